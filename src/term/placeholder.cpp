@@ -1,0 +1,1 @@
+// The terminal model arrives with the terminal feature.
