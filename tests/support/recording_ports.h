@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/app/dialogs.h"
+#include "core/app/navigator.h"
+#include "core/app/toaster.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <deque>
+#include <optional>
+
+namespace corvane::test {
+
+// Fakes of the UI ports that record what controllers ask for and answer from a script.
+
+class RecordingNavigator final : public core::Navigator
+{
+public:
+    struct Step
+    {
+        QString kind; // "to", "off" or "back"
+        QString route;
+        QVariant argument;
+    };
+
+    void toNamed(const QString &route, const QVariant &argument = {}) override;
+    void offNamed(const QString &route, const QVariant &argument = {}) override;
+    void back(const QVariant &result = {}) override;
+    QString currentRoute() const override;
+    QVariant currentArgument() const override;
+
+    QList<Step> steps;
+    QList<std::pair<QString, QVariant>> stack;
+};
+
+class RecordingToaster final : public core::Toaster
+{
+public:
+    using core::Toaster::show;
+    void show(const core::Toast &toast) override { toasts.append(toast); }
+    bool isShowing() const override { return false; }
+    void dismiss() override {}
+
+    // "title|message" of the last toast, or empty.
+    QString last() const;
+
+    QList<core::Toast> toasts;
+};
+
+class ScriptedDialogs final : public core::Dialogs
+{
+public:
+    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) override;
+    QCoro::Task<std::optional<QString>> prompt(QString title, QString label, QString initialText) override;
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options) override;
+    QCoro::Task<std::optional<QString>> openFile(QString title) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName) override;
+    QCoro::Task<bool> confirmHostKey(core::HostKeyPrompt prompt) override;
+
+    // Scripted answers, consumed in order; an empty queue answers "no" / cancel.
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<QString>> promptAnswers;
+    std::deque<std::optional<int>> choiceAnswers;
+    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<bool> hostKeyAnswers;
+
+    QStringList asked;                        // titles of every dialog shown
+    QList<core::HostKeyPrompt> hostKeyPrompts; // every host-key question
+};
+
+} // namespace corvane::test
