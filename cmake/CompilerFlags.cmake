@@ -1,6 +1,10 @@
 # Flags every target of the project shares, carried by one interface target.
 add_library(corvane_flags INTERFACE)
 target_compile_options(corvane_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# GCC 12 reports std::optional<QString> moves as maybe-uninitialized; the warning is a known false positive.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(corvane_flags INTERFACE -Wno-maybe-uninitialized)
+endif()
 target_compile_definitions(corvane_flags INTERFACE
     QT_NO_KEYWORDS
     QT_NO_URL_CAST_FROM_STRING
