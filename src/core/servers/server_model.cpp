@@ -1,0 +1,74 @@
+#include "core/servers/server_model.h"
+
+#include "core/app/json_fields.h"
+
+#include <QDateTime>
+
+namespace corvane::core {
+
+using json = nlohmann::ordered_json;
+
+ServerModel ServerModel::create(QString name, QString host, int port, QString username)
+{
+    ServerModel server;
+    server.id = QString::number(QDateTime::currentMSecsSinceEpoch());
+    server.name = std::move(name);
+    server.host = std::move(host);
+    server.port = port;
+    server.username = std::move(username);
+    server.createdAt = IsoDateTime::now();
+    return server;
+}
+
+ServerModel ServerModel::copyWith(const Changes &changes) const
+{
+    ServerModel copy = *this;
+    copy.name = changes.name.value_or(name);
+    copy.host = changes.host.value_or(host);
+    copy.port = changes.port.value_or(port);
+    copy.username = changes.username.value_or(username);
+    if (changes.password)
+        copy.password = changes.password;
+    if (changes.privateKey)
+        copy.privateKey = changes.privateKey;
+    if (changes.privateKeyPassphrase)
+        copy.privateKeyPassphrase = changes.privateKeyPassphrase;
+    return copy;
+}
+
+json ServerModel::toJson() const
+{
+    return json{
+        {"id", id.toStdString()},
+        {"name", name.toStdString()},
+        {"host", host.toStdString()},
+        {"port", port},
+        {"username", username.toStdString()},
+        {"password", jsonfields::nullable(password)},
+        {"privateKey", jsonfields::nullable(privateKey)},
+        {"privateKeyPassphrase", jsonfields::nullable(privateKeyPassphrase)},
+        {"createdAt", createdAt.toString().toStdString()},
+        {"lastConnected", lastConnected ? json(lastConnected->toString().toStdString()) : json(nullptr)},
+        {"isActive", isActive},
+    };
+}
+
+ServerModel ServerModel::fromJson(const json &object)
+{
+    const jsonfields::Reader in(object, QStringLiteral("server"));
+    ServerModel server;
+    server.id = in.requiredString("id");
+    server.name = in.requiredString("name");
+    server.host = in.requiredString("host");
+    server.port = in.optionalInt("port").value_or(22);
+    server.username = in.requiredString("username");
+    server.password = in.optionalString("password");
+    server.privateKey = in.optionalString("privateKey");
+    server.privateKeyPassphrase = in.optionalString("privateKeyPassphrase");
+    server.createdAt = in.requiredDateTime("createdAt");
+    server.lastConnected = in.optionalDateTime("lastConnected");
+    server.isActive = in.optionalBool("isActive").value_or(true);
+    return server;
+}
+
+} // namespace corvane::core

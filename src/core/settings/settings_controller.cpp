@@ -1,0 +1,41 @@
+#include "core/settings/settings_controller.h"
+
+#include "core/storage/storage_service.h"
+
+namespace corvane::core {
+
+namespace {
+constexpr const char *darkModeKey = "dark_mode";
+}
+
+SettingsController::SettingsController(StorageService &storage, QObject *parent)
+    : QObject(parent)
+    , m_storage(storage)
+{}
+
+void SettingsController::onInit()
+{
+    loadSettings();
+}
+
+void SettingsController::loadSettings()
+{
+    const auto preferences = m_storage.getAllPreferences();
+    const auto it = preferences.find(darkModeKey);
+    setDarkMode(it != preferences.end() && it->is_boolean() && it->get<bool>());
+}
+
+void SettingsController::setDarkMode(bool enabled)
+{
+    if (m_darkMode == enabled)
+        return;
+    m_darkMode = enabled;
+    Q_EMIT darkModeChanged(enabled);
+}
+
+QCoro::Task<> SettingsController::saveSettings()
+{
+    co_await m_storage.savePreference(QString::fromLatin1(darkModeKey), m_darkMode);
+}
+
+} // namespace corvane::core
