@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/ssh/ssh_handles.h"
+#include "core/ssh/worker_promise.h"
+
+#include <libssh/callbacks.h>
+
+#include <QByteArray>
+
+namespace corvane::core::ssh {
+
+// One remote command on its own channel. Output is collected by libssh's callbacks whenever
+// the session processes packets, whoever happens to be driving it at that moment, so several
+// commands run side by side. The worker settles the promise once the server closed the channel.
+class ExecChannel final
+{
+public:
+    ExecChannel(ssh_session session, const QByteArray &command, SharedPromise<QByteArray> promise);
+    ExecChannel(const ExecChannel &) = delete;
+    ExecChannel &operator=(const ExecChannel &) = delete;
+
+    bool isFinished() const { return m_finished; }
+    // Hands the combined output to the waiting side; only once the channel is finished.
+    void complete();
+    void fail(const QString &reason);
+
+private:
+    static int onData(ssh_session, ssh_channel, void *data, uint32_t length, int, void *self);
+    static void onClose(ssh_session, ssh_channel, void *self);
+
+    ssh_channel_callbacks_struct m_callbacks{};
+    QByteArray m_output;
+    SharedPromise<QByteArray> m_promise;
+    bool m_finished = false;
+    // Declared last: the channel goes before the callbacks it points to.
+    ChannelHandle m_channel;
+};
+
+} // namespace corvane::core::ssh

@@ -1,0 +1,164 @@
+#include "core/ssh/sftp_client.h"
+
+#include "core/app/failure.h"
+#include "core/ssh/sftp_connection.h"
+#include "core/ssh/sftp_reader.h"
+#include "core/ssh/ssh_connection.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace corvane::core {
+
+using ssh::SftpConnection;
+using ssh::SharedPromise;
+using ssh::SshWorker;
+
+qint64 SftpClient::transferMemoryBound()
+{
+    // Requests in flight plus the slice being written, with room for libssh's own buffers.
+    return 2 * qint64(ssh::SftpReader::depth) * ssh::SftpReader::pieceSize + 8 * 1024 * 1024;
+}
+
+SftpClient::SftpClient(std::shared_ptr<ssh::SshConnection> connection, quint64 id, QObject *parent)
+    : QObject(parent)
+    , m_connection(std::move(connection))
+    , m_id(id)
+{
+    QObject::connect(m_connection->worker(),
+                     &SshWorker::transferProgress,
+                     this,
+                     [this](quint64 sftpId, quint64 transferId, qint64 done, qint64 total) {
+                         const auto it = m_progress.find(transferId);
+                         if (sftpId == m_id && it != m_progress.end() && it->second)
+                             it->second(done, total);
+                     });
+}
+
+SftpClient::~SftpClient()
+{
+    if (m_connection)
+        m_connection->post([id = m_id](SshWorker &worker) { worker.closeSftp(id); });
+}
+
+ssh::SshConnection &SftpClient::connection() const
+{
+    if (!m_connection)
+        throw Failure(QStringLiteral("The SFTP session is closed"));
+    return *m_connection;
+}
+
+QCoro::Task<QList<SftpEntry>> SftpClient::listdir(QString path)
+{
+    co_return co_await connection().call<QList<SftpEntry>>(
+        [id = m_id, path](SshWorker &worker) { return worker.sftp(id).listdir(path); });
+}
+
+QCoro::Task<SftpFile> SftpClient::open(QString path, int flags, std::optional<quint32> permissions)
+{
+    const quint64 file = co_await connection().call<quint64>(
+        [id = m_id, path, flags, permissions](SshWorker &worker) {
+            return worker.sftp(id).open(path, flags, permissions);
+        });
+    co_return SftpFile{file};
+}
+
+QCoro::Task<QByteArray> SftpClient::readAll(SftpFile file)
+{
+    co_return co_await connection().call<QByteArray>(
+        [id = m_id, file](SshWorker &worker) { return worker.sftp(id).readAll(file.id); });
+}
+
+QCoro::Task<void> SftpClient::write(SftpFile file, QByteArray data, qint64 offset)
+{
+    co_await connection().call<void>([id = m_id, file, data, offset](SshWorker &worker) {
+        worker.sftp(id).write(file.id, data, quint64(offset));
+    });
+}
+
+QCoro::Task<void> SftpClient::closeFile(SftpFile file)
+{
+    co_await connection().call<void>(
+        [id = m_id, file](SshWorker &worker) { worker.sftp(id).closeFile(file.id); });
+}
+
+QCoro::Task<void> SftpClient::mkdir(QString path, quint32 permissions)
+{
+    co_await connection().call<void>(
+        [id = m_id, path, permissions](SshWorker &worker) { worker.sftp(id).mkdir(path, permissions); });
+}
+
+QCoro::Task<void> SftpClient::remove(QString path)
+{
+    co_await connection().call<void>(
+        [id = m_id, path](SshWorker &worker) { worker.sftp(id).remove(path); });
+}
+
+QCoro::Task<void> SftpClient::rmdir(QString path)
+{
+    co_await connection().call<void>(
+        [id = m_id, path](SshWorker &worker) { worker.sftp(id).rmdir(path); });
+}
+
+QCoro::Task<void> SftpClient::rename(QString oldPath, QString newPath)
+{
+    co_await connection().call<void>([id = m_id, oldPath, newPath](SshWorker &worker) {
+        worker.sftp(id).rename(oldPath, newPath);
+    });
+}
+
+QCoro::Task<void> SftpClient::close()
+{
+    const std::shared_ptr<ssh::SshConnection> connection = std::exchange(m_connection, nullptr);
+    if (!connection)
+        co_return;
+    co_await connection->call<void>([id = m_id](SshWorker &worker) { worker.closeSftp(id); });
+}
+
+QCoro::Task<void> SftpClient::download(QString remotePath,
+                                       QString localPath,
+                                       Progress onProgress,
+                                       std::stop_token stop)
+{
+    co_await transfer(true, remotePath, localPath, std::move(onProgress), std::move(stop));
+}
+
+QCoro::Task<void> SftpClient::upload(QString localPath,
+                                     QString remotePath,
+                                     Progress onProgress,
+                                     std::stop_token stop)
+{
+    co_await transfer(false, remotePath, localPath, std::move(onProgress), std::move(stop));
+}
+
+QCoro::Task<void> SftpClient::transfer(bool download,
+                                       QString remotePath,
+                                       QString localPath,
+                                       Progress onProgress,
+                                       std::stop_token stop)
+{
+    const std::shared_ptr<ssh::SshConnection> held = m_connection;
+    if (!held)
+        throw Failure(QStringLiteral("The SFTP session is closed"));
+    const quint64 transferId = ++m_nextTransfer;
+    m_progress[transferId] = std::move(onProgress);
+    const auto direction = download ? ssh::SftpTransfer::Direction::download
+                                    : ssh::SftpTransfer::Direction::upload;
+    QFuture<void> done = held->callLater<void>(
+        [id = m_id, transferId, direction, remotePath, localPath, stop](SshWorker &worker,
+                                                                        SharedPromise<void> promise) {
+            worker.startTransfer(id, transferId, direction, remotePath, localPath, stop, promise);
+        });
+    QPointer<SftpClient> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await done;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_progress.erase(transferId);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace corvane::core

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/ssh/sftp_entry.h"
+#include "core/ssh/ssh_handles.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <map>
+#include <optional>
+
+namespace corvane::core::ssh {
+
+// The SFTP subsystem of a connection, on the worker thread: one SFTP session and the files
+// opened through it. Every call either succeeds or throws Failure naming the path.
+class SftpConnection final
+{
+public:
+    explicit SftpConnection(ssh_session session);
+    SftpConnection(const SftpConnection &) = delete;
+    SftpConnection &operator=(const SftpConnection &) = delete;
+    ~SftpConnection();
+
+    QList<SftpEntry> listdir(const QString &path);
+    quint64 open(const QString &path, int sftpFlags, std::optional<quint32> permissions);
+    QByteArray readAll(quint64 file);
+    void write(quint64 file, const QByteArray &data, quint64 offset);
+    void closeFile(quint64 file);
+    void mkdir(const QString &path, quint32 permissions);
+    void remove(const QString &path);
+    void rmdir(const QString &path);
+    void rename(const QString &from, const QString &to);
+
+    // Opens a file for a streamed transfer, owned by the caller.
+    SftpFileHandle openStream(const QString &path, int sftpFlags, quint32 permissions);
+    [[noreturn]] void raise(const QString &action, const QString &path) const;
+
+private:
+    sftp_file fileFor(quint64 id) const;
+
+    ssh_session m_session;
+    SftpSessionHandle m_sftp;
+    std::map<quint64, SftpFileHandle> m_files;
+    quint64 m_nextFile = 0;
+};
+
+// Writes all of data at the file's current offset, in pieces the server accepts.
+void writeFully(sftp_file file, const char *data, qint64 length);
+
+} // namespace corvane::core::ssh

@@ -1,0 +1,301 @@
+#include "core/ssh/ssh_service.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/failure.h"
+#include "core/ssh/sftp_client.h"
+#include "core/ssh/ssh_connection.h"
+#include "core/ssh/ssh_credentials.h"
+#include "core/ssh/ssh_log.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+namespace corvane::core {
+
+using ssh::SharedPromise;
+using ssh::SshConnection;
+using ssh::SshWorker;
+
+namespace {
+
+QString messageOf(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->message();
+    return QString::fromUtf8(error.what());
+}
+
+std::optional<QByteArray> utf8(const std::optional<QString> &text)
+{
+    return text ? std::optional(text->toUtf8()) : std::nullopt;
+}
+
+// Lets the worker send its goodbye to the server, then lets the thread go; nobody waits.
+QCoro::Task<void> closeInBackground(std::shared_ptr<SshConnection> connection)
+{
+    try {
+        co_await connection->call<void>([](SshWorker &worker) { worker.close(); });
+    } catch (const std::exception &) {
+        // Closing is best effort; the socket goes with the connection anyway.
+    }
+}
+
+} // namespace
+
+SSHService::SSHService(Dialogs &dialogs, SshSettings settings, QObject *parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+    , m_settings(std::move(settings))
+{}
+
+SSHService::~SSHService()
+{
+    release();
+}
+
+void SSHService::setStatus(ConnectionStatus status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT connectionStatusChanged(status);
+}
+
+bool SSHService::isConnected() const
+{
+    return m_connection && m_status == ConnectionStatus::connected;
+}
+
+QCoro::Task<void> SSHService::connect(QString host,
+                                      std::optional<QString> password,
+                                      int port,
+                                      std::optional<QString> privateKey,
+                                      std::optional<QString> passphrase,
+                                      QString username)
+{
+    QPointer<SSHService> self(this);
+    const quint64 attempt = ++m_connectAttempt;
+    if (m_connection) {
+        QObject::disconnect(m_connection->worker(), nullptr, this, nullptr);
+        closeInBackground(std::exchange(m_connection, nullptr));
+    }
+    release();
+    setStatus(ConnectionStatus::connecting);
+
+    auto credentials = std::make_shared<ssh::SshCredentials>();
+    credentials->username = username;
+    credentials->password = utf8(password);
+    credentials->privateKey = utf8(privateKey);
+    credentials->passphrase = utf8(passphrase);
+    auto connection = std::make_shared<SshConnection>(m_settings);
+    QString failure;
+    try {
+        const auto unknownKey = co_await connection->call<std::optional<HostKeyPrompt>>(
+            [host, port, username](SshWorker &worker) { return worker.open(host, port, username); });
+        if (unknownKey) {
+            if (!self)
+                throw Failure(QStringLiteral("The connection was closed"));
+            if (!co_await m_dialogs.confirmHostKey(*unknownKey))
+                throw Failure(QStringLiteral("Host key not accepted"));
+            co_await connection->call<void>([](SshWorker &worker) { worker.trustHostKey(); });
+        }
+        co_await connection->call<void>(
+            [credentials](SshWorker &worker) { worker.authenticate(*credentials); });
+    } catch (const std::exception &error) {
+        failure = messageOf(error);
+    }
+    if (failure.isEmpty() && (!self || self->m_closed))
+        failure = QStringLiteral("The connection was closed");
+    else if (failure.isEmpty() && attempt != m_connectAttempt)
+        failure = QStringLiteral("A newer connection attempt replaced this one");
+    if (!failure.isEmpty()) {
+        if (self && attempt == m_connectAttempt)
+            setStatus(ConnectionStatus::error);
+        throw Failure(QStringLiteral("Failed to connect: ") + failure);
+    }
+    adopt(std::move(connection));
+    setStatus(ConnectionStatus::connected);
+}
+
+void SSHService::adopt(std::shared_ptr<SshConnection> connection)
+{
+    m_connection = std::move(connection);
+    SshWorker *worker = m_connection->worker();
+    // Queued signals of a connection that was replaced meanwhile are recognised and dropped.
+    const auto isCurrent = [this, worker] {
+        return !m_closed && m_connection && m_connection->worker() == worker;
+    };
+    QObject::connect(worker, &SshWorker::shellOutput, this, [this, isCurrent](quint64 id, QByteArray chunk) {
+        if (isCurrent() && id == m_shellId)
+            Q_EMIT rawOutput(chunk);
+    });
+    QObject::connect(worker, &SshWorker::shellEnded, this, [this, isCurrent](quint64 id) {
+        if (isCurrent() && id == m_shellId)
+            Q_EMIT shellEnded();
+    });
+    QObject::connect(worker, &SshWorker::connectionLost, this, [this, isCurrent](QString reason) {
+        if (isCurrent())
+            Q_EMIT connectionLost(reason);
+    });
+}
+
+// Drops the held connection at once; anything still running on it fails.
+void SSHService::release()
+{
+    m_shellId = 0;
+    m_shellActive = false;
+    if (m_connection) {
+        QObject::disconnect(m_connection->worker(), nullptr, this, nullptr);
+        m_connection->abort();
+        m_connection.reset();
+    }
+}
+
+QCoro::Task<QString> SSHService::executeCommand(QString command)
+{
+    if (!m_connection)
+        throw Failure(QStringLiteral("Not connected"));
+    const std::shared_ptr<SshConnection> connection = m_connection;
+    QByteArray output;
+    try {
+        output = co_await connection->callLater<QByteArray>(
+            [command = command.toUtf8()](SshWorker &worker, SharedPromise<QByteArray> promise) {
+                worker.execute(command, std::move(promise));
+            });
+    } catch (const std::exception &error) {
+        throw Failure(QStringLiteral("Failed to execute command: ") + messageOf(error));
+    }
+    co_return QString::fromUtf8(output);
+}
+
+QCoro::Task<bool> SSHService::testConnection(QString host,
+                                             std::optional<QString> password,
+                                             int port,
+                                             std::optional<QString> privateKey,
+                                             std::optional<QString> passphrase,
+                                             QString username)
+{
+    QPointer<SSHService> self(this);
+    bool answered = false;
+    try {
+        co_await connect(host, password, port, privateKey, passphrase, username);
+        if (!self)
+            co_return false;
+        // Each output byte taken as one character: the probe only has to match ASCII.
+        const std::shared_ptr<SshConnection> connection = m_connection;
+        const QByteArray output = co_await connection->callLater<QByteArray>(
+            [](SshWorker &worker, SharedPromise<QByteArray> promise) {
+                worker.execute(QByteArrayLiteral("echo \"connected\""), std::move(promise));
+            });
+        answered = QString::fromLatin1(output).trimmed() == QLatin1String("connected");
+    } catch (const std::exception &error) {
+        qCInfo(lcSsh) << "connection test failed:" << messageOf(error);
+    }
+    if (self)
+        co_await self->disconnect();
+    co_return answered;
+}
+
+QCoro::Task<void> SSHService::startInteractiveShell()
+{
+    if (!m_connection)
+        throw Failure(QStringLiteral("Not connected"));
+    QPointer<SSHService> self(this);
+    if (m_shellId != 0)
+        co_await closeShell();
+    if (!self || !m_connection)
+        throw Failure(QStringLiteral("Failed to start shell: Not connected"));
+    const std::shared_ptr<SshConnection> connection = m_connection;
+    // Numbered here, before the worker starts it, so its first output is already recognised.
+    const quint64 id = ++m_nextShellId;
+    QString failure;
+    try {
+        m_shellId = id;
+        co_await connection->call<void>([id](SshWorker &worker) { worker.startShell(id); });
+        if (!self || self->m_shellId != id)
+            throw Failure(QStringLiteral("The shell was closed"));
+        m_shellActive = true;
+        // The shell prints its prompt once it sees a line feed.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        if (!self || self->m_shellId != id)
+            throw Failure(QStringLiteral("The shell was closed"));
+        sendCommand(QString());
+    } catch (const std::exception &error) {
+        failure = messageOf(error);
+    }
+    if (!failure.isEmpty()) {
+        if (self && self->m_shellId == id)
+            m_shellActive = false;
+        throw Failure(QStringLiteral("Failed to start shell: ") + failure);
+    }
+}
+
+void SSHService::sendCommand(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (!text.endsWith(QLatin1Char('\n')))
+        bytes.append('\n');
+    sendRawBytes(bytes);
+}
+
+void SSHService::sendRawBytes(const QByteArray &bytes)
+{
+    if (!m_connection || m_shellId == 0 || !m_shellActive)
+        return;
+    m_connection->post([bytes](SshWorker &worker) { worker.writeShell(bytes); });
+}
+
+void SSHService::resizeTerminal(int columns, int rows)
+{
+    if (!m_connection || m_shellId == 0 || !m_shellActive)
+        return;
+    m_connection->post([columns, rows](SshWorker &worker) { worker.resizeShell(columns, rows); });
+}
+
+QCoro::Task<void> SSHService::closeShell()
+{
+    m_shellActive = false;
+    if (m_shellId == 0 || !m_connection)
+        co_return;
+    m_shellId = 0;
+    const std::shared_ptr<SshConnection> connection = m_connection;
+    try {
+        co_await connection->call<void>([](SshWorker &worker) { worker.closeShell(); });
+    } catch (const std::exception &) {
+        // A shell that cannot be closed is gone with its connection anyway.
+    }
+}
+
+QCoro::Task<std::unique_ptr<SftpClient>> SSHService::openSftp()
+{
+    if (!m_connection)
+        throw Failure(QStringLiteral("Not connected"));
+    const std::shared_ptr<SshConnection> connection = m_connection;
+    const quint64 id = co_await connection->call<quint64>(
+        [](SshWorker &worker) { return worker.openSftp(); });
+    co_return std::make_unique<SftpClient>(connection, id);
+}
+
+QCoro::Task<void> SSHService::disconnect()
+{
+    QPointer<SSHService> self(this);
+    co_await closeShell();
+    if (!self)
+        co_return;
+    if (m_connection) {
+        std::shared_ptr<SshConnection> connection = std::exchange(m_connection, nullptr);
+        QObject::disconnect(connection->worker(), nullptr, this, nullptr);
+        co_await closeInBackground(std::move(connection));
+    }
+    if (self)
+        setStatus(ConnectionStatus::disconnected);
+}
+
+void SSHService::onClose()
+{
+    m_closed = true;
+    disconnect();
+}
+
+} // namespace corvane::core

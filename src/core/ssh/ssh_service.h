@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/app/lifecycle.h"
+#include "core/ssh/ssh_settings.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::core {
+
+class Dialogs;
+class SftpClient;
+
+namespace ssh {
+class SshConnection;
+}
+
+// Holds one SSH connection at a time and offers what the features need on it: running
+// commands, an interactive shell and SFTP. The connection lives on its own worker thread;
+// every operation here is called from the UI thread and never blocks it.
+//
+// Host keys are checked against the known-hosts files before any credential is sent; an
+// unknown key is shown to the user through Dialogs::confirmHostKey, a changed one is refused.
+class SSHService final : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SSHService)
+    Q_PROPERTY(ConnectionStatus connectionStatus READ connectionStatus NOTIFY connectionStatusChanged)
+
+public:
+    enum class ConnectionStatus { disconnected, connecting, connected, error };
+    Q_ENUM(ConnectionStatus)
+
+    SSHService(Dialogs &dialogs, SshSettings settings, QObject *parent = nullptr);
+    ~SSHService() override;
+
+    // Opens the connection, checks the host key and logs in (with the key when one is given
+    // and readable, else with the password). Throws Failure "Failed to connect: ...".
+    QCoro::Task<void> connect(QString host,
+                              std::optional<QString> password,
+                              int port,
+                              std::optional<QString> privateKey,
+                              std::optional<QString> passphrase,
+                              QString username);
+    bool isConnected() const;
+    // The command's standard output and standard error, as UTF-8 text.
+    QCoro::Task<QString> executeCommand(QString command);
+    // Connects, runs a probe command and disconnects; never throws.
+    QCoro::Task<bool> testConnection(QString host,
+                                     std::optional<QString> password,
+                                     int port,
+                                     std::optional<QString> privateKey,
+                                     std::optional<QString> passphrase,
+                                     QString username);
+
+    QCoro::Task<void> startInteractiveShell();
+    void sendCommand(const QString &text);
+    void sendRawBytes(const QByteArray &bytes);
+    void resizeTerminal(int columns, int rows);
+    QCoro::Task<void> closeShell();
+    bool isShellActive() const { return m_shellActive; }
+
+    // An SFTP client on the held connection. Throws Failure.
+    QCoro::Task<std::unique_ptr<SftpClient>> openSftp();
+
+    QCoro::Task<void> disconnect();
+
+    ConnectionStatus connectionStatus() const { return m_status; }
+
+    void onClose() override;
+
+Q_SIGNALS:
+    // Every chunk the shell writes, standard output and standard error, in arrival order.
+    void rawOutput(QByteArray chunk);
+    void connectionStatusChanged(corvane::core::SSHService::ConnectionStatus status);
+    // The server ended the shell (for example after "exit").
+    void shellEnded();
+    // The connection dropped by itself; the next operation will fail.
+    void connectionLost(QString reason);
+
+private:
+    void setStatus(ConnectionStatus status);
+    void adopt(std::shared_ptr<ssh::SshConnection> connection);
+    void release();
+
+    Dialogs &m_dialogs;
+    SshSettings m_settings;
+    std::shared_ptr<ssh::SshConnection> m_connection;
+    quint64 m_connectAttempt = 0;
+    quint64 m_shellId = 0; // the shell whose output is forwarded; 0 when none is held
+    quint64 m_nextShellId = 0;
+    bool m_shellActive = false;
+    bool m_closed = false;
+    ConnectionStatus m_status = ConnectionStatus::disconnected;
+};
+
+} // namespace corvane::core

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/app/dialogs.h"
+#include "core/ssh/sftp_transfer.h"
+#include "core/ssh/ssh_handles.h"
+#include "core/ssh/ssh_settings.h"
+#include "core/ssh/worker_promise.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace corvane::core::ssh {
+
+class ExecChannel;
+class ShellChannel;
+class SftpConnection;
+class SocketGuard;
+struct SshCredentials;
+
+// Owns one libssh session and lives on that connection's own thread; every member runs there.
+// Requests arrive as queued calls from SshConnection. Between requests the thread's event loop
+// watches the socket and lets libssh process whatever arrived, which feeds the callbacks of
+// every open channel: that one loop multiplexes all commands, the shell and SFTP.
+class SshWorker final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SshWorker)
+
+public:
+    SshWorker(SshSettings settings, std::shared_ptr<SocketGuard> socketGuard);
+    ~SshWorker() override;
+
+    // Opens the socket and the SSH transport; returns the question to ask when the host key
+    // is not known yet. Throws Failure.
+    std::optional<HostKeyPrompt> open(const QString &host, int port, const QString &username);
+    void trustHostKey();
+    void authenticate(const SshCredentials &credentials);
+
+    // Starts the command; the promise is settled when its channel closes.
+    void execute(const QByteArray &command, SharedPromise<QByteArray> promise);
+
+    // Replaces any open shell with a new one; its output is signalled under shellId.
+    void startShell(quint64 shellId);
+    void closeShell();
+    void writeShell(const QByteArray &bytes);
+    void resizeShell(int columns, int rows);
+
+    quint64 openSftp();
+    SftpConnection &sftp(quint64 id);
+    void closeSftp(quint64 id);
+    // Runs a streamed copy slice by slice, reporting progress after each slice.
+    void startTransfer(quint64 sftpId,
+                       quint64 transferId,
+                       SftpTransfer::Direction direction,
+                       const QString &remotePath,
+                       const QString &localPath,
+                       std::stop_token stop,
+                       SharedPromise<void> promise);
+
+    // Ends the connection; every pending request fails.
+    void close();
+
+    // Throws the reason the connection is no longer usable, if it is not.
+    void requireUsable() const;
+    // Lets libssh process what arrived, hands shell input on and finishes ended commands.
+    // Runs after every request and whenever the socket has data.
+    void pump();
+
+Q_SIGNALS:
+    void shellOutput(quint64 shellId, QByteArray chunk);
+    void shellEnded(quint64 shellId);
+    void connectionLost(QString reason);
+    void transferProgress(quint64 sftpId, quint64 transferId, qint64 done, qint64 total);
+
+private:
+    void configure(const QString &host, int port, const QString &username, int fd);
+    void startWatching();
+    void settle();
+    void sendKeepalive();
+    void continueTransfer(std::pair<quint64, quint64> key);
+    void markLost(const QString &reason);
+    void failPending(const QString &reason);
+    ssh_session session() const;
+
+    SshSettings m_settings;
+    std::shared_ptr<SocketGuard> m_socketGuard;
+    SessionHandle m_session;
+    EventHandle m_event;
+    QString m_host;
+    int m_port = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_keepalive = nullptr;
+    std::vector<std::unique_ptr<ExecChannel>> m_commands;
+    std::unique_ptr<ShellChannel> m_shell;
+    quint64 m_shellId = 0;
+    std::map<quint64, std::unique_ptr<SftpConnection>> m_sftp;
+    quint64 m_nextSftpId = 0;
+    // Keyed by SFTP session and transfer number; declared after m_sftp so they go first.
+    std::map<std::pair<quint64, quint64>, std::unique_ptr<SftpTransfer>> m_transfers;
+    QString m_lostReason;
+    bool m_pumping = false;
+};
+
+} // namespace corvane::core::ssh
