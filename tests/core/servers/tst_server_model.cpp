@@ -1,0 +1,137 @@
+#include "core/app/failure.h"
+#include "core/servers/server_model.h"
+
+#include <QTest>
+
+using corvane::core::Failure;
+using corvane::core::IsoDateTime;
+using corvane::core::ServerModel;
+using json = nlohmann::ordered_json;
+
+class TestServerModel final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dateTimeRoundTrip_data();
+    void dateTimeRoundTrip();
+    void dateTimeRejectsGarbage();
+    void minimalObjectGetsDefaults();
+    void fullRoundTripKeepsKeyOrder();
+    void invalidRecordsFail_data();
+    void invalidRecordsFail();
+    void copyWithKeepsAbsentFields();
+    void createdInSameMillisecondShareId();
+};
+
+void TestServerModel::dateTimeRoundTrip_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("local millis") << "2024-03-05T07:08:09.123" << "2024-03-05T07:08:09.123";
+    QTest::newRow("local seconds") << "2024-03-05T07:08:09" << "2024-03-05T07:08:09.000";
+    QTest::newRow("microseconds kept") << "2024-03-05T07:08:09.123456" << "2024-03-05T07:08:09.123456";
+    QTest::newRow("zero micros dropped") << "2024-03-05T07:08:09.123000" << "2024-03-05T07:08:09.123";
+    QTest::newRow("nanoseconds truncated") << "2024-03-05T07:08:09.123456789" << "2024-03-05T07:08:09.123456";
+    QTest::newRow("utc") << "2024-03-05T07:08:09.500Z" << "2024-03-05T07:08:09.500Z";
+    QTest::newRow("positive offset to utc") << "2024-03-05T07:08:09+02:00" << "2024-03-05T05:08:09.000Z";
+    QTest::newRow("negative offset over midnight") << "2024-03-05T23:30:00.000-0130" << "2024-03-06T01:00:00.000Z";
+    QTest::newRow("space separator") << "2024-03-05 07:08:09.1" << "2024-03-05T07:08:09.100";
+    QTest::newRow("date only") << "2024-03-05" << "2024-03-05T00:00:00.000";
+}
+
+void TestServerModel::dateTimeRoundTrip()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, written);
+    const auto parsed = IsoDateTime::parse(input);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->toString(), written);
+    QCOMPARE(IsoDateTime::parse(written)->toString(), written);
+}
+
+void TestServerModel::dateTimeRejectsGarbage()
+{
+    QVERIFY(!IsoDateTime::parse(QStringLiteral("yesterday")));
+    QVERIFY(!IsoDateTime::parse(QStringLiteral("2024-02-30T10:00:00")));
+    QVERIFY(!IsoDateTime::parse(QStringLiteral("2024-03-05T25:00:00")));
+}
+
+void TestServerModel::minimalObjectGetsDefaults()
+{
+    const json minimal = json::parse(R"({"id":"1700000000000","name":"web","host":"10.0.0.1",
+        "username":"root","createdAt":"2024-01-02T03:04:05.006"})");
+    const ServerModel server = ServerModel::fromJson(minimal);
+    QCOMPARE(server.port, 22);
+    QVERIFY(server.isActive);
+    QVERIFY(!server.password && !server.privateKey && !server.privateKeyPassphrase);
+    QVERIFY(!server.lastConnected);
+
+    const json written = server.toJson();
+    QCOMPARE(written.dump(),
+             std::string(R"({"id":"1700000000000","name":"web","host":"10.0.0.1","port":22,)"
+                         R"("username":"root","password":null,"privateKey":null,)"
+                         R"("privateKeyPassphrase":null,"createdAt":"2024-01-02T03:04:05.006",)"
+                         R"("lastConnected":null,"isActive":true})"));
+}
+
+void TestServerModel::fullRoundTripKeepsKeyOrder()
+{
+    // Keys arrive in another order; the written form always has the fixed order.
+    const json input = json::parse(R"({"isActive":false,"lastConnected":"2024-05-01T10:00:00Z",
+        "createdAt":"2024-01-02T03:04:05.006007","privateKeyPassphrase":"cA==","privateKey":"aw==",
+        "password":null,"username":"deploy","port":2222,"host":"db.example","name":"db",
+        "id":"42"})");
+    const ServerModel server = ServerModel::fromJson(input);
+    QCOMPARE(server.toJson().dump(),
+             std::string(R"({"id":"42","name":"db","host":"db.example","port":2222,)"
+                         R"("username":"deploy","password":null,"privateKey":"aw==",)"
+                         R"("privateKeyPassphrase":"cA==","createdAt":"2024-01-02T03:04:05.006007",)"
+                         R"("lastConnected":"2024-05-01T10:00:00.000Z","isActive":false})"));
+}
+
+void TestServerModel::invalidRecordsFail_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing id") << R"({"name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00"})";
+    QTest::newRow("missing createdAt") << R"({"id":"1","name":"a","host":"h","username":"u"})";
+    QTest::newRow("numeric id") << R"({"id":1,"name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00"})";
+    QTest::newRow("port as text") << R"({"id":"1","name":"a","host":"h","port":"22","username":"u","createdAt":"2024-01-01T00:00:00"})";
+    QTest::newRow("bad date") << R"({"id":"1","name":"a","host":"h","username":"u","createdAt":"soon"})";
+    QTest::newRow("isActive as number") << R"({"id":"1","name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00","isActive":1})";
+    QTest::newRow("not an object") << R"(["id","1"])";
+}
+
+void TestServerModel::invalidRecordsFail()
+{
+    QFETCH(QString, text);
+    QVERIFY_THROWS_EXCEPTION(Failure, ServerModel::fromJson(json::parse(text.toStdString())));
+}
+
+void TestServerModel::copyWithKeepsAbsentFields()
+{
+    ServerModel server = ServerModel::create(QStringLiteral("a"), QStringLiteral("h"), 22, QStringLiteral("u"));
+    server.password = QStringLiteral("scrambled");
+    const ServerModel copy = server.copyWith({.port = 2200, .password = std::nullopt});
+    QCOMPARE(copy.port, 2200);
+    QCOMPARE(copy.password, std::optional<QString>(QStringLiteral("scrambled")));
+    QCOMPARE(copy.id, server.id);
+    QCOMPARE(copy.createdAt, server.createdAt);
+}
+
+void TestServerModel::createdInSameMillisecondShareId()
+{
+    // Identifiers are creation times, so two records made at once collide; callers live with it.
+    ServerModel first;
+    ServerModel second;
+    do {
+        first = ServerModel::create({}, {}, 22, {});
+        second = ServerModel::create({}, {}, 22, {});
+    } while (first.createdAt.dateTime().toMSecsSinceEpoch() != second.createdAt.dateTime().toMSecsSinceEpoch());
+    QCOMPARE(first.id, second.id);
+    QVERIFY(first.isActive);
+}
+
+QTEST_GUILESS_MAIN(TestServerModel)
+#include "tst_server_model.moc"

@@ -1,0 +1,225 @@
+#include "core/app/failure.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/await_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::core;
+using corvane::test::awaitTask;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+ServerModel server(const char *id, const char *name)
+{
+    ServerModel s = ServerModel::create(QString::fromLatin1(name), QStringLiteral("10.0.0.1"), 22, QStringLiteral("root"));
+    s.id = QString::fromLatin1(id);
+    return s;
+}
+
+QStringList ids(const json &list)
+{
+    QStringList result;
+    for (const auto &entry : list)
+        result << QString::fromStdString(entry.value("id", std::string()));
+    return result;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStorageService final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void saveReplacesInPlaceOrAppends();
+    void deleteRemovesEveryMatchAndToleratesMissing();
+    void getServerFailsForUnknownId();
+    void commandHistoryIsCappedNewestFirst();
+    void preferencesStartEmptyAndMerge();
+    void clearAllDataRemovesEverything();
+    void initCreatesDocumentFolders();
+    void writesSurviveReopen();
+    void unreadableStoreIsKeptAside();
+    void interruptedWriteKeepsPreviousStore();
+    void failedDiskWriteReachesCaller();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_store;
+    std::unique_ptr<StorageService> m_storage;
+
+    QString storePath() const { return m_dir->filePath(QStringLiteral("data/store.json")); }
+    void reopen();
+};
+
+void TestStorageService::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    reopen();
+}
+
+void TestStorageService::cleanup()
+{
+    m_storage.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestStorageService::reopen()
+{
+    m_storage.reset();
+    m_store.reset();
+    m_store = awaitTask(PreferenceStore::open(storePath()));
+    m_storage = std::make_unique<StorageService>(*m_store, m_dir->filePath(QStringLiteral("Documents")));
+}
+
+void TestStorageService::saveReplacesInPlaceOrAppends()
+{
+    awaitTask(m_storage->saveServer(server("1", "a")));
+    awaitTask(m_storage->saveServer(server("2", "b")));
+    awaitTask(m_storage->saveServer(server("3", "c")));
+    awaitTask(m_storage->saveServer(server("2", "renamed")));
+
+    const json all = m_storage->getAllServers();
+    QCOMPARE(ids(all), QStringList({"1", "2", "3"}));
+    QCOMPARE(m_storage->getServer(QStringLiteral("2")).name, QStringLiteral("renamed"));
+
+    awaitTask(m_storage->saveServer(server("4", "d")));
+    QCOMPARE(ids(m_storage->getAllServers()).last(), QStringLiteral("4"));
+}
+
+void TestStorageService::deleteRemovesEveryMatchAndToleratesMissing()
+{
+    awaitTask(m_storage->saveShortcut(json{{"id", "a"}, {"title", "x"}}));
+    awaitTask(m_storage->saveShortcut(json{{"id", "b"}, {"title", "y"}}));
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("missing")));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"a", "b"}));
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("a")));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
+    // The rest of an entry is kept as it was, unknown keys included.
+    QCOMPARE(m_storage->getAllShortcuts()[0]["title"].get<std::string>(), std::string("y"));
+
+    awaitTask(m_storage->saveServer(server("1", "a")));
+    awaitTask(m_storage->deleteServer(QStringLiteral("9")));
+    QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1"}));
+}
+
+void TestStorageService::getServerFailsForUnknownId()
+{
+    QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getServer(QStringLiteral("nope")));
+}
+
+void TestStorageService::commandHistoryIsCappedNewestFirst()
+{
+    for (int i = 0; i < StorageService::commandHistoryLimit + 1; ++i)
+        awaitTask(m_storage->saveCommand(json{{"id", std::to_string(i)}}));
+    const json commands = m_storage->getAllCommands();
+    QCOMPARE(int(commands.size()), StorageService::commandHistoryLimit);
+    QCOMPARE(commands.front()["id"].get<std::string>(), std::string("1000"));
+    QCOMPARE(commands.back()["id"].get<std::string>(), std::string("1"));
+}
+
+void TestStorageService::preferencesStartEmptyAndMerge()
+{
+    QVERIFY(m_storage->getAllPreferences().is_object());
+    QVERIFY(m_storage->getAllPreferences().empty());
+    awaitTask(m_storage->savePreference(QStringLiteral("dark_mode"), true));
+    awaitTask(m_storage->savePreference(QStringLiteral("terminal_font_size"), 14));
+    const json preferences = m_storage->getAllPreferences();
+    QCOMPARE(preferences["dark_mode"].get<bool>(), true);
+    QCOMPARE(preferences["terminal_font_size"].get<int>(), 14);
+}
+
+void TestStorageService::clearAllDataRemovesEverything()
+{
+    awaitTask(m_storage->saveServer(server("1", "a")));
+    awaitTask(m_storage->saveShortcut(json{{"id", "s"}}));
+    awaitTask(m_storage->saveCommand(json{{"id", "c"}}));
+    awaitTask(m_storage->savePreference(QStringLiteral("dark_mode"), true));
+    awaitTask(m_store->write("user_data", json{{"email", "a@b"}}));
+    awaitTask(m_storage->clearAllData());
+    QVERIFY(m_storage->getAllServers().empty());
+    QVERIFY(m_storage->getAllShortcuts().empty());
+    QVERIFY(m_storage->getAllCommands().empty());
+    QVERIFY(m_storage->getAllPreferences().empty());
+    QVERIFY(m_storage->getStoredUser().is_null());
+    reopen();
+    QVERIFY(m_storage->getAllServers().empty());
+}
+
+void TestStorageService::initCreatesDocumentFolders()
+{
+    m_storage->onInit();
+    const QString docs = m_dir->filePath(QStringLiteral("Documents"));
+    QTRY_VERIFY(QDir(docs + QStringLiteral("/exports")).exists());
+    QTRY_VERIFY(QDir(docs + QStringLiteral("/backups")).exists());
+}
+
+void TestStorageService::writesSurviveReopen()
+{
+    awaitTask(m_storage->saveServer(server("7", "kept")));
+    reopen();
+    QCOMPARE(m_storage->getServer(QStringLiteral("7")).name, QStringLiteral("kept"));
+    QVERIFY(m_store->recoveryNote().isEmpty());
+}
+
+void TestStorageService::unreadableStoreIsKeptAside()
+{
+    m_storage.reset();
+    m_store.reset();
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("data"))));
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"servers\": [ {\"id\": ");
+    file.close();
+
+    reopen();
+    QVERIFY(m_storage->getAllServers().empty());
+    QVERIFY(m_store->recoveryNote().contains(QStringLiteral("kept aside")));
+    const QStringList aside = QDir(m_dir->filePath(QStringLiteral("data")))
+                                  .entryList({QStringLiteral("store.json.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("data/") + aside.first())), QByteArray("{\"servers\": [ {\"id\": "));
+}
+
+void TestStorageService::interruptedWriteKeepsPreviousStore()
+{
+    awaitTask(m_storage->saveServer(server("1", "before")));
+    const QByteArray before = readFile(storePath());
+
+    // A crash after the temporary file was written but before the rename leaves only a
+    // stray temporary next to the store; the store itself must still be the previous one.
+    QFile stray(storePath() + QStringLiteral(".XyZ123"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.write("{\"servers\": [{\"id\": \"1\", \"name\": \"half");
+    stray.close();
+
+    QCOMPARE(readFile(storePath()), before);
+    reopen();
+    QCOMPARE(m_storage->getServer(QStringLiteral("1")).name, QStringLiteral("before"));
+    QVERIFY(m_store->recoveryNote().isEmpty());
+}
+
+void TestStorageService::failedDiskWriteReachesCaller()
+{
+    // A directory appearing where the store file goes makes the final rename fail.
+    QVERIFY(QDir().mkpath(storePath()));
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->saveServer(server("1", "a"))));
+}
+
+QTEST_GUILESS_MAIN(TestStorageService)
+#include "tst_storage_service.moc"

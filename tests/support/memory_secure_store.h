@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/storage/secure_store.h"
+
+#include <QMap>
+
+namespace corvane::test {
+
+// An in-memory secure store; `failing` makes every operation fail like an absent keyring.
+class MemorySecureStore final : public core::SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> removeAll() override;
+
+    QMap<QString, QString> entries;
+    bool failing = false;
+
+private:
+    void failIfAsked() const;
+};
+
+} // namespace corvane::test
