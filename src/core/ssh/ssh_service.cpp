@@ -89,6 +89,7 @@ QCoro::Task<void> SSHService::connect(QString host,
     credentials->privateKey = utf8(privateKey);
     credentials->passphrase = utf8(passphrase);
     auto connection = std::make_shared<SshConnection>(m_settings);
+    m_pending = connection;
     QString failure;
     try {
         const auto unknownKey = co_await connection->call<std::optional<HostKeyPrompt>>(
@@ -143,6 +144,9 @@ void SSHService::adopt(std::shared_ptr<SshConnection> connection)
 // Drops the held connection at once; anything still running on it fails.
 void SSHService::release()
 {
+    if (const auto pending = m_pending.lock())
+        pending->abort();
+    m_pending.reset();
     m_shellId = 0;
     m_shellActive = false;
     if (m_connection) {
@@ -280,6 +284,8 @@ QCoro::Task<std::unique_ptr<SftpClient>> SSHService::openSftp()
 QCoro::Task<void> SSHService::disconnect()
 {
     QPointer<SSHService> self(this);
+    if (const auto pending = std::exchange(m_pending, {}).lock())
+        pending->abort();
     co_await closeShell();
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/lifecycle.h"
+#include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_settings.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 namespace corvane::core {
 
 class Dialogs;
-class SftpClient;
 
 namespace ssh {
 class SshConnection;
@@ -91,6 +91,8 @@ private:
     Dialogs &m_dialogs;
     SshSettings m_settings;
     std::shared_ptr<ssh::SshConnection> m_connection;
+    // The connection a running connect() is setting up, aborted when that attempt is dropped.
+    std::weak_ptr<ssh::SshConnection> m_pending;
     quint64 m_connectAttempt = 0;
     quint64 m_shellId = 0; // the shell whose output is forwarded; 0 when none is held
     quint64 m_nextShellId = 0;

@@ -228,10 +228,11 @@ void SshWorker::continueTransfer(std::pair<quint64, quint64> key)
 
 void SshWorker::pump()
 {
-    if (m_pumping || !m_session)
+    // Before the login there is nothing to multiplex yet.
+    if (m_pumping || !m_session || !m_event)
         return;
     m_pumping = true;
-    if (m_event && m_lostReason.isEmpty())
+    if (m_lostReason.isEmpty())
         ssh_event_dopoll(m_event.get(), 0);
     if (m_shell)
         m_shell->flush();
