@@ -1,0 +1,133 @@
+#include "ui/app/widget_dialogs.h"
+
+#include "ui/app/confirm_dialog.h"
+#include "ui/app/host_key_details.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPointer>
+#include <QPushButton>
+
+namespace corvane::ui {
+
+namespace {
+// Owns a dialog for one question. Deleted later, never while one of its signals is being
+// delivered; and not at all if the window took it down already.
+template<class T>
+class Owned final
+{
+public:
+    explicit Owned(T *dialog)
+        : m_dialog(dialog)
+    {}
+    ~Owned()
+    {
+        if (m_dialog)
+            m_dialog->deleteLater();
+    }
+    Owned(const Owned &) = delete;
+    Owned &operator=(const Owned &) = delete;
+
+    T *get() const { return m_dialog.data(); }
+    T *operator->() const { return m_dialog.data(); }
+
+private:
+    QPointer<T> m_dialog;
+};
+} // namespace
+
+WidgetDialogs::WidgetDialogs(QWidget &window)
+    : m_window(window)
+{}
+
+QCoro::Task<bool>
+WidgetDialogs::confirm(QString title, QString message, QString confirmLabel, QString cancelLabel)
+{
+    const Owned<ConfirmDialog> dialog(
+        new ConfirmDialog(title, message, confirmLabel, cancelLabel, &m_window));
+    co_return co_await run(dialog.get()) == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>>
+WidgetDialogs::prompt(QString title, QString label, QString initialText)
+{
+    const Owned<QInputDialog> dialog(new QInputDialog(&m_window));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(initialText);
+    dialog->setMinimumWidth(420);
+    if (co_await run(dialog.get()) != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->textValue();
+}
+
+QCoro::Task<std::optional<int>> WidgetDialogs::choose(QString title, QStringList options)
+{
+    const Owned<QInputDialog> dialog(new QInputDialog(&m_window));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(title);
+    dialog->setComboBoxItems(options);
+    dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog->setMinimumWidth(360);
+    if (co_await run(dialog.get()) != QDialog::Accepted)
+        co_return std::nullopt;
+    const int index = options.indexOf(dialog->textValue());
+    co_return index < 0 ? std::nullopt : std::optional<int>(index);
+}
+
+QCoro::Task<std::optional<QString>> WidgetDialogs::openFile(QString title)
+{
+    const Owned<QFileDialog> dialog(new QFileDialog(&m_window, title));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (co_await run(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().constFirst();
+}
+
+QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QString suggestedName)
+{
+    const Owned<QFileDialog> dialog(new QFileDialog(&m_window, title));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(suggestedName);
+    if (co_await run(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().constFirst();
+}
+
+QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
+{
+    const Owned<ConfirmDialog> dialog(new ConfirmDialog(hostKeyTitle(),
+                                                        hostKeyMessage(),
+                                                        QStringLiteral("Trust and connect"),
+                                                        QStringLiteral("Cancel"),
+                                                        &m_window));
+    dialog->setObjectName(QStringLiteral("hostKeyDialog"));
+    dialog->setDetails(new HostKeyDetails(prompt));
+    // Trusting a key is the choice that needs a deliberate click, not the Enter key.
+    dialog->confirmButton()->setDefault(false);
+    dialog->cancelButton()->setDefault(true);
+    co_return co_await run(dialog.get()) == QDialog::Accepted;
+}
+
+QString WidgetDialogs::hostKeyTitle()
+{
+    return QStringLiteral("Unknown host key");
+}
+
+QString WidgetDialogs::hostKeyMessage()
+{
+    return QStringLiteral(
+        "This server has not been seen before, so its identity cannot be confirmed. Compare the "
+        "fingerprint with the one the server's administrator gives you before you trust it.");
+}
+
+QCoro::Task<int> WidgetDialogs::run(QDialog *dialog)
+{
+    dialog->open();
+    co_return co_await qCoro(dialog, &QDialog::finished);
+}
+
+} // namespace corvane::ui

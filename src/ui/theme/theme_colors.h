@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+class QWidget;
+
+namespace corvane::ui {
+
+// The colours of one theme. Widgets that paint by hand read them from their own palette through
+// of(), so they follow a theme switch like every styled widget does.
+struct ThemeColors
+{
+    bool dark = false;
+
+    QColor primary;
+    QColor onPrimary;
+    QColor secondary;
+    QColor error;
+    QColor success;
+    QColor warning;
+
+    QColor background; // page
+    QColor surface;    // cards, fields, dialogs
+    QColor surfaceAlt; // hovered rows, field fill, chips
+    QColor border;
+
+    QColor heading;
+    QColor body;
+    QColor muted; // hints, captions, placeholders
+
+    // The toast and tooltip card, which stands out against both page colours.
+    QColor inverseSurface;
+    QColor onInverse;
+
+    static ThemeColors light();
+    static ThemeColors darkTheme();
+    static ThemeColors forMode(bool dark) { return dark ? darkTheme() : light(); }
+
+    // The theme a palette was built from; AppTheme's palettes are told apart by their page
+    // colour.
+    static ThemeColors of(const QPalette &palette);
+    // The theme the widget's window shows.
+    static ThemeColors of(const QWidget &widget);
+};
+
+} // namespace corvane::ui
