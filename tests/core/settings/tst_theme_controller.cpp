@@ -1,0 +1,74 @@
+#include "core/settings/settings_controller.h"
+#include "core/settings/theme_controller.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/await_task.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::core;
+using corvane::test::awaitTask;
+using Mode = ThemeController::ThemeMode;
+
+class TestThemeController final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshInstallIsLight();
+    void storedDarkModeIsApplied();
+    void toggleSwitchesAtOnceAndPersists();
+};
+
+void TestThemeController::freshInstallIsLight()
+{
+    QTemporaryDir dir;
+    auto store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+    StorageService storage(*store, dir.path());
+    SettingsController settings(storage);
+    settings.onInit();
+    ThemeController theme(settings);
+    QCOMPARE(theme.themeMode(), Mode::system);
+    theme.onInit();
+    QCOMPARE(theme.themeMode(), Mode::light);
+}
+
+void TestThemeController::storedDarkModeIsApplied()
+{
+    QTemporaryDir dir;
+    auto store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+    StorageService storage(*store, dir.path());
+    awaitTask(storage.savePreference(QStringLiteral("dark_mode"), true));
+    SettingsController settings(storage);
+    settings.onInit();
+    ThemeController theme(settings);
+    theme.onInit();
+    QCOMPARE(theme.themeMode(), Mode::dark);
+}
+
+void TestThemeController::toggleSwitchesAtOnceAndPersists()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.json"));
+    {
+        auto store = awaitTask(PreferenceStore::open(path));
+        StorageService storage(*store, dir.path());
+        SettingsController settings(storage);
+        settings.onInit();
+        ThemeController theme(settings);
+        theme.onInit();
+        QSignalSpy changes(&theme, &ThemeController::themeModeChanged);
+        theme.toggleTheme();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(theme.themeMode(), Mode::dark);
+        QTRY_COMPARE(storage.getAllPreferences().value("dark_mode", false), true);
+    }
+    auto store = awaitTask(PreferenceStore::open(path));
+    StorageService storage(*store, dir.path());
+    QCOMPARE(storage.getAllPreferences().value("dark_mode", false), true);
+}
+
+QTEST_GUILESS_MAIN(TestThemeController)
+#include "tst_theme_controller.moc"
