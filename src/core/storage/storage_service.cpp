@@ -2,6 +2,10 @@
 
 #include "core/app/failure.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/secure_store.h"
+#include "core/sync/backend_client.h"
+#include "core/sync/sync_log.h"
+#include "core/sync/user_data.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,11 +26,59 @@ bool hasId(const nlohmann::ordered_json &entry, const std::string &id)
     return it != entry.end() && it->is_string() && it->get_ref<const std::string &>() == id;
 }
 
+std::string stringField(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+QString reason(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+using Secrets = QList<std::pair<QString, QString>>;
+
+// The keys under which the connect sequence looks for a server's secrets.
+Secrets secretsOf(const ServerModel &server)
+{
+    Secrets secrets;
+    if (server.password)
+        secrets.append({QStringLiteral("password_") + server.id, *server.password});
+    if (server.privateKey)
+        secrets.append({QStringLiteral("private_key_") + server.id, *server.privateKey});
+    if (server.privateKeyPassphrase)
+        secrets.append({QStringLiteral("passphrase_") + server.id, *server.privateKeyPassphrase});
+    return secrets;
+}
+
+// Runs detached: a failed write costs that server its secret, not the synced read.
+QCoro::Task<> writeSecrets(SecureStore &store, Secrets secrets)
+{
+    for (auto &[key, value] : secrets) {
+        try {
+            co_await store.write(key, value);
+        } catch (const std::exception &error) {
+            qCDebug(lcSync) << "Could not keep the restored secret" << key << ":" << reason(error);
+        }
+    }
+}
+
 } // namespace
 
 StorageService::StorageService(PreferenceStore &store, QString documentsPath)
     : m_store(store)
     , m_documentsPath(std::move(documentsPath))
+{}
+
+StorageService::StorageService(PreferenceStore &store,
+                               QString documentsPath,
+                               BackendClient *backend,
+                               SecureStore &secureStore)
+    : m_store(store)
+    , m_documentsPath(std::move(documentsPath))
+    , m_backend(backend)
+    , m_secureStore(&secureStore)
 {}
 
 void StorageService::onInit()
@@ -111,11 +163,13 @@ QCoro::Task<> StorageService::removeById(const char *key, const QString &id)
 QCoro::Task<> StorageService::saveServer(ServerModel server)
 {
     co_await replaceOrAppend(serversKey, server.toJson());
+    co_await mirror(userdata::serverItem(server));
 }
 
 QCoro::Task<> StorageService::deleteServer(QString id)
 {
     co_await removeById(serversKey, id);
+    co_await mirrorDelete(id);
 }
 
 QCoro::Task<> StorageService::replaceServers(json servers)
@@ -125,7 +179,9 @@ QCoro::Task<> StorageService::replaceServers(json servers)
 
 QCoro::Task<> StorageService::saveShortcut(json shortcut)
 {
+    json item = userdata::shortcutItem(shortcut);
     co_await replaceOrAppend(shortcutsKey, std::move(shortcut));
+    co_await mirror(std::move(item));
 }
 
 QCoro::Task<> StorageService::deleteShortcut(QString id)
@@ -162,6 +218,115 @@ QCoro::Task<> StorageService::savePreference(QString name, json value)
 QCoro::Task<> StorageService::clearAllData()
 {
     co_await m_store.erase();
+}
+
+QCoro::Task<> StorageService::mirror(json item)
+{
+    if (!m_backend)
+        co_return;
+    try {
+        co_await m_backend->post(userdata::itemsPath, std::move(item));
+    } catch (const std::exception &error) {
+        qCDebug(lcSync) << "The backend did not take a saved record:" << reason(error);
+    }
+}
+
+QCoro::Task<> StorageService::mirrorDelete(QString id)
+{
+    if (!m_backend)
+        co_return;
+    try {
+        co_await m_backend->deleteResource(userdata::itemPath(id));
+    } catch (const std::exception &error) {
+        qCDebug(lcSync) << "The backend did not delete a record:" << reason(error);
+    }
+}
+
+QCoro::Task<StorageService::json> StorageService::getAllServersSynced()
+{
+    if (m_backend) {
+        try {
+            co_return co_await fetchServers();
+        } catch (const std::exception &error) {
+            qCDebug(lcSync) << "Keeping the local server list:" << reason(error);
+        }
+    }
+    co_return getAllServers();
+}
+
+QCoro::Task<StorageService::json> StorageService::fetchServers()
+{
+    const BackendClient::Response response = co_await m_backend->get(
+        userdata::listPath(userdata::serverType));
+    if (response.status != 200 || !response.body.is_array())
+        throw Failure(QStringLiteral("the server list came back with status %1 and no list")
+                          .arg(response.status));
+    json servers = json::array();
+    for (const json &item : response.body) {
+        const auto data = item.is_object() ? item.find("data") : item.end();
+        if (data != item.end() && data->is_object())
+            servers.push_back(*data);
+    }
+    restoreSecrets(servers);
+    co_await replaceServers(servers);
+    co_return servers;
+}
+
+void StorageService::restoreSecrets(const json &servers)
+{
+    Secrets secrets;
+    for (const json &entry : servers) {
+        try {
+            secrets.append(secretsOf(ServerModel::fromJson(entry)));
+        } catch (const std::exception &error) {
+            // Kept in the list all the same; reading the list into records will report it.
+            qCDebug(lcSync) << "A synced server is not a valid record:" << reason(error);
+        }
+    }
+    // Not awaited: the list is usable before the keyring has taken every secret.
+    writeSecrets(*m_secureStore, std::move(secrets));
+}
+
+QCoro::Task<StorageService::json> StorageService::getShortcutsListSynced()
+{
+    if (m_backend) {
+        try {
+            co_await fetchShortcuts();
+        } catch (const std::exception &error) {
+            qCDebug(lcSync) << "Keeping the local shortcuts:" << reason(error);
+        }
+    }
+    co_return getAllShortcuts();
+}
+
+QCoro::Task<> StorageService::fetchShortcuts()
+{
+    const BackendClient::Response response = co_await m_backend->get(
+        userdata::listPath(userdata::scriptType));
+    if (response.status != 200)
+        throw Failure(QStringLiteral("the shortcuts came back with status %1").arg(response.status));
+    // Script templates share the type; only the items named for shortcuts are shortcuts.
+    const std::string wanted = userdata::shortcutsName.toStdString();
+    json shortcuts = json::array();
+    for (const json &item : response.body.is_array() ? response.body : json::array()) {
+        if (!item.is_object() || stringField(item, "name") != wanted)
+            continue;
+        const auto data = item.find("data");
+        if (data != item.end() && data->is_object())
+            shortcuts.push_back(*data);
+    }
+    co_await m_store.write(shortcutsKey, std::move(shortcuts));
+}
+
+QCoro::Task<> StorageService::deleteAllDataFromServer()
+{
+    if (!m_backend)
+        co_return;
+    try {
+        co_await m_backend->deleteResource(userdata::deleteAllPath);
+    } catch (const std::exception &error) {
+        qCDebug(lcSync) << "The backend did not delete the user's data:" << reason(error);
+    }
 }
 
 } // namespace corvane::core

@@ -10,11 +10,17 @@
 
 namespace corvane::core {
 
+class BackendClient;
 class PreferenceStore;
+class SecureStore;
 
 // The one way records are kept on this machine: servers, shortcuts, the command history,
 // preferences and the signed-in user, each under its key of the preference store. It keeps no
 // copies: every operation reads the current value, changes it and writes it back.
+//
+// With a backend client, servers and shortcuts are mirrored to the user's account: every local
+// save is posted, a server delete is sent on, and a synced read takes the backend's list as the
+// truth. Backend failures never reach the caller; they are logged and the local data stands.
 class StorageService final : public Lifecycle
 {
 public:
@@ -22,7 +28,14 @@ public:
 
     static constexpr int commandHistoryLimit = 1000;
 
+    // Local mode: nothing is ever sent anywhere.
     StorageService(PreferenceStore &store, QString documentsPath);
+    // A null backend is local mode too. The secure store receives the scrambled secrets of
+    // servers restored by a synced read.
+    StorageService(PreferenceStore &store,
+                   QString documentsPath,
+                   BackendClient *backend,
+                   SecureStore &secureStore);
 
     // Makes sure "exports" and "backups" exist under the documents folder.
     void onInit() override;
@@ -46,6 +59,16 @@ public:
     QCoro::Task<> savePreference(QString name, json value);
     QCoro::Task<> clearAllData();
 
+    // The backend's server list, which then replaces the local one; the local list when the
+    // backend cannot be read. Never fails.
+    QCoro::Task<json> getAllServersSynced();
+    // Replaces the local shortcuts with the backend's when it can be read, then returns the
+    // local list.
+    QCoro::Task<json> getShortcutsListSynced();
+    // Asks the backend to forget everything of the user; the local store is left alone.
+    QCoro::Task<> deleteAllDataFromServer();
+
+    bool isSynced() const { return m_backend != nullptr; }
     const QString &documentsPath() const { return m_documentsPath; }
 
 private:
@@ -53,8 +76,16 @@ private:
     QCoro::Task<> replaceOrAppend(const char *key, json entry);
     QCoro::Task<> removeById(const char *key, const QString &id);
 
+    QCoro::Task<> mirror(json item);
+    QCoro::Task<> mirrorDelete(QString id);
+    QCoro::Task<json> fetchServers();
+    QCoro::Task<> fetchShortcuts();
+    void restoreSecrets(const json &servers);
+
     PreferenceStore &m_store;
     QString m_documentsPath;
+    BackendClient *m_backend = nullptr;
+    SecureStore *m_secureStore = nullptr;
 };
 
 } // namespace corvane::core

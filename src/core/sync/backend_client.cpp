@@ -1,0 +1,139 @@
+#include "core/sync/backend_client.h"
+
+#include "core/app/failure.h"
+#include "core/storage/secure_store.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace corvane::core {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The failure of a request names the method and the path only: the base URL is configuration
+// and the headers carry the token.
+BackendClient::Response readReply(QNetworkReply &reply,
+                                  const QString &what,
+                                  std::chrono::milliseconds timeout)
+{
+    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        // Nothing here aborts a request except the transfer time-out.
+        if (reply.error() == QNetworkReply::OperationCanceledError)
+            throw Failure(QStringLiteral("%1: no answer within %2 ms").arg(what).arg(timeout.count()));
+        throw Failure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()));
+    }
+    const int status = statusAttribute.toInt();
+    if (status < 200 || status > 299)
+        throw Failure(QStringLiteral("%1 was answered with status %2").arg(what).arg(status));
+    // The status line arrived but the body did not, e.g. a time-out half-way.
+    if (reply.error() != QNetworkReply::NoError)
+        throw Failure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()));
+
+    BackendClient::Response response{status, json()};
+    const QByteArray bytes = reply.readAll();
+    if (bytes.trimmed().isEmpty())
+        return response;
+    response.body = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (response.body.is_discarded())
+        throw Failure(QStringLiteral("%1 was answered with a body that is not JSON").arg(what));
+    return response;
+}
+
+} // namespace
+
+BackendClient::BackendClient(SecureStore &secureStore,
+                             QUrl baseUrl,
+                             std::chrono::milliseconds timeout,
+                             QObject *parent)
+    : QObject(parent)
+    , m_secureStore(secureStore)
+    , m_baseUrl(std::move(baseUrl))
+    , m_timeout(timeout)
+    , m_network(new QNetworkAccessManager(this))
+{
+    // A redirect would carry the bearer token to wherever the answer points; none is expected,
+    // so a 3xx answer simply fails the request.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+BackendClient::~BackendClient() = default;
+
+QCoro::Task<BackendClient::Response> BackendClient::get(QString path)
+{
+    co_return co_await send(Method::Get, std::move(path), {});
+}
+
+QCoro::Task<BackendClient::Response> BackendClient::post(QString path, json body)
+{
+    co_return co_await send(Method::Post, std::move(path), QByteArray::fromStdString(body.dump()));
+}
+
+QCoro::Task<BackendClient::Response> BackendClient::deleteResource(QString path)
+{
+    co_return co_await send(Method::Delete, std::move(path), {});
+}
+
+QCoro::Task<QNetworkRequest> BackendClient::buildRequest(const QString &path)
+{
+    QNetworkRequest request(QUrl(m_baseUrl.toString(QUrl::StripTrailingSlash) + path));
+    // Restarted by every byte that moves, so it bounds the connect and each silence of the
+    // server alike, however long a large answer takes as a whole.
+    request.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const std::optional<QString> token = co_await m_secureStore.read(tokenKey);
+    if (token && !token->isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+    co_return request;
+}
+
+QNetworkReply *BackendClient::start(Method method,
+                                    const QNetworkRequest &request,
+                                    const QByteArray &body)
+{
+    switch (method) {
+    case Method::Get:
+        return m_network->get(request);
+    case Method::Post:
+        return m_network->post(request, body);
+    case Method::Delete:
+        return m_network->deleteResource(request);
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+QCoro::Task<BackendClient::Response> BackendClient::send(Method method,
+                                                         QString path,
+                                                         QByteArray body)
+{
+    static constexpr const char *names[] = {"GET", "POST", "DELETE"};
+    const QString what = QString::fromLatin1(names[static_cast<int>(method)]) + QLatin1Char(' ')
+                         + path;
+    const std::chrono::milliseconds timeout = m_timeout;
+    QPointer<BackendClient> self(this);
+
+    QNetworkRequest request = co_await buildRequest(path);
+    if (!self)
+        throw Failure(QStringLiteral("%1 was abandoned").arg(what));
+    // The reply belongs to the network manager: held weakly, and freed only once the signal
+    // that resumed us has returned.
+    QPointer<QNetworkReply> reply = start(method, request, body);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    co_await reply.get();
+    if (!reply)
+        throw Failure(QStringLiteral("%1 was abandoned").arg(what));
+    co_return readReply(*reply, what, timeout);
+}
+
+} // namespace corvane::core

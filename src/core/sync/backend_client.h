@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace corvane::core {
+
+class SecureStore;
+
+// The HTTP client of one service that talks to the account backend. Request paths are appended
+// to the base URL; bodies go out and come back as JSON. Before every request the session token
+// is read from the secure store and, when one is stored, sent as a bearer token.
+//
+// A request fails with a Failure when the backend cannot be reached, stays silent for longer
+// than the time-out, answers with a status outside 200..299 or with a body that is not JSON.
+class BackendClient final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BackendClient)
+
+public:
+    using json = nlohmann::ordered_json;
+
+    static constexpr std::chrono::milliseconds defaultTimeout{10000};
+    static inline const QString tokenKey = QStringLiteral("auth_token");
+
+    struct Response
+    {
+        int status = 0;
+        json body; // null when the answer had no body
+    };
+
+    // The time-out bounds both the connection set-up and every wait for the next bytes of
+    // the answer.
+    BackendClient(SecureStore &secureStore,
+                  QUrl baseUrl,
+                  std::chrono::milliseconds timeout = defaultTimeout,
+                  QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    const QUrl &baseUrl() const { return m_baseUrl; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    QCoro::Task<Response> get(QString path);
+    QCoro::Task<Response> post(QString path, json body);
+    QCoro::Task<Response> deleteResource(QString path);
+
+private:
+    enum class Method { Get, Post, Delete };
+
+    QCoro::Task<Response> send(Method method, QString path, QByteArray body);
+    QCoro::Task<QNetworkRequest> buildRequest(const QString &path);
+    QNetworkReply *start(Method method, const QNetworkRequest &request, const QByteArray &body);
+
+    SecureStore &m_secureStore;
+    QUrl m_baseUrl;
+    std::chrono::milliseconds m_timeout;
+    QNetworkAccessManager *m_network;
+};
+
+} // namespace corvane::core

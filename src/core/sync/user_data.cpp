@@ -1,0 +1,52 @@
+#include "core/sync/user_data.h"
+
+#include "core/servers/server_model.h"
+
+#include <QUrl>
+
+namespace corvane::core::userdata {
+
+using json = nlohmann::ordered_json;
+
+QString listPath(const QString &type)
+{
+    return itemsPath + QStringLiteral("?type=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(type));
+}
+
+QString itemPath(const QString &localId)
+{
+    // Encoded so that an identifier holding "/" or "?" cannot address another endpoint.
+    return itemsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(localId));
+}
+
+json item(const QString &type, const QString &name, json data, const QString &localId)
+{
+    return json{
+        {"type", type.toStdString()},
+        {"name", name.toStdString()},
+        {"data", std::move(data)},
+        {"localId", localId.toStdString()},
+    };
+}
+
+json serverItem(const ServerModel &server)
+{
+    return item(serverType, serversName, server.toJson(), server.id);
+}
+
+json shortcutItem(const json &shortcut)
+{
+    const auto id = shortcut.find("id");
+    const QString localId = id != shortcut.end() && id->is_string()
+                                ? QString::fromStdString(id->get<std::string>())
+                                : QString();
+    return item(scriptType, shortcutsName, shortcut, localId);
+}
+
+json scriptTemplateItem(const QString &templateId, json scriptTemplate)
+{
+    return item(scriptType, scriptTemplatePrefix + templateId, std::move(scriptTemplate), templateId);
+}
+
+} // namespace corvane::core::userdata
