@@ -13,6 +13,11 @@ ServiceRegistry::~ServiceRegistry()
     }
     for (const auto &key : scoped)
         removeKey(key);
+    // Later services may hold references to earlier ones: release them newest first.
+    for (auto it = m_registrationOrder.rbegin(); it != m_registrationOrder.rend(); ++it) {
+        if (auto entry = m_entries.find(*it); entry != m_entries.end())
+            entry->second.instance.reset();
+    }
 }
 
 void ServiceRegistry::routeClosed(int routeKey)
@@ -49,9 +54,8 @@ void ServiceRegistry::removeKey(std::type_index key)
     std::shared_ptr<void> instance = std::move(it->second.instance);
     Lifecycle *lifecycle = std::exchange(it->second.lifecycle, nullptr);
     it->second.ownerRoute.reset();
-    if (!it->second.recreate && !it->second.permanent)
-        m_entries.erase(it);
-    else if (it->second.permanent)
+    // A recreatable lazy registration keeps its factory for the next lookup.
+    if (!it->second.recreate || !it->second.factory)
         m_entries.erase(it);
     if (lifecycle)
         lifecycle->onClose();

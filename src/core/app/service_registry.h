@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ public:
         const auto key = std::type_index(typeid(T));
         if (auto it = m_entries.find(key); it != m_entries.end() && it->second.instance)
             return *static_cast<T *>(it->second.instance.get());
+        if (!m_entries.contains(key))
+            m_registrationOrder.emplace_back(key);
         Entry &entry = m_entries[key];
         entry.permanent = true;
         adopt<T>(entry, std::move(instance));
@@ -44,14 +47,19 @@ public:
 
     // Registers a factory that runs on the first lookup. With recreate, a lookup after the
     // instance was removed builds a new one; without, the registration ends with the instance.
+    // A permanent instance never belongs to the route that first looked it up.
     template<class T>
-    void lazyPut(std::function<std::unique_ptr<T>()> factory, bool recreate = false)
+    void lazyPut(std::function<std::unique_ptr<T>()> factory,
+                 bool recreate = false,
+                 bool permanent = false)
     {
         const auto key = std::type_index(typeid(T));
         if (m_entries.contains(key))
             return;
+        m_registrationOrder.emplace_back(key);
         Entry &entry = m_entries[key];
         entry.recreate = recreate;
+        entry.permanent = permanent;
         entry.factory = [this, factory = std::move(factory)](Entry &target) {
             adopt<T>(target, factory());
         };
@@ -95,6 +103,9 @@ public:
     // Runs onReady of instances built since the last call; the window calls it after a frame.
     void runReadyHooks();
 
+    // Every type in the order it was first registered.
+    const std::vector<std::type_index> &registrationOrder() const { return m_registrationOrder; }
+
 private:
     struct Entry
     {
@@ -114,7 +125,10 @@ private:
             // Deferred so an instance removed from inside one of its own slots is not freed
             // under its feet.
             entry.instance = std::shared_ptr<void>(raw, [](void *p) {
-                static_cast<T *>(p)->deleteLater();
+                if (QThread::currentThread()->loopLevel() > 0)
+                    static_cast<T *>(p)->deleteLater();
+                else
+                    delete static_cast<T *>(p);
             });
         } else {
             entry.instance = std::shared_ptr<void>(raw, [](void *p) { delete static_cast<T *>(p); });
@@ -130,6 +144,7 @@ private:
 
     std::unordered_map<std::type_index, Entry> m_entries;
     std::vector<std::weak_ptr<void>> m_pendingReady;
+    std::vector<std::type_index> m_registrationOrder;
     std::optional<int> m_currentRoute;
 };
 

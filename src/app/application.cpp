@@ -1,0 +1,168 @@
+#include "app/application.h"
+
+#include "core/account/auth_controller.h"
+#include "core/account/auth_service.h"
+#include "core/app/failure.h"
+#include "core/app/route_names.h"
+#include "core/assistant/ai_api_service.h"
+#include "core/assistant/ai_chat_controller.h"
+#include "core/assistant/ai_service.h"
+#include "core/settings/settings_controller.h"
+#include "core/settings/theme_controller.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/keychain_secure_store.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "ui/app/app_routes.h"
+#include "ui/app/main_window.h"
+#include "ui/app/router.h"
+#include "ui/app/status_toaster.h"
+#include "ui/app/widget_dialogs.h"
+#include "ui/splash/splash_screen.h"
+#include "ui/theme/theme_applier.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
+
+namespace corvane::app {
+
+using namespace corvane::core;
+
+namespace {
+
+// The scrambler's key text is a deployment setting. Without one in the environment, this
+// installation makes its own once and keeps it in the keyring (apart from the credentials, so
+// clearing them keeps the key that reads the stored records).
+const QString scramblerKeyEntry = QStringLiteral("scrambler_key");
+constexpr int generatedKeyLength = 25;
+
+QString generatedKeyText()
+{
+    static const QString alphabet = QStringLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString key;
+    for (int i = 0; i < generatedKeyLength; ++i)
+        key += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    return key;
+}
+
+} // namespace
+
+AppPaths AppPaths::standard()
+{
+    return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
+}
+
+Application::Application(QApplication &app, AppConfig config, AppPaths paths, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_config(std::move(config))
+    , m_paths(std::move(paths))
+    , m_secureStore(std::make_unique<KeychainSecureStore>())
+    , m_settingsStore(std::make_unique<KeychainSecureStore>(QStringLiteral("Corvane settings")))
+    , m_registry(std::make_unique<ServiceRegistry>())
+{}
+
+Application::~Application()
+{
+    // Screens hold references to controllers: the window goes before the registry.
+    m_window.reset();
+    m_registry.reset();
+}
+
+QCoro::Task<QString> Application::scramblerKey()
+{
+    if (!m_config.scramblerKey.isEmpty())
+        co_return m_config.scramblerKey;
+    try {
+        if (const auto stored = co_await m_settingsStore->read(scramblerKeyEntry); stored && !stored->isEmpty())
+            co_return *stored;
+        const QString key = generatedKeyText();
+        co_await m_settingsStore->write(scramblerKeyEntry, key);
+        co_return key;
+    } catch (const std::exception &error) {
+        // Without a keyring no secret can be kept; saving one will say so.
+        m_problems << failureText(error);
+        co_return QString();
+    }
+}
+
+QCoro::Task<> Application::start()
+{
+    m_window = std::make_unique<ui::MainWindow>(*m_registry, ui::AppRoutes());
+    auto &window = *m_window;
+
+    m_store = co_await PreferenceStore::open(m_paths.dataDir + QStringLiteral("/store.json"));
+    if (!m_store->recoveryNote().isEmpty())
+        m_problems << m_store->recoveryNote();
+
+    auto &storage = m_registry->put(std::make_unique<StorageService>(*m_store, m_paths.documentsDir));
+    const QString keyText = co_await scramblerKey();
+    m_registry->put(std::make_unique<EncryptionService>(*m_secureStore, keyText));
+    auto &ai = m_registry->put(std::make_unique<AiService>(
+        std::make_unique<AiApiService>(m_config.aiEndpointUrl, m_config.aiToken)));
+    m_registry->put(std::make_unique<AuthService>(*m_secureStore));
+    m_registry->put(std::make_unique<AiChatController>(ai));
+    auto &settings = m_registry->put(std::make_unique<SettingsController>(storage));
+    SshSettings sshSettings;
+    sshSettings.knownHostsFile = m_paths.dataDir + QStringLiteral("/known_hosts");
+    m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettings));
+
+    // The root of the interface: the theme follows the dark-mode preference from here on.
+    auto &theme = m_registry->put(std::make_unique<ThemeController>(settings));
+    m_themeApplier = std::make_unique<ui::ThemeApplier>(m_app);
+    m_themeApplier->follow(theme);
+
+    registerAppBindings();
+    plugScreens();
+    window.show();
+    window.start(routes::splash);
+    tellAboutProblems();
+}
+
+void Application::registerAppBindings()
+{
+    auto &registry = *m_registry;
+    auto &navigator = m_window->router();
+    const bool localMode = m_config.isLocalMode();
+    registry.lazyPut<AuthController>(
+        [&registry, &navigator, localMode] {
+            return std::make_unique<AuthController>(registry.find<AuthService>(), navigator, localMode);
+        },
+        /*recreate=*/false,
+        /*permanent=*/true);
+    // SettingsController is registered again here on purpose: the instance from start-up stays.
+    registry.lazyPut<SettingsController>(
+        [&registry] { return std::make_unique<SettingsController>(registry.find<StorageService>()); },
+        /*recreate=*/true);
+}
+
+void Application::plugScreens()
+{
+    auto &registry = *m_registry;
+    m_window->router().routes().setScreen(routes::splash, [&registry](const ui::RouteContext &) {
+        return new ui::SplashScreen([&registry] {
+            // Looking the controller up builds it; its ready hook runs the start-up gate.
+            registry.find<AuthController>();
+            QTimer::singleShot(0, [&registry] { registry.runReadyHooks(); });
+        });
+    });
+}
+
+void Application::tellAboutProblems()
+{
+    for (const QString &problem : std::as_const(m_problems)) {
+        qCWarning(lcStartup).noquote() << problem;
+        m_window->toaster().show(Toast{QStringLiteral("Warning"), problem, Toast::Position::Bottom,
+                                       std::nullopt, std::nullopt, std::chrono::milliseconds(8000)});
+    }
+}
+
+} // namespace corvane::app

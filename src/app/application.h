@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/app/app_config.h"
+#include "core/app/service_registry.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+
+class QApplication;
+
+namespace corvane::core {
+class KeychainSecureStore;
+class PreferenceStore;
+} // namespace corvane::core
+
+namespace corvane::ui {
+class MainWindow;
+class ThemeApplier;
+} // namespace corvane::ui
+
+namespace corvane::app {
+
+// Where the program keeps its files.
+struct AppPaths
+{
+    QString dataDir;      // the preference store and the known-hosts file
+    QString documentsDir; // "exports" and "backups" are made here
+
+    static AppPaths standard();
+};
+
+// Brings the program up in its fixed order: the preference store, then the long-lived
+// services in the registry, then the window on the splash route. It owns everything it builds,
+// and releases it in the reverse order.
+class Application final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Application)
+
+public:
+    Application(QApplication &app, core::AppConfig config, AppPaths paths, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Fails when a service cannot be built; the program does not start then.
+    QCoro::Task<> start();
+
+    core::ServiceRegistry &registry() { return *m_registry; }
+    ui::MainWindow &window() { return *m_window; }
+
+private:
+    QCoro::Task<QString> scramblerKey();
+    void registerAppBindings();
+    void plugScreens();
+    void tellAboutProblems();
+
+    QApplication &m_app;
+    core::AppConfig m_config;
+    AppPaths m_paths;
+    QStringList m_problems;
+
+    std::unique_ptr<core::PreferenceStore> m_store;
+    std::unique_ptr<core::KeychainSecureStore> m_secureStore;
+    std::unique_ptr<core::KeychainSecureStore> m_settingsStore;
+    std::unique_ptr<core::ServiceRegistry> m_registry;
+    std::unique_ptr<ui::ThemeApplier> m_themeApplier;
+    std::unique_ptr<ui::MainWindow> m_window;
+};
+
+} // namespace corvane::app
