@@ -256,10 +256,10 @@ QCoro::Task<StorageService::json> StorageService::getAllServersSynced()
 
 QCoro::Task<StorageService::json> StorageService::fetchServers()
 {
-    const BackendClient::Response response = co_await m_backend->get(
-        userdata::listPath(userdata::serverType));
+    const BackendClient::Response response
+        = co_await m_backend->get(userdata::listPath(userdata::serverType));
     if (response.status != 200 || !response.body.is_array())
-        throw Failure(QStringLiteral("the server list came back with status %1 and no list")
+        throw Failure(QStringLiteral("no usable server list, status %1")
                           .arg(response.status));
     json servers = json::array();
     for (const json &item : response.body) {
@@ -301,10 +301,11 @@ QCoro::Task<StorageService::json> StorageService::getShortcutsListSynced()
 
 QCoro::Task<> StorageService::fetchShortcuts()
 {
-    const BackendClient::Response response = co_await m_backend->get(
-        userdata::listPath(userdata::scriptType));
+    const BackendClient::Response response
+        = co_await m_backend->get(userdata::listPath(userdata::scriptType));
     if (response.status != 200)
-        throw Failure(QStringLiteral("the shortcuts came back with status %1").arg(response.status));
+        throw Failure(
+            QStringLiteral("the shortcuts came back with status %1").arg(response.status));
     // Script templates share the type; only the items named for shortcuts are shortcuts.
     const std::string wanted = userdata::shortcutsName.toStdString();
     json shortcuts = json::array();

@@ -18,15 +18,15 @@ using json = nlohmann::ordered_json;
 
 // The failure of a request names the method and the path only: the base URL is configuration
 // and the headers carry the token.
-BackendClient::Response readReply(QNetworkReply &reply,
-                                  const QString &what,
-                                  std::chrono::milliseconds timeout)
+BackendClient::Response
+readReply(QNetworkReply &reply, const QString &what, std::chrono::milliseconds timeout)
 {
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
         // Nothing here aborts a request except the transfer time-out.
         if (reply.error() == QNetworkReply::OperationCanceledError)
-            throw Failure(QStringLiteral("%1: no answer within %2 ms").arg(what).arg(timeout.count()));
+            throw Failure(
+                QStringLiteral("%1: no answer within %2 ms").arg(what).arg(timeout.count()));
         throw Failure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()));
     }
     const int status = statusAttribute.toInt();
@@ -40,7 +40,8 @@ BackendClient::Response readReply(QNetworkReply &reply,
     const QByteArray bytes = reply.readAll();
     if (bytes.trimmed().isEmpty())
         return response;
-    response.body = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    response.body
+        = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (response.body.is_discarded())
         throw Failure(QStringLiteral("%1 was answered with a body that is not JSON").arg(what));
     return response;
@@ -94,9 +95,8 @@ QCoro::Task<QNetworkRequest> BackendClient::buildRequest(const QString &path)
     co_return request;
 }
 
-QNetworkReply *BackendClient::start(Method method,
-                                    const QNetworkRequest &request,
-                                    const QByteArray &body)
+QNetworkReply *
+BackendClient::start(Method method, const QNetworkRequest &request, const QByteArray &body)
 {
     switch (method) {
     case Method::Get:
@@ -110,13 +110,12 @@ QNetworkReply *BackendClient::start(Method method,
     return nullptr;
 }
 
-QCoro::Task<BackendClient::Response> BackendClient::send(Method method,
-                                                         QString path,
-                                                         QByteArray body)
+QCoro::Task<BackendClient::Response>
+BackendClient::send(Method method, QString path, QByteArray body)
 {
     static constexpr const char *names[] = {"GET", "POST", "DELETE"};
-    const QString what = QString::fromLatin1(names[static_cast<int>(method)]) + QLatin1Char(' ')
-                         + path;
+    const QString what
+        = QString::fromLatin1(names[static_cast<int>(method)]) + QLatin1Char(' ') + path;
     const std::chrono::milliseconds timeout = m_timeout;
     QPointer<BackendClient> self(this);
 

@@ -46,7 +46,8 @@ json shortcutItem(const json &shortcut)
 
 json scriptTemplateItem(const QString &templateId, json scriptTemplate)
 {
-    return item(scriptType, scriptTemplatePrefix + templateId, std::move(scriptTemplate), templateId);
+    return item(
+        scriptType, scriptTemplatePrefix + templateId, std::move(scriptTemplate), templateId);
 }
 
 } // namespace corvane::core::userdata

@@ -27,10 +27,8 @@ QString listPath(const QString &type);
 // DELETE path of the items mirrored from the local record with this identifier.
 QString itemPath(const QString &localId);
 
-nlohmann::ordered_json item(const QString &type,
-                            const QString &name,
-                            nlohmann::ordered_json data,
-                            const QString &localId);
+nlohmann::ordered_json
+item(const QString &type, const QString &name, nlohmann::ordered_json data, const QString &localId);
 
 // The record's JSON as stored locally, secrets in their scrambled form.
 nlohmann::ordered_json serverItem(const ServerModel &server);

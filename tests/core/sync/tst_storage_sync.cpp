@@ -1,0 +1,491 @@
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "core/sync/backend_client.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/memory_secure_store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::core;
+using corvane::test::awaitTask;
+using corvane::test::FakeBackend;
+using corvane::test::MemorySecureStore;
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString listServers = QStringLiteral("GET /api/user-data?type=server");
+const QString listScripts = QStringLiteral("GET /api/user-data?type=script");
+const QString postItem = QStringLiteral("POST /api/user-data");
+
+ServerModel webServer()
+{
+    ServerModel server;
+    server.id = QStringLiteral("1700000000001");
+    server.name = QStringLiteral("web");
+    server.host = QStringLiteral("10.0.0.5");
+    server.port = 2222;
+    server.username = QStringLiteral("deploy");
+    server.password = QStringLiteral("UxMHFw==");
+    server.createdAt = *IsoDateTime::parse(QStringLiteral("2024-03-05T07:08:09.123"));
+    return server;
+}
+
+// A server record as another installation would have posted it.
+json serverData(const char *id, const json &password, const json &key, const json &passphrase)
+{
+    return json{{"id", id},
+                {"name", std::string("srv-") + id},
+                {"host", "192.0.2.7"},
+                {"port", 22},
+                {"username", "root"},
+                {"password", password},
+                {"privateKey", key},
+                {"privateKeyPassphrase", passphrase},
+                {"createdAt", "2024-01-02T03:04:05.000"},
+                {"lastConnected", nullptr},
+                {"isActive", true}};
+}
+
+json item(const char *type, const std::string &name, json data, const char *localId)
+{
+    return json{{"type", type}, {"name", name}, {"data", std::move(data)}, {"localId", localId}};
+}
+
+QStringList ids(const json &list)
+{
+    QStringList result;
+    for (const auto &entry : list)
+        result << QString::fromStdString(entry.value("id", std::string("?")));
+    return result;
+}
+
+} // namespace
+
+class TestStorageSync final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    // What goes out after local changes
+    void saveServerPostsTheRecordInItsKeyOrder();
+    void updatePostsTheWholeRecordAgain();
+    void deleteServerAsksTheBackendToDelete();
+    void saveShortcutPostsAShortcutItem();
+    void backendFailuresNeverFailALocalChange_data();
+    void backendFailuresNeverFailALocalChange();
+    void bearerHeaderFollowsTheStoredToken_data();
+    void bearerHeaderFollowsTheStoredToken();
+
+    // Synced server reads
+    void syncedReadReplacesTheLocalList();
+    void syncedReadRestoresScrambledSecrets();
+    void restoredServerOpensWithTheSameKeyText();
+    void emptyBackendListEmptiesTheLocalList();
+    void failedSyncedReadKeepsTheLocalList_data();
+    void failedSyncedReadKeepsTheLocalList();
+
+    // Synced shortcut reads
+    void syncedShortcutsTakeOnlyShortcutItems();
+    void locallyDeletedShortcutComesBack();
+    void failedShortcutReadKeepsTheLocalList_data();
+    void failedShortcutReadKeepsTheLocalList();
+
+    void deleteAllAsksTheBackendOnly();
+    void localModeSendsNothing_data();
+    void localModeSendsNothing();
+
+private:
+    void build(std::chrono::milliseconds timeout = BackendClient::defaultTimeout);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_store;
+    std::unique_ptr<MemorySecureStore> m_secrets;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<StorageService> m_storage;
+};
+
+void TestStorageSync::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = awaitTask(PreferenceStore::open(m_dir->filePath(QStringLiteral("store.json"))));
+    m_secrets = std::make_unique<MemorySecureStore>();
+    m_backend = std::make_unique<FakeBackend>();
+    m_secrets->entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    build();
+}
+
+void TestStorageSync::build(std::chrono::milliseconds timeout)
+{
+    m_storage.reset();
+    m_client = std::make_unique<BackendClient>(*m_secrets, m_backend->baseUrl(), timeout);
+    m_storage = std::make_unique<StorageService>(
+        *m_store, m_dir->filePath(QStringLiteral("Documents")), m_client.get(), *m_secrets);
+}
+
+void TestStorageSync::cleanup()
+{
+    m_storage.reset();
+    m_client.reset();
+    m_backend.reset();
+    m_secrets.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestStorageSync::saveServerPostsTheRecordInItsKeyOrder()
+{
+    awaitTask(m_storage->saveServer(webServer()));
+
+    QCOMPARE(m_backend->requestLines(), QStringList({postItem}));
+    // Compared as text: the backend keeps the record as sent, key order included, and the
+    // password travels scrambled exactly as the local store holds it.
+    const char *expected
+        = R"({"type":"server","name":"servers","data":{"id":"1700000000001","name":"web",)"
+          R"("host":"10.0.0.5","port":2222,"username":"deploy","password":"UxMHFw==",)"
+          R"("privateKey":null,"privateKeyPassphrase":null,"createdAt":"2024-03-05T07:08:09.123",)"
+          R"("lastConnected":null,"isActive":true},"localId":"1700000000001"})";
+    QCOMPARE(QString::fromStdString(m_backend->requests[0].bodyJson().dump()),
+             QString::fromLatin1(expected));
+    QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1700000000001"}));
+}
+
+void TestStorageSync::updatePostsTheWholeRecordAgain()
+{
+    const ServerModel original = webServer();
+    awaitTask(m_storage->saveServer(original));
+    ServerModel::Changes changes;
+    changes.host = QStringLiteral("10.0.0.6");
+    awaitTask(m_storage->saveServer(original.copyWith(changes)));
+
+    QCOMPARE(m_backend->requestLines(), QStringList({postItem, postItem}));
+    const json second = m_backend->requests[1].bodyJson();
+    QCOMPARE(second["localId"].dump(), json("1700000000001").dump());
+    QCOMPARE(second["data"]["host"].dump(), json("10.0.0.6").dump());
+    // Not a patch: every field goes out again.
+    QCOMPARE(second["data"]["name"].dump(), json("web").dump());
+    QCOMPARE(second["data"]["password"].dump(), json("UxMHFw==").dump());
+    QCOMPARE(second["data"].size(), size_t(11));
+    QCOMPARE(m_backend->items.size(), 1);
+}
+
+void TestStorageSync::deleteServerAsksTheBackendToDelete()
+{
+    ServerModel odd = webServer();
+    odd.id = QStringLiteral("a/b?c");
+    awaitTask(m_storage->saveServer(webServer()));
+    awaitTask(m_storage->saveServer(odd));
+    m_backend->requests.clear();
+
+    awaitTask(m_storage->deleteServer(QStringLiteral("1700000000001")));
+    awaitTask(m_storage->deleteServer(odd.id));
+
+    QCOMPARE(
+        m_backend->requestLines(),
+        QStringList({"DELETE /api/user-data/1700000000001", "DELETE /api/user-data/a%2Fb%3Fc"}));
+    QVERIFY(m_backend->items.isEmpty());
+    QVERIFY(m_storage->getAllServers().empty());
+}
+
+void TestStorageSync::saveShortcutPostsAShortcutItem()
+{
+    const json shortcut = {{"id", "s1"}, {"title", "Disk"}, {"command", "df -h"}};
+    awaitTask(m_storage->saveShortcut(shortcut));
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("s1")));
+
+    // Deleting a shortcut stays local.
+    QCOMPARE(m_backend->requestLines(), QStringList({postItem}));
+    QCOMPARE(m_backend->requests[0].bodyJson().dump(),
+             item("script", "shortcuts", shortcut, "s1").dump());
+}
+
+void TestStorageSync::backendFailuresNeverFailALocalChange_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server error") << "500";
+    QTest::newRow("answer not json") << "not json";
+    QTest::newRow("no answer") << "silent";
+    QTest::newRow("not signed in") << "no token";
+}
+
+void TestStorageSync::backendFailuresNeverFailALocalChange()
+{
+    QFETCH(QString, fault);
+    build(200ms);
+    const QStringList lines = {postItem, QStringLiteral("DELETE /api/user-data/1700000000001")};
+    for (const QString &line : lines) {
+        if (fault == QLatin1String("500"))
+            m_backend->failWithStatus(line, 500);
+        else if (fault == QLatin1String("not json"))
+            m_backend->answerNotJson(line);
+        else if (fault == QLatin1String("silent"))
+            m_backend->neverAnswer(line);
+    }
+    if (fault == QLatin1String("no token"))
+        m_secrets->entries.clear();
+
+    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveServer(webServer())));
+    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveShortcut(json{{"id", "s1"}})));
+    QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1700000000001"}));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"s1"}));
+    QVERIFY_THROWS_NO_EXCEPTION(
+        awaitTask(m_storage->deleteServer(QStringLiteral("1700000000001"))));
+    QVERIFY(m_storage->getAllServers().empty());
+    QCOMPARE(m_backend->requests.size(), 3);
+}
+
+void TestStorageSync::bearerHeaderFollowsTheStoredToken_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("token stored") << true;
+    QTest::newRow("no token") << false;
+}
+
+void TestStorageSync::bearerHeaderFollowsTheStoredToken()
+{
+    QFETCH(bool, signedIn);
+    if (!signedIn)
+        m_secrets->entries.remove(QStringLiteral("auth_token"));
+    awaitTask(m_storage->saveServer(webServer()));
+    awaitTask(m_storage->getAllServersSynced());
+    awaitTask(m_storage->getShortcutsListSynced());
+    awaitTask(m_storage->deleteServer(webServer().id));
+    awaitTask(m_storage->deleteAllDataFromServer());
+
+    QCOMPARE(m_backend->requests.size(), 5);
+    for (const FakeBackend::Request &request : std::as_const(m_backend->requests)) {
+        QCOMPARE(request.hasHeader("Authorization"), signedIn);
+        if (signedIn)
+            QCOMPARE(request.header("Authorization"),
+                     "Bearer " + m_backend->acceptedToken.toUtf8());
+    }
+}
+
+void TestStorageSync::syncedReadReplacesTheLocalList()
+{
+    awaitTask(m_storage->saveServer(webServer())); // exists only here after the next line
+    m_backend->items.clear();
+    const json first = serverData("11", nullptr, nullptr, nullptr);
+    const json second = serverData("12", "cHc=", nullptr, nullptr);
+    const json notARecord = {{"id", "13"}, {"name", "half"}};
+    m_backend->items = {item("server", "servers", first, "11"),
+                        item("server", "servers", "not an object", "x"),
+                        item("server", "servers", json::array({1, 2}), "y"),
+                        json::array({"not", "an", "item"}),
+                        item("server", "servers", second, "12"),
+                        item("server", "servers", notARecord, "13"),
+                        item("script", "shortcuts", json{{"id", "s"}}, "s")};
+
+    const json synced = awaitTask(m_storage->getAllServersSynced());
+
+    QCOMPARE(m_backend->requestLines().last(), listServers);
+    QCOMPARE(synced.dump(), json::array({first, second, notARecord}).dump());
+    QCOMPARE(m_storage->getAllServers().dump(), synced.dump());
+}
+
+void TestStorageSync::syncedReadRestoresScrambledSecrets()
+{
+    m_secrets->entries.insert(QStringLiteral("password_21"), QStringLiteral("stale"));
+    m_backend->items = {
+        item("server", "servers", serverData("21", "cGFzcw==", nullptr, nullptr), "21"),
+        item("server", "servers", serverData("22", nullptr, "a2V5", "cGhy"), "22"),
+        item("server", "servers", json{{"id", "23"}, {"password", "bm8="}}, "23"),
+    };
+
+    awaitTask(m_storage->getAllServersSynced());
+
+    QMap<QString, QString> expected{{"auth_token", m_backend->acceptedToken},
+                                    {"password_21", "cGFzcw=="},
+                                    {"private_key_22", "a2V5"},
+                                    {"passphrase_22", "cGhy"}};
+    // Written without being awaited by the read.
+    QTRY_COMPARE(m_secrets->entries, expected);
+}
+
+void TestStorageSync::restoredServerOpensWithTheSameKeyText()
+{
+    const QString keyText = QStringLiteral("shared key text");
+    EncryptionService vault(*m_secrets, keyText);
+    ServerModel server = webServer();
+    server.password = vault.encrypt(QStringLiteral("s3cret pässword"));
+    awaitTask(m_storage->saveServer(server));
+
+    // Another installation of the same user: empty store, empty keyring, same key text.
+    QTemporaryDir otherDir;
+    auto otherStore = awaitTask(PreferenceStore::open(otherDir.filePath(QStringLiteral("s.json"))));
+    MemorySecureStore otherSecrets;
+    otherSecrets.entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    BackendClient otherClient(otherSecrets, m_backend->baseUrl());
+    StorageService other(*otherStore, otherDir.path(), &otherClient, otherSecrets);
+    EncryptionService otherVault(otherSecrets, keyText);
+
+    const json synced = awaitTask(other.getAllServersSynced());
+    QCOMPARE(ids(synced), QStringList({server.id}));
+    QTRY_VERIFY(otherSecrets.entries.contains(QStringLiteral("password_") + server.id));
+    QCOMPARE(awaitTask(otherVault.getCredentials(QStringLiteral("password_") + server.id)),
+             std::optional<QString>(QStringLiteral("s3cret pässword")));
+    QCOMPARE(other.getServer(server.id).password, server.password);
+}
+
+void TestStorageSync::emptyBackendListEmptiesTheLocalList()
+{
+    awaitTask(m_storage->saveServer(webServer()));
+    m_backend->items.clear();
+    QVERIFY(awaitTask(m_storage->getAllServersSynced()).empty());
+    QVERIFY(m_storage->getAllServers().empty());
+}
+
+void TestStorageSync::failedSyncedReadKeepsTheLocalList_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("time-out") << "silent";
+    QTest::newRow("server error") << "500";
+    QTest::newRow("answer not json") << "not json";
+    QTest::newRow("success other than 200") << "203";
+    QTest::newRow("not signed in") << "no token";
+    QTest::newRow("answer not a list") << "object";
+}
+
+void TestStorageSync::failedSyncedReadKeepsTheLocalList()
+{
+    QFETCH(QString, fault);
+    build(200ms);
+    awaitTask(m_storage->saveServer(webServer()));
+    const json before = m_storage->getAllServers();
+    m_backend->items
+        = {item("server", "servers", serverData("31", "cHc=", nullptr, nullptr), "31")};
+    if (fault == QLatin1String("silent"))
+        m_backend->neverAnswer(listServers);
+    else if (fault == QLatin1String("not json"))
+        m_backend->answerNotJson(listServers);
+    else if (fault == QLatin1String("no token"))
+        m_secrets->entries.remove(QStringLiteral("auth_token"));
+    else if (fault == QLatin1String("object"))
+        m_backend->failWithStatus(listServers, 200); // answers {"error": ...}
+    else
+        m_backend->failWithStatus(listServers, fault.toInt());
+
+    const json result = awaitTask(m_storage->getAllServersSynced());
+
+    QCOMPARE(m_backend->requestLines().last(), listServers);
+    QCOMPARE(result.dump(), before.dump());
+    QCOMPARE(m_storage->getAllServers().dump(), before.dump());
+    QVERIFY(!m_secrets->entries.contains(QStringLiteral("password_31")));
+}
+
+void TestStorageSync::syncedShortcutsTakeOnlyShortcutItems()
+{
+    awaitTask(m_storage->saveShortcut(json{{"id", "local-only"}}));
+    m_backend->items
+        = {item("script", "shortcuts", json{{"id", "a"}, {"command", "uptime"}}, "a"),
+           item("script", "script_t1", json{{"id", "t1"}, {"script", "#!/bin/sh"}}, "t1"),
+           item("script", "shortcuts", json{{"id", "b"}, {"command", "df"}}, "b"),
+           item("server", "servers", serverData("41", nullptr, nullptr, nullptr), "41")};
+
+    const json shortcuts = awaitTask(m_storage->getShortcutsListSynced());
+
+    QCOMPARE(m_backend->requestLines().last(), listScripts);
+    QCOMPARE(ids(shortcuts), QStringList({"a", "b"}));
+    QCOMPARE(shortcuts[0]["command"].dump(), json("uptime").dump());
+    QCOMPARE(m_storage->getAllShortcuts().dump(), shortcuts.dump());
+}
+
+void TestStorageSync::locallyDeletedShortcutComesBack()
+{
+    awaitTask(m_storage->saveShortcut(json{{"id", "a"}, {"command", "uptime"}}));
+    awaitTask(m_storage->saveShortcut(json{{"id", "b"}, {"command", "df"}}));
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("a")));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
+
+    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"a", "b"}));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"a", "b"}));
+}
+
+void TestStorageSync::failedShortcutReadKeepsTheLocalList_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("time-out") << "silent" << QStringList({"mine"});
+    QTest::newRow("server error") << "500" << QStringList({"mine"});
+    QTest::newRow("answer not json") << "not json" << QStringList({"mine"});
+    // A readable answer that holds no list holds no shortcuts either.
+    QTest::newRow("answer not a list") << "object" << QStringList();
+}
+
+void TestStorageSync::failedShortcutReadKeepsTheLocalList()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, expected);
+    build(200ms);
+    awaitTask(m_storage->saveShortcut(json{{"id", "mine"}}));
+    m_backend->items = {item("script", "shortcuts", json{{"id", "theirs"}}, "theirs")};
+    if (fault == QLatin1String("silent"))
+        m_backend->neverAnswer(listScripts);
+    else if (fault == QLatin1String("not json"))
+        m_backend->answerNotJson(listScripts);
+    else if (fault == QLatin1String("object"))
+        m_backend->failWithStatus(listScripts, 200);
+    else
+        m_backend->failWithStatus(listScripts, fault.toInt());
+
+    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), expected);
+    QCOMPARE(ids(m_storage->getAllShortcuts()), expected);
+}
+
+void TestStorageSync::deleteAllAsksTheBackendOnly()
+{
+    awaitTask(m_storage->saveServer(webServer()));
+    awaitTask(m_storage->saveShortcut(json{{"id", "s"}}));
+    QCOMPARE(m_backend->items.size(), 2);
+
+    awaitTask(m_storage->deleteAllDataFromServer());
+    QCOMPARE(m_backend->requestLines().last(),
+             QStringLiteral("DELETE /api/user-data/delete-all-by-user"));
+    QVERIFY(m_backend->items.isEmpty());
+    QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1700000000001"}));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"s"}));
+
+    m_backend->failWithStatus(QStringLiteral("DELETE /api/user-data/delete-all-by-user"), 500);
+    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->deleteAllDataFromServer()));
+}
+
+void TestStorageSync::localModeSendsNothing_data()
+{
+    QTest::addColumn<bool>("withSecureStore");
+    QTest::newRow("local constructor") << false;
+    QTest::newRow("no backend client") << true;
+}
+
+void TestStorageSync::localModeSendsNothing()
+{
+    QFETCH(bool, withSecureStore);
+    m_storage.reset();
+    const QString docs = m_dir->filePath(QStringLiteral("Documents"));
+    StorageService local = withSecureStore ? StorageService(*m_store, docs, nullptr, *m_secrets)
+                                           : StorageService(*m_store, docs);
+    m_backend->items
+        = {item("server", "servers", serverData("51", nullptr, nullptr, nullptr), "51"),
+           item("script", "shortcuts", json{{"id", "x"}}, "x")};
+
+    QVERIFY(!local.isSynced());
+    awaitTask(local.saveServer(webServer()));
+    awaitTask(local.saveShortcut(json{{"id", "s"}}));
+    QCOMPARE(ids(awaitTask(local.getAllServersSynced())), QStringList({"1700000000001"}));
+    QCOMPARE(ids(awaitTask(local.getShortcutsListSynced())), QStringList({"s"}));
+    awaitTask(local.deleteServer(webServer().id));
+    awaitTask(local.deleteAllDataFromServer());
+
+    QVERIFY(m_backend->requests.isEmpty());
+    QCOMPARE(m_backend->items.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestStorageSync)
+#include "tst_storage_sync.moc"
