@@ -81,9 +81,7 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::openFile(QString title)
     const Owned<QFileDialog> dialog(new QFileDialog(&m_window, title));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    if (co_await run(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    co_return co_await runFileDialog(dialog.get());
 }
 
 QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QString suggestedName)
@@ -92,9 +90,7 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QStri
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(suggestedName);
-    if (co_await run(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    co_return co_await runFileDialog(dialog.get());
 }
 
 QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
@@ -122,6 +118,20 @@ QString WidgetDialogs::hostKeyMessage()
     return QStringLiteral(
         "This server has not been seen before, so its identity cannot be confirmed. Compare the "
         "fingerprint with the one the server's administrator gives you before you trust it.");
+}
+
+QCoro::Task<std::optional<QString>> WidgetDialogs::runFileDialog(QFileDialog *dialog)
+{
+    // Taken as the dialog accepts: by the time the awaiting coroutine resumes, the dialog may
+    // have reset its selection while closing.
+    QStringList chosen;
+    QObject::connect(dialog,
+                     &QFileDialog::filesSelected,
+                     dialog,
+                     [&chosen](const QStringList &files) { chosen = files; });
+    if (co_await run(dialog) != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.constFirst();
 }
 
 QCoro::Task<int> WidgetDialogs::run(QDialog *dialog)

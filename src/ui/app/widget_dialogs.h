@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace corvane::ui {
@@ -30,6 +31,7 @@ public:
 private:
     // Opens the dialog and completes with its result code once the user has closed it.
     static QCoro::Task<int> run(QDialog *dialog);
+    static QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog);
 
     QWidget &m_window;
 };

@@ -1,1 +1,0 @@
-// The terminal model arrives with the terminal feature.
