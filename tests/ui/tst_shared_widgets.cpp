@@ -1,0 +1,178 @@
+#include "ui/theme/theme_applier.h"
+#include "ui/theme/theme_colors.h"
+#include "ui/widgets/action_button.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/icons.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using Kind = ui::ActionButton::Kind;
+using Mode = core::ThemeController::ThemeMode;
+
+namespace {
+
+// The most common opaque colour of an image, ignoring transparent pixels.
+QColor dominantColour(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255)
+                ++counts[pixel.rgb()];
+        }
+    }
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return most ? QColor(best) : QColor();
+}
+
+QColor iconColour(const QAbstractButton &button)
+{
+    return dominantColour(button.icon().pixmap(QSize(32, 32)).toImage());
+}
+
+} // namespace
+
+class TestSharedWidgets final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void iconsDrawTheGlyphInTheColourAsked_data();
+    void iconsDrawTheGlyphInTheColourAsked();
+    void actionButtonKinds_data();
+    void actionButtonKinds();
+    void emptyStateShowsItsTextsAndOneAction();
+
+private:
+    std::unique_ptr<ui::ThemeApplier> m_theme;
+};
+
+void TestSharedWidgets::initTestCase()
+{
+    m_theme = std::make_unique<ui::ThemeApplier>(
+        *qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
+
+void TestSharedWidgets::cleanup()
+{
+    m_theme->apply(Mode::light);
+}
+
+void TestSharedWidgets::iconsDrawTheGlyphInTheColourAsked_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("red") << QColor(Qt::red) << 1.0;
+    QTest::newRow("primary, high density") << QColor::fromRgba(0xFF0575E6) << 2.0;
+}
+
+void TestSharedWidgets::iconsDrawTheGlyphInTheColourAsked()
+{
+    QFETCH(QColor, colour);
+    QFETCH(double, ratio);
+    const QPixmap pixmap = ui::Icons::pixmap(ui::MaterialIcon::terminal, colour, 24, ratio);
+
+    QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(24, 24));
+    QCOMPARE(pixmap.size(), QSize(qRound(24 * ratio), qRound(24 * ratio)));
+    const QImage image = pixmap.toImage();
+    QCOMPARE(dominantColour(image), colour);
+    // A glyph, not a filled square: some of it stays transparent.
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+
+    // Disabled icons are drawn faded.
+    const QImage disabled = ui::Icons::icon(ui::MaterialIcon::terminal, colour)
+                                .pixmap(QSize(24, 24), 1.0, QIcon::Disabled)
+                                .toImage();
+    int strongest = 0;
+    for (int y = 0; y < disabled.height(); ++y) {
+        for (int x = 0; x < disabled.width(); ++x)
+            strongest = qMax(strongest, disabled.pixelColor(x, y).alpha());
+    }
+    QVERIFY(strongest > 0 && strongest < 128);
+}
+
+void TestSharedWidgets::actionButtonKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QColor>("icon");
+
+    const auto light = ui::ThemeColors::light();
+    const auto dark = ui::ThemeColors::darkTheme();
+    QTest::newRow("primary, light") << int(Kind::primary) << false << "primary" << light.onPrimary;
+    QTest::newRow("primary, dark") << int(Kind::primary) << true << "primary" << dark.onPrimary;
+    QTest::newRow("outlined, light") << int(Kind::outlined) << false << "outlined" << light.primary;
+    QTest::newRow("outlined, dark") << int(Kind::outlined) << true << "outlined" << dark.primary;
+}
+
+void TestSharedWidgets::actionButtonKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, dark);
+    QFETCH(QString, property);
+    QFETCH(QColor, icon);
+
+    QWidget window;
+    auto *button = new ui::ActionButton(
+        ui::MaterialIcon::dns, QStringLiteral("Add server"), Kind(kind), &window);
+    window.show();
+    m_theme->apply(dark ? Mode::dark : Mode::light);
+
+    QCOMPARE(button->text(), QStringLiteral("Add server"));
+    QCOMPARE(button->property("kind").toString(), property);
+    QCOMPARE(iconColour(*button), icon);
+
+    // Switching the kind restyles it and recolours its icon.
+    const Kind other = Kind(kind) == Kind::primary ? Kind::outlined : Kind::primary;
+    button->setKind(other);
+    const auto colours = ui::ThemeColors::forMode(dark);
+    QCOMPARE(iconColour(*button), other == Kind::primary ? colours.onPrimary : colours.primary);
+}
+
+void TestSharedWidgets::emptyStateShowsItsTextsAndOneAction()
+{
+    ui::EmptyState state(ui::MaterialIcon::dns,
+                         QStringLiteral("No servers yet"),
+                         QStringLiteral("Add your first server to get started."));
+    state.resize(400, 500);
+    state.show();
+    QCOMPARE(state.findChild<QLabel *>(QStringLiteral("emptyStateTitle"))->text(),
+             QStringLiteral("No servers yet"));
+    QCOMPARE(state.message(), QStringLiteral("Add your first server to get started."));
+    QVERIFY(!state.actionButton());
+
+    QSignalSpy triggered(&state, &ui::EmptyState::actionTriggered);
+    state.setAction(ui::MaterialIcon::add, QStringLiteral("Add server"));
+    state.setAction(ui::MaterialIcon::add, QStringLiteral("Add a server"));
+    QCOMPARE(state.findChildren<ui::ActionButton *>().size(), 1);
+    QCOMPARE(state.actionButton()->text(), QStringLiteral("Add a server"));
+    QTRY_VERIFY(state.actionButton()->isVisible());
+    QTest::mouseClick(state.actionButton(), Qt::LeftButton);
+    QCOMPARE(triggered.size(), 1);
+
+    // A long message wraps inside the page instead of being cut.
+    auto *message = state.findChild<QLabel *>(QStringLiteral("emptyStateMessage"));
+    state.setMessage(QString(40, QLatin1Char('w')) + QLatin1Char(' ')
+                     + QString(40, QLatin1Char('w')));
+    QTRY_VERIFY(message->height() > message->fontMetrics().height() * 3 / 2);
+    QVERIFY(message->geometry().right() < state.width());
+}
+
+QTEST_MAIN(TestSharedWidgets)
+#include "tst_shared_widgets.moc"
