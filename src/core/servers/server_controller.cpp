@@ -1,0 +1,228 @@
+#include "core/servers/server_controller.h"
+
+#include "core/app/failure.h"
+#include "core/app/navigator.h"
+#include "core/app/toaster.h"
+#include "core/servers/servers_log.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/storage_service.h"
+
+#include <QPointer>
+
+namespace corvane::core {
+
+namespace {
+
+const QString success = QStringLiteral("Success");
+const QString error = QStringLiteral("Error");
+
+// Reads the whole list before anything is shown, so a bad entry leaves the shown list alone.
+QList<ServerModel> readServers(const nlohmann::ordered_json &list)
+{
+    QList<ServerModel> servers;
+    servers.reserve(static_cast<qsizetype>(list.size()));
+    for (const auto &entry : list)
+        servers.append(ServerModel::fromJson(entry));
+    return servers;
+}
+
+// The test's service may still be unwinding the signal that finished the test.
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+ServerController::ServerController(StorageService &storage,
+                                   EncryptionService &vault,
+                                   Navigator &navigator,
+                                   Toaster &toaster,
+                                   Dialogs &dialogs,
+                                   SshServiceFactory sshFactory,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_storage(storage)
+    , m_vault(vault)
+    , m_navigator(navigator)
+    , m_toaster(toaster)
+    , m_dialogs(dialogs)
+    , m_sshFactory(std::move(sshFactory))
+{}
+
+ServerController::~ServerController() = default;
+
+void ServerController::onInit()
+{
+    loadSyncedInBackground();
+}
+
+QCoro::Task<> ServerController::loadSyncedInBackground()
+{
+    // Nobody awaits this load, so its failure can only be logged; the list stays as it was.
+    try {
+        co_await loadServersSynced();
+    } catch (const std::exception &failure) {
+        qCWarning(lcServers) << "The synced server list could not be shown:"
+                             << QString::fromUtf8(failure.what());
+    }
+}
+
+QCoro::Task<> ServerController::loadServersSynced()
+{
+    QPointer<ServerController> self(this);
+    const nlohmann::ordered_json list = co_await m_storage.getAllServersSynced();
+    if (self)
+        setServers(readServers(list));
+}
+
+void ServerController::loadServers()
+{
+    setServers(readServers(m_storage.getAllServers()));
+}
+
+QCoro::Task<> ServerController::addServer(ServerModel server)
+{
+    co_await saveServer(std::move(server),
+                        QStringLiteral("Server added successfully"),
+                        QStringLiteral("Failed to add server: "));
+}
+
+QCoro::Task<> ServerController::updateServer(ServerModel server)
+{
+    co_await saveServer(std::move(server),
+                        QStringLiteral("Server updated successfully"),
+                        QStringLiteral("Failed to update server: "));
+}
+
+QCoro::Task<> ServerController::saveServer(ServerModel server, QString done, QString failed)
+{
+    QPointer<ServerController> self(this);
+    setLoading(true);
+    try {
+        co_await m_storage.saveServer(std::move(server));
+        if (!self)
+            co_return;
+        loadServers();
+        m_navigator.back(); // closes the add/edit page
+        m_toaster.show(success, done);
+    } catch (const std::exception &failure) {
+        if (!self)
+            co_return;
+        m_toaster.show(error, failed + failureText(failure));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> ServerController::deleteServer(QString id)
+{
+    QPointer<ServerController> self(this);
+    // The services outlive this controller; its members may not outlive the awaits below.
+    EncryptionService &vault = m_vault;
+    setLoading(true);
+    try {
+        co_await m_storage.deleteServer(id);
+        // One at a time and in this order: a keyring failure stops at the first secret it
+        // could not remove.
+        static constexpr const char *prefixes[] = {"password_", "private_key_", "passphrase_"};
+        for (const char *prefix : prefixes)
+            co_await vault.deleteCredentials(QString::fromLatin1(prefix) + id);
+        if (!self)
+            co_return;
+        loadServers();
+        m_toaster.show(success, QStringLiteral("Server deleted successfully"));
+    } catch (const std::exception &failure) {
+        if (!self)
+            co_return;
+        m_toaster.show(error, QStringLiteral("Failed to delete server: ") + failureText(failure));
+    }
+    setLoading(false);
+}
+
+void ServerController::selectServer(const QString &id)
+{
+    if (m_selectedServerId == id)
+        return;
+    m_selectedServerId = id;
+    Q_EMIT selectedServerIdChanged();
+}
+
+std::optional<ServerModel> ServerController::selectedServer() const
+{
+    if (!m_selectedServerId)
+        return std::nullopt;
+    return getServerById(*m_selectedServerId);
+}
+
+std::optional<ServerModel> ServerController::getServerById(const QString &id) const
+{
+    for (const ServerModel &server : m_servers) {
+        if (server.id == id)
+            return server;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> ServerController::testConnection(QString host,
+                                                   std::optional<QString> password,
+                                                   int port,
+                                                   std::optional<QString> privateKey,
+                                                   std::optional<QString> passphrase,
+                                                   QString username)
+{
+    QPointer<ServerController> self(this);
+    setTesting(true);
+    bool connected = false;
+    std::optional<QString> failure;
+    try {
+        std::unique_ptr<SSHService, DeleteLater> ssh(m_sshFactory(m_dialogs).release());
+        if (!ssh)
+            throw Failure(QStringLiteral("No SSH service is available"));
+        connected
+            = co_await ssh->testConnection(host, password, port, privateKey, passphrase, username);
+    } catch (const std::exception &caught) {
+        connected = false;
+        failure = failureText(caught);
+    }
+    if (!self)
+        co_return connected;
+    if (failure)
+        m_toaster.show(error, QStringLiteral("Connection failed: ") + *failure);
+    else if (connected)
+        m_toaster.show(success, QStringLiteral("Connection successful!"));
+    else
+        m_toaster.show(error, QStringLiteral("Connection failed!"));
+    setTesting(false);
+    co_return connected;
+}
+
+void ServerController::deleteAllDataFromServer()
+{
+    // Never fails, so nothing is lost by not awaiting it.
+    m_storage.deleteAllDataFromServer();
+}
+
+void ServerController::setServers(QList<ServerModel> servers)
+{
+    m_servers = std::move(servers);
+    Q_EMIT serversChanged();
+}
+
+void ServerController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged(loading);
+}
+
+void ServerController::setTesting(bool testing)
+{
+    if (m_isTesting == testing)
+        return;
+    m_isTesting = testing;
+    Q_EMIT isTestingChanged(testing);
+}
+
+} // namespace corvane::core

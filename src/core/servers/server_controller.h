@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/app/lifecycle.h"
+#include "core/servers/server_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::core {
+
+class Dialogs;
+class EncryptionService;
+class Navigator;
+class SSHService;
+class StorageService;
+class Toaster;
+
+// The server records the screens show, the one selected in the wide layout, and the add,
+// update, delete and connection-test operations with their status toasts. Operations never
+// fail to their callers: a failure becomes an "Error" toast and the list keeps its content.
+class ServerController final : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServerController)
+    Q_PROPERTY(QList<corvane::core::ServerModel> servers READ servers NOTIFY serversChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isTesting READ isTesting NOTIFY isTestingChanged)
+
+public:
+    // Builds the throw-away SSH service a connection test runs on; its host-key questions go
+    // to the dialogs given.
+    using SshServiceFactory = std::function<std::unique_ptr<SSHService>(Dialogs &)>;
+
+    ServerController(StorageService &storage,
+                     EncryptionService &vault,
+                     Navigator &navigator,
+                     Toaster &toaster,
+                     Dialogs &dialogs,
+                     SshServiceFactory sshFactory,
+                     QObject *parent = nullptr);
+    ~ServerController() override;
+
+    // Starts the synced load without waiting for it.
+    void onInit() override;
+
+    const QList<ServerModel> &servers() const { return m_servers; }
+    bool isLoading() const { return m_isLoading; }
+    bool isTesting() const { return m_isTesting; }
+    const std::optional<QString> &selectedServerId() const { return m_selectedServerId; }
+
+    // Shows the backend's list (the local one when the backend cannot be read). Fails, keeping
+    // the list shown, when an entry is not a valid record.
+    QCoro::Task<> loadServersSynced();
+    // Shows the local list. Throws Failure, keeping the list shown, on an invalid record.
+    void loadServers();
+
+    QCoro::Task<> addServer(ServerModel server);
+    QCoro::Task<> updateServer(ServerModel server);
+    QCoro::Task<> deleteServer(QString id);
+
+    void selectServer(const QString &id);
+    // The selected record while it is in the list.
+    std::optional<ServerModel> selectedServer() const;
+    std::optional<ServerModel> getServerById(const QString &id) const;
+
+    // Connects with exactly these values on a fresh SSH service, runs a probe and disconnects;
+    // nothing is stored. Never fails.
+    QCoro::Task<bool> testConnection(QString host,
+                                     std::optional<QString> password,
+                                     int port,
+                                     std::optional<QString> privateKey,
+                                     std::optional<QString> passphrase,
+                                     QString username);
+
+    // Asks the backend to forget the user's data, without waiting for it.
+    void deleteAllDataFromServer();
+
+Q_SIGNALS:
+    void serversChanged();
+    void isLoadingChanged(bool loading);
+    void isTestingChanged(bool testing);
+    void selectedServerIdChanged();
+
+private:
+    QCoro::Task<> saveServer(ServerModel server, QString done, QString failed);
+    QCoro::Task<> loadSyncedInBackground();
+    void setServers(QList<ServerModel> servers);
+    void setLoading(bool loading);
+    void setTesting(bool testing);
+
+    StorageService &m_storage;
+    EncryptionService &m_vault;
+    Navigator &m_navigator;
+    Toaster &m_toaster;
+    Dialogs &m_dialogs;
+    SshServiceFactory m_sshFactory;
+
+    QList<ServerModel> m_servers;
+    bool m_isLoading = false;
+    bool m_isTesting = false;
+    std::optional<QString> m_selectedServerId;
+};
+
+} // namespace corvane::core
