@@ -1,0 +1,191 @@
+#include "core/app/failure.h"
+#include "core/servers/server_controller.h"
+#include "core/ssh/server_connector.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "core/sync/backend_client.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/memory_secure_store.h"
+#include "support/recording_ports.h"
+#include "support/test_servers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::core;
+using namespace corvane::test;
+
+namespace {
+
+const QString keyText = QStringLiteral("key text shared by installations");
+
+// One installation of the program: its own store, keyring, vault and known hosts.
+struct Installation
+{
+    explicit Installation(const QUrl &backendUrl = {})
+    {
+        store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+        vault = std::make_unique<EncryptionService>(secrets, keyText);
+        if (backendUrl.isValid())
+            client = std::make_unique<BackendClient>(secrets, backendUrl);
+        storage = std::make_unique<StorageService>(
+            *store, dir.filePath(QStringLiteral("Documents")), client.get(), secrets);
+        settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
+        settings.userKnownHostsFile = dir.filePath(QStringLiteral("user_known_hosts"));
+        controller = std::make_unique<ServerController>(
+            *storage, *vault, navigator, toaster, dialogs, [this](Dialogs &asked) {
+                ++servicesBuilt;
+                return std::make_unique<SSHService>(asked, settings);
+            });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<PreferenceStore> store;
+    MemorySecureStore secrets;
+    std::unique_ptr<EncryptionService> vault;
+    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<StorageService> storage;
+    SshSettings settings;
+    RecordingNavigator navigator;
+    RecordingToaster toaster;
+    ScriptedDialogs dialogs;
+    int servicesBuilt = 0;
+    std::unique_ptr<ServerController> controller;
+};
+
+} // namespace
+
+class TestServerControllerSsh final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void connectionTest_data();
+    void connectionTest();
+    void refusedHostKeyFailsTheTest();
+    void restoredServerConnects();
+
+private:
+    std::optional<TestServers> m_servers;
+};
+
+void TestServerControllerSsh::initTestCase()
+{
+    QVERIFY_THROWS_NO_EXCEPTION(m_servers.emplace(TestServers::load()));
+}
+
+void TestServerControllerSsh::connectionTest_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("keyName");
+    QTest::addColumn<bool>("withPassphrase");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("toast");
+
+    const QString right = m_servers->sshPassword();
+    const QString ok = QStringLiteral("Success|Connection successful!");
+    const QString failed = QStringLiteral("Error|Connection failed!");
+    QTest::newRow("password") << right << QString() << false << true << ok;
+    QTest::newRow("wrong password") << "not-the-password" << QString() << false << false << failed;
+    QTest::newRow("key") << QString() << "id_ed25519" << false << true << ok;
+    QTest::newRow("key with passphrase") << QString() << "id_ed25519_pass" << true << true << ok;
+    QTest::newRow("key missing its passphrase")
+        << QString() << "id_ed25519_pass" << false << false << failed;
+}
+
+void TestServerControllerSsh::connectionTest()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, keyName);
+    QFETCH(bool, withPassphrase);
+    QFETCH(bool, connected);
+    QFETCH(QString, toast);
+
+    Installation app;
+    app.dialogs.hostKeyAnswers = {true};
+    const auto optional = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    const QString key
+        = keyName.isEmpty() ? QString() : QString::fromUtf8(m_servers->keyText(keyName));
+
+    const bool result = awaitTask(app.controller->testConnection(
+        m_servers->sshHost(),
+        optional(password),
+        m_servers->sshPort(),
+        optional(key),
+        withPassphrase ? optional(m_servers->keyPassphrase()) : std::nullopt,
+        m_servers->sshUser()));
+
+    QCOMPARE(result, connected);
+    QCOMPARE(app.toaster.last(), toast);
+    QCOMPARE(app.toaster.toasts.size(), 1);
+    QVERIFY(!app.controller->isTesting());
+    QCOMPARE(app.servicesBuilt, 1);
+    // The host key was checked, and asked about, before any credential went out.
+    QCOMPARE(app.dialogs.hostKeyPrompts.size(), 1);
+    QCOMPARE(app.dialogs.hostKeyPrompts[0].port, int(m_servers->sshPort()));
+    QVERIFY(app.dialogs.hostKeyPrompts[0].fingerprint.startsWith(QStringLiteral("SHA256:")));
+    // A test stores nothing.
+    QVERIFY(app.storage->getAllServers().empty());
+    QVERIFY(app.secrets.entries.isEmpty());
+}
+
+void TestServerControllerSsh::refusedHostKeyFailsTheTest()
+{
+    Installation app;
+    app.dialogs.hostKeyAnswers = {false};
+    const bool result = awaitTask(app.controller->testConnection(m_servers->sshHost(),
+                                                                 m_servers->sshPassword(),
+                                                                 m_servers->sshPort(),
+                                                                 std::nullopt,
+                                                                 std::nullopt,
+                                                                 m_servers->sshUser()));
+    QVERIFY(!result);
+    QCOMPARE(app.toaster.last(), QStringLiteral("Error|Connection failed!"));
+    QCOMPARE(app.dialogs.hostKeyPrompts.size(), 1);
+    QVERIFY(!QFile::exists(app.settings.knownHostsFile)
+            || QFile(app.settings.knownHostsFile).size() == 0);
+}
+
+void TestServerControllerSsh::restoredServerConnects()
+{
+    FakeBackend backend;
+    Installation first(backend.baseUrl());
+    first.secrets.entries.insert(QStringLiteral("auth_token"), backend.acceptedToken);
+    ServerModel server = ServerModel::create(QStringLiteral("test sshd"),
+                                             m_servers->sshHost(),
+                                             m_servers->sshPort(),
+                                             m_servers->sshUser());
+    server.password = awaitTask(first.vault->storeCredentials(
+        QStringLiteral("password_") + server.id, m_servers->sshPassword()));
+    awaitTask(first.controller->addServer(server));
+    QCOMPARE(first.toaster.last(), QStringLiteral("Success|Server added successfully"));
+
+    // The same user on a fresh installation: nothing local until the synced load.
+    Installation second(backend.baseUrl());
+    second.secrets.entries.insert(QStringLiteral("auth_token"), backend.acceptedToken);
+    second.dialogs.hostKeyAnswers = {true};
+    awaitTask(second.controller->loadServersSynced());
+    QCOMPARE(second.controller->servers().size(), 1);
+    QCOMPARE(second.controller->servers()[0].id, server.id);
+    // The restored secrets are written without the load waiting for them.
+    QTRY_VERIFY(second.secrets.entries.contains(QStringLiteral("password_") + server.id));
+
+    SSHService ssh(second.dialogs, second.settings);
+    QVERIFY_THROWS_NO_EXCEPTION(
+        awaitTask(connectToServer(ssh, *second.storage, *second.vault, server.id)));
+    QVERIFY(ssh.isConnected());
+    QCOMPARE(awaitTask(ssh.executeCommand(QStringLiteral("whoami"))).trimmed(),
+             m_servers->sshUser());
+    awaitTask(ssh.disconnect());
+}
+
+QTEST_GUILESS_MAIN(TestServerControllerSsh)
+#include "tst_server_controller_ssh.moc"
