@@ -16,15 +16,21 @@ QCoro::Task<void> connectToServer(SSHService &ssh, ServerModel server, Encryptio
     std::optional<QString> password;
     std::optional<QString> key;
     std::optional<QString> passphrase;
+    // Awaited values are always named first: GCC 12 destroys temporaries of an expression
+    // that contains co_await twice.
     if (server.password) {
-        password = co_await vault.getCredentials(QStringLiteral("password_") + server.id);
+        auto reading = vault.getCredentials(QStringLiteral("password_") + server.id);
+        password = co_await reading;
     } else if (server.privateKey) {
-        key = co_await vault.getCredentials(QStringLiteral("private_key_") + server.id);
-        passphrase = co_await vault.getCredentials(QStringLiteral("passphrase_") + server.id);
+        auto readingKey = vault.getCredentials(QStringLiteral("private_key_") + server.id);
+        key = co_await readingKey;
+        auto readingPassphrase = vault.getCredentials(QStringLiteral("passphrase_") + server.id);
+        passphrase = co_await readingPassphrase;
     }
     if (!service)
         throw Failure(QStringLiteral("Failed to connect: The connection was closed"));
-    co_await service->connect(server.host, password, server.port, key, passphrase, server.username);
+    auto connecting = service->connect(server.host, password, server.port, key, passphrase, server.username);
+    co_await connecting;
 }
 
 QCoro::Task<void> connectToServer(SSHService &ssh,
@@ -32,7 +38,8 @@ QCoro::Task<void> connectToServer(SSHService &ssh,
                                   EncryptionService &vault,
                                   QString serverId)
 {
-    co_await connectToServer(ssh, storage.getServer(serverId), vault);
+    auto connecting = connectToServer(ssh, storage.getServer(serverId), vault);
+    co_await connecting;
 }
 
 } // namespace corvane::core

@@ -40,70 +40,69 @@ SftpClient::~SftpClient()
         m_connection->post([id = m_id](SshWorker &worker) { worker.closeSftp(id); });
 }
 
-ssh::SshConnection &SftpClient::connection() const
+// Runs fn(sftp connection) on the worker. Awaited values are always named first: GCC 12
+// destroys temporaries of an expression that contains co_await twice.
+template<class T, class Fn>
+QCoro::Task<T> SftpClient::onWorker(Fn fn)
 {
-    if (!m_connection)
+    const std::shared_ptr<ssh::SshConnection> held = m_connection;
+    if (!held)
         throw Failure(QStringLiteral("The SFTP session is closed"));
-    return *m_connection;
+    QFuture<T> future = held->call<T>(
+        [id = m_id, fn = std::move(fn)](SshWorker &worker) { return fn(worker.sftp(id)); });
+    if constexpr (std::is_void_v<T>)
+        co_await future;
+    else
+        co_return co_await future;
 }
 
 QCoro::Task<QList<SftpEntry>> SftpClient::listdir(QString path)
 {
-    co_return co_await connection().call<QList<SftpEntry>>(
-        [id = m_id, path](SshWorker &worker) { return worker.sftp(id).listdir(path); });
+    return onWorker<QList<SftpEntry>>([path](SftpConnection &sftp) { return sftp.listdir(path); });
 }
 
 QCoro::Task<SftpFile> SftpClient::open(QString path, int flags, std::optional<quint32> permissions)
 {
-    const quint64 file = co_await connection().call<quint64>(
-        [id = m_id, path, flags, permissions](SshWorker &worker) {
-            return worker.sftp(id).open(path, flags, permissions);
-        });
-    co_return SftpFile{file};
+    return onWorker<SftpFile>([path, flags, permissions](SftpConnection &sftp) {
+        return SftpFile{sftp.open(path, flags, permissions)};
+    });
 }
 
 QCoro::Task<QByteArray> SftpClient::readAll(SftpFile file)
 {
-    co_return co_await connection().call<QByteArray>(
-        [id = m_id, file](SshWorker &worker) { return worker.sftp(id).readAll(file.id); });
+    return onWorker<QByteArray>([file](SftpConnection &sftp) { return sftp.readAll(file.id); });
 }
 
 QCoro::Task<void> SftpClient::write(SftpFile file, QByteArray data, qint64 offset)
 {
-    co_await connection().call<void>([id = m_id, file, data, offset](SshWorker &worker) {
-        worker.sftp(id).write(file.id, data, quint64(offset));
+    return onWorker<void>([file, data, offset](SftpConnection &sftp) {
+        sftp.write(file.id, data, quint64(offset));
     });
 }
 
 QCoro::Task<void> SftpClient::closeFile(SftpFile file)
 {
-    co_await connection().call<void>(
-        [id = m_id, file](SshWorker &worker) { worker.sftp(id).closeFile(file.id); });
+    return onWorker<void>([file](SftpConnection &sftp) { sftp.closeFile(file.id); });
 }
 
 QCoro::Task<void> SftpClient::mkdir(QString path, quint32 permissions)
 {
-    co_await connection().call<void>(
-        [id = m_id, path, permissions](SshWorker &worker) { worker.sftp(id).mkdir(path, permissions); });
+    return onWorker<void>([path, permissions](SftpConnection &sftp) { sftp.mkdir(path, permissions); });
 }
 
 QCoro::Task<void> SftpClient::remove(QString path)
 {
-    co_await connection().call<void>(
-        [id = m_id, path](SshWorker &worker) { worker.sftp(id).remove(path); });
+    return onWorker<void>([path](SftpConnection &sftp) { sftp.remove(path); });
 }
 
 QCoro::Task<void> SftpClient::rmdir(QString path)
 {
-    co_await connection().call<void>(
-        [id = m_id, path](SshWorker &worker) { worker.sftp(id).rmdir(path); });
+    return onWorker<void>([path](SftpConnection &sftp) { sftp.rmdir(path); });
 }
 
 QCoro::Task<void> SftpClient::rename(QString oldPath, QString newPath)
 {
-    co_await connection().call<void>([id = m_id, oldPath, newPath](SshWorker &worker) {
-        worker.sftp(id).rename(oldPath, newPath);
-    });
+    return onWorker<void>([oldPath, newPath](SftpConnection &sftp) { sftp.rename(oldPath, newPath); });
 }
 
 QCoro::Task<void> SftpClient::close()
@@ -111,7 +110,8 @@ QCoro::Task<void> SftpClient::close()
     const std::shared_ptr<ssh::SshConnection> connection = std::exchange(m_connection, nullptr);
     if (!connection)
         co_return;
-    co_await connection->call<void>([id = m_id](SshWorker &worker) { worker.closeSftp(id); });
+    auto pending = connection->call<void>([id = m_id](SshWorker &worker) { worker.closeSftp(id); });
+    co_await pending;
 }
 
 QCoro::Task<void> SftpClient::download(QString remotePath,
@@ -119,7 +119,7 @@ QCoro::Task<void> SftpClient::download(QString remotePath,
                                        Progress onProgress,
                                        std::stop_token stop)
 {
-    co_await transfer(true, remotePath, localPath, std::move(onProgress), std::move(stop));
+    return transfer(true, remotePath, localPath, std::move(onProgress), std::move(stop));
 }
 
 QCoro::Task<void> SftpClient::upload(QString localPath,
@@ -127,7 +127,7 @@ QCoro::Task<void> SftpClient::upload(QString localPath,
                                      Progress onProgress,
                                      std::stop_token stop)
 {
-    co_await transfer(false, remotePath, localPath, std::move(onProgress), std::move(stop));
+    return transfer(false, remotePath, localPath, std::move(onProgress), std::move(stop));
 }
 
 QCoro::Task<void> SftpClient::transfer(bool download,

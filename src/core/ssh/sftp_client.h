@@ -66,7 +66,8 @@ private:
                                QString localPath,
                                Progress onProgress,
                                std::stop_token stop);
-    ssh::SshConnection &connection() const;
+    template<class T, class Fn>
+    QCoro::Task<T> onWorker(Fn fn);
 
     std::shared_ptr<ssh::SshConnection> m_connection;
     quint64 m_id;

@@ -20,6 +20,13 @@ void wipe(std::optional<QByteArray> &secret)
 // PAM asks for the password this many times at most before it gives up on its own.
 constexpr int maxKeyboardInteractiveRounds = 8;
 
+// Without a passphrase, an encrypted key must fail to parse: left alone, OpenSSL would ask
+// for one on the terminal and block the worker thread.
+int refusePassphrasePrompt(const char *, char *, size_t, int, int, void *)
+{
+    return -1;
+}
+
 } // namespace
 
 SshCredentials::~SshCredentials()
@@ -79,7 +86,7 @@ bool SshAuthenticator::tryKey()
     const auto &passphrase = m_credentials.passphrase;
     if (ssh_pki_import_privkey_base64(text->constData(),
                                       passphrase ? passphrase->constData() : nullptr,
-                                      nullptr,
+                                      &refusePassphrasePrompt,
                                       nullptr,
                                       &raw)
         != SSH_OK) {

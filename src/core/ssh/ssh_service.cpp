@@ -11,6 +11,9 @@
 #include <QCoro/QCoroTimer>
 #include <QPointer>
 
+// Every awaited value below is named first: GCC 12 destroys the temporaries of an expression
+// that contains co_await twice.
+
 namespace corvane::core {
 
 using ssh::SharedPromise;
@@ -35,7 +38,8 @@ std::optional<QByteArray> utf8(const std::optional<QString> &text)
 QCoro::Task<void> closeInBackground(std::shared_ptr<SshConnection> connection)
 {
     try {
-        co_await connection->call<void>([](SshWorker &worker) { worker.close(); });
+        QFuture<void> closing = connection->call<void>([](SshWorker &worker) { worker.close(); });
+        co_await closing;
     } catch (const std::exception &) {
         // Closing is best effort; the socket goes with the connection anyway.
     }
@@ -92,17 +96,23 @@ QCoro::Task<void> SSHService::connect(QString host,
     m_pending = connection;
     QString failure;
     try {
-        const auto unknownKey = co_await connection->call<std::optional<HostKeyPrompt>>(
+        QFuture<std::optional<HostKeyPrompt>> opening = connection->call<std::optional<HostKeyPrompt>>(
             [host, port, username](SshWorker &worker) { return worker.open(host, port, username); });
+        const std::optional<HostKeyPrompt> unknownKey = co_await opening;
         if (unknownKey) {
             if (!self)
                 throw Failure(QStringLiteral("The connection was closed"));
-            if (!co_await m_dialogs.confirmHostKey(*unknownKey))
+            auto asking = m_dialogs.confirmHostKey(*unknownKey);
+            const bool accepted = co_await asking;
+            if (!accepted)
                 throw Failure(QStringLiteral("Host key not accepted"));
-            co_await connection->call<void>([](SshWorker &worker) { worker.trustHostKey(); });
+            QFuture<void> trusting = connection->call<void>(
+                [](SshWorker &worker) { worker.trustHostKey(); });
+            co_await trusting;
         }
-        co_await connection->call<void>(
+        QFuture<void> login = connection->call<void>(
             [credentials](SshWorker &worker) { worker.authenticate(*credentials); });
+        co_await login;
     } catch (const std::exception &error) {
         failure = messageOf(error);
     }
@@ -163,10 +173,11 @@ QCoro::Task<QString> SSHService::executeCommand(QString command)
     const std::shared_ptr<SshConnection> connection = m_connection;
     QByteArray output;
     try {
-        output = co_await connection->callLater<QByteArray>(
+        QFuture<QByteArray> running = connection->callLater<QByteArray>(
             [command = command.toUtf8()](SshWorker &worker, SharedPromise<QByteArray> promise) {
                 worker.execute(command, std::move(promise));
             });
+        output = co_await running;
     } catch (const std::exception &error) {
         throw Failure(QStringLiteral("Failed to execute command: ") + messageOf(error));
     }
@@ -183,21 +194,25 @@ QCoro::Task<bool> SSHService::testConnection(QString host,
     QPointer<SSHService> self(this);
     bool answered = false;
     try {
-        co_await connect(host, password, port, privateKey, passphrase, username);
+        auto connecting = connect(host, password, port, privateKey, passphrase, username);
+        co_await connecting;
         if (!self)
             co_return false;
         // Each output byte taken as one character: the probe only has to match ASCII.
         const std::shared_ptr<SshConnection> connection = m_connection;
-        const QByteArray output = co_await connection->callLater<QByteArray>(
+        QFuture<QByteArray> probing = connection->callLater<QByteArray>(
             [](SshWorker &worker, SharedPromise<QByteArray> promise) {
                 worker.execute(QByteArrayLiteral("echo \"connected\""), std::move(promise));
             });
+        const QByteArray output = co_await probing;
         answered = QString::fromLatin1(output).trimmed() == QLatin1String("connected");
     } catch (const std::exception &error) {
         qCInfo(lcSsh) << "connection test failed:" << messageOf(error);
     }
-    if (self)
-        co_await self->disconnect();
+    if (self) {
+        auto closing = self->disconnect();
+        co_await closing;
+    }
     co_return answered;
 }
 
@@ -206,8 +221,10 @@ QCoro::Task<void> SSHService::startInteractiveShell()
     if (!m_connection)
         throw Failure(QStringLiteral("Not connected"));
     QPointer<SSHService> self(this);
-    if (m_shellId != 0)
-        co_await closeShell();
+    if (m_shellId != 0) {
+        auto closing = closeShell();
+        co_await closing;
+    }
     if (!self || !m_connection)
         throw Failure(QStringLiteral("Failed to start shell: Not connected"));
     const std::shared_ptr<SshConnection> connection = m_connection;
@@ -216,12 +233,15 @@ QCoro::Task<void> SSHService::startInteractiveShell()
     QString failure;
     try {
         m_shellId = id;
-        co_await connection->call<void>([id](SshWorker &worker) { worker.startShell(id); });
+        QFuture<void> starting = connection->call<void>(
+            [id](SshWorker &worker) { worker.startShell(id); });
+        co_await starting;
         if (!self || self->m_shellId != id)
             throw Failure(QStringLiteral("The shell was closed"));
         m_shellActive = true;
         // The shell prints its prompt once it sees a line feed.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(200));
+        co_await pause;
         if (!self || self->m_shellId != id)
             throw Failure(QStringLiteral("The shell was closed"));
         sendCommand(QString());
@@ -265,7 +285,8 @@ QCoro::Task<void> SSHService::closeShell()
     m_shellId = 0;
     const std::shared_ptr<SshConnection> connection = m_connection;
     try {
-        co_await connection->call<void>([](SshWorker &worker) { worker.closeShell(); });
+        QFuture<void> closing = connection->call<void>([](SshWorker &worker) { worker.closeShell(); });
+        co_await closing;
     } catch (const std::exception &) {
         // A shell that cannot be closed is gone with its connection anyway.
     }
@@ -276,8 +297,9 @@ QCoro::Task<std::unique_ptr<SftpClient>> SSHService::openSftp()
     if (!m_connection)
         throw Failure(QStringLiteral("Not connected"));
     const std::shared_ptr<SshConnection> connection = m_connection;
-    const quint64 id = co_await connection->call<quint64>(
+    QFuture<quint64> opening = connection->call<quint64>(
         [](SshWorker &worker) { return worker.openSftp(); });
+    const quint64 id = co_await opening;
     co_return std::make_unique<SftpClient>(connection, id);
 }
 
@@ -286,13 +308,15 @@ QCoro::Task<void> SSHService::disconnect()
     QPointer<SSHService> self(this);
     if (const auto pending = std::exchange(m_pending, {}).lock())
         pending->abort();
-    co_await closeShell();
+    auto closingShell = closeShell();
+    co_await closingShell;
     if (!self)
         co_return;
     if (m_connection) {
         std::shared_ptr<SshConnection> connection = std::exchange(m_connection, nullptr);
         QObject::disconnect(connection->worker(), nullptr, this, nullptr);
-        co_await closeInBackground(std::move(connection));
+        auto closing = closeInBackground(std::move(connection));
+        co_await closing;
     }
     if (self)
         setStatus(ConnectionStatus::disconnected);
