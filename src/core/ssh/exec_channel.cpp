@@ -21,6 +21,14 @@ ExecChannel::ExecChannel(ssh_session session,
         throw Failure(QString::fromUtf8(ssh_get_error(session)));
 }
 
+// libssh keeps a channel that the server has not closed yet after it is freed, and would go
+// on calling its callbacks; they must be gone first.
+ExecChannel::~ExecChannel()
+{
+    if (m_channel)
+        ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
+}
+
 void ExecChannel::complete()
 {
     m_promise->resolve(std::move(m_output));

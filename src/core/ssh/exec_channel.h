@@ -16,6 +16,7 @@ class ExecChannel final
 {
 public:
     ExecChannel(ssh_session session, const QByteArray &command, SharedPromise<QByteArray> promise);
+    ~ExecChannel();
     ExecChannel(const ExecChannel &) = delete;
     ExecChannel &operator=(const ExecChannel &) = delete;
 

@@ -28,9 +28,19 @@ ShellChannel::ShellChannel(ssh_session session, OutputHandler onOutput)
         throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
 }
 
+// libssh keeps a channel that the server has not closed yet after it is freed, and would go
+// on calling its callbacks; they must be gone first.
+ShellChannel::~ShellChannel()
+{
+    if (m_channel)
+        ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
+}
+
 void ShellChannel::open()
 {
     m_closed = false;
+    if (m_channel)
+        ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
     m_channel.reset(ssh_channel_new(m_session));
     if (!m_channel || ssh_channel_open_session(m_channel.get()) != SSH_OK)
         throw Failure(QString::fromUtf8(ssh_get_error(m_session)));

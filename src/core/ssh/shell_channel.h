@@ -20,6 +20,7 @@ public:
 
     // Opens the channel and starts the shell; throws Failure when the server refuses.
     ShellChannel(ssh_session session, OutputHandler onOutput);
+    ~ShellChannel();
     ShellChannel(const ShellChannel &) = delete;
     ShellChannel &operator=(const ShellChannel &) = delete;
 
