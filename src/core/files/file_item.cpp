@@ -1,0 +1,79 @@
+#include "core/files/file_item.h"
+
+#include "core/app/failure.h"
+#include "core/files/remote_path.h"
+
+#include <algorithm>
+
+namespace corvane::core {
+
+namespace {
+
+constexpr quint32 fileTypeMask = 0xF000;
+constexpr quint32 directoryType = 0x4000;
+constexpr quint32 permissionMask = 0xFFF;
+constexpr qint64 kib = 1024;
+constexpr qint64 mib = kib * 1024;
+constexpr qint64 gib = mib * 1024;
+
+QString scaled(qint64 bytes, qint64 unit, const QString &suffix)
+{
+    return QString::number(double(bytes) / double(unit), 'f', 1) + suffix;
+}
+
+} // namespace
+
+QString FileItem::formatSize(qint64 bytes)
+{
+    if (bytes < kib)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < mib)
+        return scaled(bytes, kib, QStringLiteral(" KB"));
+    if (bytes >= gib)
+        return scaled(bytes, gib, QStringLiteral(" GB"));
+    return scaled(bytes, mib, QStringLiteral(" MB"));
+}
+
+FileItem FileItem::fromEntry(const QString &directory, const SftpEntry &entry, const QDateTime &now)
+{
+    const SftpAttributes &attributes = entry.attributes;
+    if (!attributes.mode)
+        throw Failure(QStringLiteral("The server sent no permissions for %1").arg(entry.name));
+    const quint32 mode = *attributes.mode;
+    FileItem item;
+    item.name = entry.name;
+    item.path = RemotePath::join(directory, entry.name);
+    item.isDirectory = (mode & fileTypeMask) == directoryType;
+    item.size = attributes.size ? qint64(*attributes.size) : 0;
+    item.modified = attributes.modificationTime
+                        ? QDateTime::fromSecsSinceEpoch(*attributes.modificationTime).toLocalTime()
+                        : now;
+    item.permissions = QStringLiteral("%1").arg(mode & permissionMask, 3, 8, QLatin1Char('0'));
+    return item;
+}
+
+QList<FileItem> FileItem::listing(const QString &directory,
+                                  const QList<SftpEntry> &entries,
+                                  const QDateTime &now)
+{
+    QList<FileItem> items;
+    items.reserve(entries.size());
+    for (const SftpEntry &entry : entries) {
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+            continue;
+        items.append(fromEntry(directory, entry, now));
+    }
+    sort(items);
+    return items;
+}
+
+void FileItem::sort(QList<FileItem> &items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const FileItem &a, const FileItem &b) {
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        return a.name.toLower() < b.name.toLower();
+    });
+}
+
+} // namespace corvane::core

@@ -1,0 +1,499 @@
+#include "core/files/file_manager_controller.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/failure.h"
+#include "core/app/navigator.h"
+#include "core/app/toaster.h"
+#include "core/files/chunked_upload.h"
+#include "core/files/editor_text.h"
+#include "core/files/file_dialogs.h"
+#include "core/files/file_session.h"
+#include "core/files/local_files.h"
+#include "core/files/remote_path.h"
+
+#include <QFileInfo>
+
+namespace corvane::core {
+
+namespace {
+
+const QString success = QStringLiteral("Success");
+const QString error = QStringLiteral("Error");
+
+bool isDirectoryEntry(const SftpEntry &entry)
+{
+    return entry.attributes.mode && (*entry.attributes.mode & 0xF000) == 0x4000;
+}
+
+// Closes a session that the controller has let go of; the task keeps it alive until then.
+QCoro::Task<void> closeDetached(std::shared_ptr<FileSession> session)
+{
+    try {
+        auto closing = session->close();
+        co_await closing;
+    } catch (const std::exception &) {
+        // Leaving the page does not wait for, or report, a connection that will not close.
+    }
+}
+
+} // namespace
+
+FileManagerController::FileManagerController(Ports ports,
+                                             std::unique_ptr<FileSession> session,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_ports(ports)
+    , m_session(std::move(session))
+{}
+
+FileManagerController::~FileManagerController()
+{
+    if (!m_closed)
+        onClose();
+}
+
+void FileManagerController::onInit()
+{
+    m_serverId = m_ports.navigator.currentArgument().toString();
+}
+
+void FileManagerController::onReady()
+{
+    connect();
+}
+
+void FileManagerController::onClose()
+{
+    m_closed = true;
+    cancelUpload();
+    cancelDownload();
+    if (m_session)
+        closeDetached(std::exchange(m_session, nullptr));
+}
+
+std::shared_ptr<FileSession> FileManagerController::session() const
+{
+    if (!m_session)
+        throw Failure(QStringLiteral("The file manager is closed"));
+    return m_session;
+}
+
+void FileManagerController::toast(const QString &title, const QString &message)
+{
+    if (!m_closed)
+        m_ports.toaster.show(title, message);
+}
+
+QCoro::Task<void> FileManagerController::connect()
+{
+    QPointer<FileManagerController> self(this);
+    setLoading(true);
+    try {
+        auto connecting = session()->connect(m_serverId);
+        co_await connecting;
+        if (!self)
+            co_return;
+        setConnected(true);
+        auto listing = listDirectory(QStringLiteral("/"));
+        co_await listing;
+    } catch (const std::exception &e) {
+        if (self)
+            toast(error, QStringLiteral("Failed to connect: ") + failureText(e));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> FileManagerController::listDirectory(QString path)
+{
+    if (!m_connected || !m_session)
+        co_return;
+    QPointer<FileManagerController> self(this);
+    setLoading(true);
+    try {
+        auto listing = session()->listdir(path);
+        const QList<SftpEntry> entries = co_await listing;
+        if (!self)
+            co_return;
+        QList<FileItem> items = FileItem::listing(path, entries, QDateTime::currentDateTime());
+        m_files = std::move(items);
+        Q_EMIT filesChanged();
+        if (std::exchange(m_currentPath, path) != path)
+            Q_EMIT currentPathChanged();
+        m_breadcrumbs = RemotePath::breadcrumbs(path);
+        Q_EMIT breadcrumbsChanged();
+    } catch (const std::exception &e) {
+        if (self)
+            toast(error, QStringLiteral("Failed to list directory: ") + failureText(e));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> FileManagerController::navigateUp()
+{
+    if (m_currentPath == QLatin1String("/"))
+        co_return;
+    auto listing = listDirectory(RemotePath::parent(m_currentPath));
+    co_await listing;
+}
+
+QCoro::Task<void> FileManagerController::refresh()
+{
+    auto listing = listDirectory(m_currentPath);
+    co_await listing;
+}
+
+QCoro::Task<void> FileManagerController::deleteRecursively(std::shared_ptr<FileSession> session,
+                                                           QString path)
+{
+    auto listing = session->listdir(path);
+    const QList<SftpEntry> entries = co_await listing;
+    for (const SftpEntry &entry : entries) {
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+            continue;
+        const QString child = RemotePath::join(path, entry.name);
+        if (isDirectoryEntry(entry)) {
+            auto emptying = deleteRecursively(session, child);
+            co_await emptying;
+            auto removing = session->rmdir(child);
+            co_await removing;
+        } else {
+            auto removing = session->remove(child);
+            co_await removing;
+        }
+    }
+}
+
+QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
+{
+    QPointer<FileManagerController> self(this);
+    auto asking = m_ports.fileDialogs.confirmDestructive(QStringLiteral("Delete"),
+                                                         QStringLiteral("Delete \"%1\"?").arg(item.name),
+                                                         QStringLiteral("Delete"),
+                                                         QStringLiteral("Cancel"));
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed)
+        co_return;
+    setLoading(true);
+    try {
+        const std::shared_ptr<FileSession> files = session();
+        if (item.isDirectory) {
+            auto emptying = deleteRecursively(files, item.path);
+            co_await emptying;
+            auto removing = files->rmdir(item.path);
+            co_await removing;
+        } else {
+            auto removing = files->remove(item.path);
+            co_await removing;
+        }
+        if (!self)
+            co_return;
+        auto listing = listDirectory(m_currentPath);
+        co_await listing;
+        if (self)
+            toast(success, QStringLiteral("Deleted successfully"));
+    } catch (const std::exception &e) {
+        if (self)
+            toast(error, QStringLiteral("Failed to delete: ") + failureText(e));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<bool> FileManagerController::renameTo(QPointer<FileManagerController> self,
+                                                  std::shared_ptr<FileSession> session,
+                                                  FileItem item,
+                                                  QString typed,
+                                                  bool *renamed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || name == item.name || !self)
+        co_return true;
+    try {
+        auto renaming = session->rename(item.path, RemotePath::join(self->m_currentPath, name));
+        co_await renaming;
+    } catch (const std::exception &) {
+        // The dialog stays open for another name; the request's refusal is not shown.
+        co_return false;
+    }
+    if (self) {
+        auto listing = self->listDirectory(self->m_currentPath);
+        co_await listing;
+    }
+    *renamed = true;
+    co_return true;
+}
+
+QCoro::Task<void> FileManagerController::renameFile(FileItem item)
+{
+    QPointer<FileManagerController> self(this);
+    std::shared_ptr<FileSession> files = m_session;
+    if (!files)
+        co_return;
+    bool renamed = false;
+    const QString title = QStringLiteral("Rename ")
+                          + (item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File"));
+    auto asking = m_ports.fileDialogs.askName(title,
+                                              QStringLiteral("New name"),
+                                              item.name,
+                                              QStringLiteral("Rename"),
+                                              [self, files, item, &renamed](QString typed) {
+                                                  return renameTo(self, files, item, typed, &renamed);
+                                              });
+    co_await asking;
+    if (self && renamed)
+        toast(success, QStringLiteral("Renamed successfully"));
+}
+
+QCoro::Task<void> FileManagerController::viewFileDetails(FileItem item)
+{
+    const FileDialogs::DetailRows rows{
+        {QStringLiteral("Type"), item.isDirectory ? QStringLiteral("Directory") : QStringLiteral("File")},
+        {QStringLiteral("Size"), item.sizeFormatted()},
+        {QStringLiteral("Path"), item.path},
+        {QStringLiteral("Modified"), item.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+        {QStringLiteral("Permissions"), item.permissions},
+    };
+    auto showing = m_ports.fileDialogs.showDetails(item.name, rows);
+    co_await showing;
+}
+
+QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
+{
+    if (item.isDirectory)
+        co_return;
+    QPointer<FileManagerController> self(this);
+    setLoading(true);
+    try {
+        const std::shared_ptr<FileSession> files = session();
+        auto opening = files->open(item.path, SftpOpen::read);
+        const SftpFile file = co_await opening;
+        auto reading = files->readAll(file);
+        const QByteArray bytes = co_await reading;
+        auto closing = files->closeFile(file);
+        co_await closing;
+        if (!self)
+            co_return;
+        const EditorText original = EditorText::decode(bytes);
+        auto editing = m_ports.fileDialogs.editText(item.name, original.text());
+        const std::optional<QString> edited = co_await editing;
+        if (!self)
+            co_return;
+        if (edited && *edited != original.text()) {
+            // Encoded before the file is opened for writing: a refused text leaves it untouched.
+            auto saving = saveEdited(files, item.path, original.encode(*edited));
+            co_await saving;
+        }
+    } catch (const std::exception &e) {
+        if (self)
+            toast(error, QStringLiteral("Failed to open file: ") + failureText(e));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> FileManagerController::saveEdited(std::shared_ptr<FileSession> files,
+                                                    QString path,
+                                                    QByteArray content)
+{
+    QPointer<FileManagerController> self(this);
+    auto opening = files->open(path, SftpOpen::write | SftpOpen::truncate);
+    const SftpFile file = co_await opening;
+    if (!content.isEmpty()) {
+        auto writing = files->write(file, content, 0);
+        co_await writing;
+    }
+    auto closing = files->closeFile(file);
+    co_await closing;
+    if (!self)
+        co_return;
+    toast(success, QStringLiteral("File saved successfully"));
+    auto listing = listDirectory(m_currentPath);
+    co_await listing;
+}
+
+QCoro::Task<void> FileManagerController::downloadFile(FileItem item)
+{
+    QPointer<FileManagerController> self(this);
+    auto asking = m_ports.dialogs.saveFile(QStringLiteral("Save ") + item.name, item.name);
+    const std::optional<QString> target = co_await asking;
+    if (!self || !target || target->isEmpty())
+        co_return;
+    if (m_downloads++ == 0)
+        m_downloadStop.emplace();
+    const std::stop_token stop = m_downloadStop->get_token();
+    setDownloading(true);
+    setDownloadProgress(0);
+    // Written under a name of its own and put in place only when complete, so that a failed or
+    // cancelled download never leaves a truncated file where the user expects the real one.
+    const QString partial = LocalFiles::partialName(*target);
+    try {
+        auto downloading = session()->download(
+            item.path,
+            partial,
+            [self](qint64 done, qint64 total) {
+                if (self && total > 0)
+                    self->setDownloadProgress(std::min(1.0, double(done) / double(total)));
+            },
+            stop);
+        co_await downloading;
+        auto replacing = LocalFiles::replace(partial, *target);
+        co_await replacing;
+        if (self) {
+            setDownloadProgress(1);
+            toast(success, QStringLiteral("File downloaded successfully"));
+        }
+    } catch (const std::exception &e) {
+        LocalFiles::discard(partial);
+        if (self)
+            toast(error, QStringLiteral("Failed to download: ") + failureText(e));
+    }
+    if (self && --m_downloads == 0) {
+        m_downloadStop.reset();
+        setDownloading(false);
+    }
+}
+
+QCoro::Task<void> FileManagerController::uploadFile()
+{
+    QPointer<FileManagerController> self(this);
+    auto asking = m_ports.dialogs.openFile(QStringLiteral("Upload File"));
+    const std::optional<QString> chosen = co_await asking;
+    if (!self || !chosen)
+        co_return;
+    if (chosen->isEmpty()) {
+        toast(error, QStringLiteral("Unable to access selected file"));
+        co_return;
+    }
+    const QString remotePath = RemotePath::join(m_currentPath, QFileInfo(*chosen).fileName());
+    if (m_uploads++ == 0)
+        m_uploadStop.emplace();
+    const std::stop_token stop = m_uploadStop->get_token();
+    setUploading(true);
+    setUploadProgress(0);
+    try {
+        auto uploading = ChunkedUpload::run(
+            session(),
+            *chosen,
+            remotePath,
+            [self](qint64 done, qint64 total) {
+                if (self)
+                    self->setUploadProgress(total > 0 ? std::min(1.0, double(done) / double(total)) : 1.0);
+            },
+            stop);
+        co_await uploading;
+        if (self) {
+            setUploadProgress(1);
+            auto listing = listDirectory(m_currentPath);
+            co_await listing;
+        }
+        if (self)
+            toast(success, QStringLiteral("File uploaded successfully"));
+    } catch (const std::exception &e) {
+        if (self)
+            toast(error, QStringLiteral("Failed to upload: ") + failureText(e));
+    }
+    if (self && --m_uploads == 0) {
+        m_uploadStop.reset();
+        setUploading(false);
+    }
+}
+
+QCoro::Task<void> FileManagerController::createFile(QString name)
+{
+    auto creating = create(name, false);
+    co_await creating;
+}
+
+QCoro::Task<void> FileManagerController::createFolder(QString name)
+{
+    auto creating = create(name, true);
+    co_await creating;
+}
+
+QCoro::Task<void> FileManagerController::create(QString name, bool folder)
+{
+    if (name.isEmpty())
+        co_return;
+    QPointer<FileManagerController> self(this);
+    const QString path = RemotePath::join(m_currentPath, name);
+    setLoading(true);
+    try {
+        const std::shared_ptr<FileSession> files = session();
+        if (folder) {
+            auto making = files->mkdir(path);
+            co_await making;
+        } else {
+            // Without truncation an existing file of that name keeps its content.
+            auto opening = files->open(path, SftpOpen::write | SftpOpen::create);
+            const SftpFile file = co_await opening;
+            auto closing = files->closeFile(file);
+            co_await closing;
+        }
+        if (!self)
+            co_return;
+        auto listing = listDirectory(m_currentPath);
+        co_await listing;
+        if (self)
+            toast(success, folder ? QStringLiteral("Folder created successfully")
+                                  : QStringLiteral("File created successfully"));
+    } catch (const std::exception &e) {
+        if (self)
+            toast(error, (folder ? QStringLiteral("Failed to create folder: ")
+                                 : QStringLiteral("Failed to create file: "))
+                             + failureText(e));
+    }
+    if (self)
+        setLoading(false);
+}
+
+void FileManagerController::cancelUpload()
+{
+    if (m_uploadStop)
+        m_uploadStop->request_stop();
+}
+
+void FileManagerController::cancelDownload()
+{
+    if (m_downloadStop)
+        m_downloadStop->request_stop();
+}
+
+void FileManagerController::setLoading(bool loading)
+{
+    if (std::exchange(m_loading, loading) != loading)
+        Q_EMIT isLoadingChanged();
+}
+
+void FileManagerController::setConnected(bool connected)
+{
+    if (std::exchange(m_connected, connected) != connected)
+        Q_EMIT isConnectedChanged();
+}
+
+void FileManagerController::setUploading(bool uploading)
+{
+    if (std::exchange(m_uploading, uploading) != uploading)
+        Q_EMIT isUploadingChanged();
+}
+
+void FileManagerController::setUploadProgress(double progress)
+{
+    if (std::exchange(m_uploadProgress, progress) != progress)
+        Q_EMIT uploadProgressChanged();
+}
+
+void FileManagerController::setDownloading(bool downloading)
+{
+    if (std::exchange(m_downloading, downloading) != downloading)
+        Q_EMIT isDownloadingChanged();
+}
+
+void FileManagerController::setDownloadProgress(double progress)
+{
+    if (std::exchange(m_downloadProgress, progress) != progress)
+        Q_EMIT downloadProgressChanged();
+}
+
+} // namespace corvane::core

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/app/lifecycle.h"
+#include "core/files/file_item.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace corvane::core {
+
+class Dialogs;
+class FileDialogs;
+class FileSession;
+class Navigator;
+class Toaster;
+
+// Browses one server's file system over SFTP for one visit of the file manager and carries out
+// its file operations. Every outcome reaches the user as a toast titled "Success" or "Error";
+// no operation fails to its caller. Transfers stream with bounded memory and can be cancelled.
+class FileManagerController final : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileManagerController)
+    Q_PROPERTY(QString serverId READ serverId CONSTANT)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(QList<corvane::core::FileItem> files READ files NOTIFY filesChanged)
+    Q_PROPERTY(QStringList breadcrumbs READ breadcrumbs NOTIFY breadcrumbsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY isUploadingChanged)
+    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY uploadProgressChanged)
+    Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+
+public:
+    struct Ports
+    {
+        Navigator &navigator;
+        Toaster &toaster;
+        Dialogs &dialogs;
+        FileDialogs &fileDialogs;
+    };
+
+    FileManagerController(Ports ports, std::unique_ptr<FileSession> session, QObject *parent = nullptr);
+    ~FileManagerController() override;
+
+    QString serverId() const { return m_serverId; }
+    QString currentPath() const { return m_currentPath; }
+    QList<FileItem> files() const { return m_files; }
+    QStringList breadcrumbs() const { return m_breadcrumbs; }
+    bool isLoading() const { return m_loading; }
+    bool isConnected() const { return m_connected; }
+    bool isUploading() const { return m_uploading; }
+    double uploadProgress() const { return m_uploadProgress; }
+    bool isDownloading() const { return m_downloading; }
+    double downloadProgress() const { return m_downloadProgress; }
+
+    // Reads the server's identifier from the route's argument.
+    void onInit() override;
+    // Connects.
+    void onReady() override;
+    // Closes the SFTP session and the connection; running transfers are stopped.
+    void onClose() override;
+
+    QCoro::Task<void> connect();
+    QCoro::Task<void> listDirectory(QString path);
+    QCoro::Task<void> navigateUp();
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> deleteFile(FileItem item);
+    QCoro::Task<void> renameFile(FileItem item);
+    QCoro::Task<void> viewFileDetails(FileItem item);
+    QCoro::Task<void> editTextFile(FileItem item);
+    QCoro::Task<void> downloadFile(FileItem item);
+    QCoro::Task<void> uploadFile();
+    QCoro::Task<void> createFile(QString name);
+    QCoro::Task<void> createFolder(QString name);
+
+    // Stops the running uploads or downloads; each ends with an error toast and leaves no
+    // partly written local file.
+    void cancelUpload();
+    void cancelDownload();
+
+Q_SIGNALS:
+    void currentPathChanged();
+    void filesChanged();
+    void breadcrumbsChanged();
+    void isLoadingChanged();
+    void isConnectedChanged();
+    void isUploadingChanged();
+    void uploadProgressChanged();
+    void isDownloadingChanged();
+    void downloadProgressChanged();
+
+private:
+    QCoro::Task<void> create(QString name, bool folder);
+    QCoro::Task<void> saveEdited(std::shared_ptr<FileSession> session,
+                                 QString path,
+                                 QByteArray content);
+    static QCoro::Task<void> deleteRecursively(std::shared_ptr<FileSession> session, QString path);
+    static QCoro::Task<bool> renameTo(QPointer<FileManagerController> self,
+                                      std::shared_ptr<FileSession> session,
+                                      FileItem item,
+                                      QString typed,
+                                      bool *renamed);
+
+    std::shared_ptr<FileSession> session() const;
+    void toast(const QString &title, const QString &message);
+    void setLoading(bool loading);
+    void setConnected(bool connected);
+    void setUploading(bool uploading);
+    void setUploadProgress(double progress);
+    void setDownloading(bool downloading);
+    void setDownloadProgress(double progress);
+
+    Ports m_ports;
+    std::shared_ptr<FileSession> m_session;
+    QString m_serverId;
+    QString m_currentPath = QStringLiteral("/");
+    QList<FileItem> m_files;
+    QStringList m_breadcrumbs{QStringLiteral("/")};
+    bool m_loading = false;
+    bool m_connected = false;
+    bool m_uploading = false;
+    double m_uploadProgress = 0;
+    bool m_downloading = false;
+    double m_downloadProgress = 0;
+    bool m_closed = false;
+    int m_uploads = 0;
+    int m_downloads = 0;
+    std::optional<std::stop_source> m_uploadStop;
+    std::optional<std::stop_source> m_downloadStop;
+};
+
+} // namespace corvane::core

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/files/file_session.h"
+
+#include <memory>
+
+namespace corvane::core {
+
+class EncryptionService;
+class SftpClient;
+class SSHService;
+class StorageService;
+
+// The file session over a connection of its own (not the shared one): the stored server's
+// connect sequence, then one SFTP session that every operation uses.
+class SftpFileSession final : public FileSession
+{
+public:
+    SftpFileSession(std::unique_ptr<SSHService> ssh, const StorageService &storage, EncryptionService &vault);
+    ~SftpFileSession() override;
+    SftpFileSession(const SftpFileSession &) = delete;
+    SftpFileSession &operator=(const SftpFileSession &) = delete;
+
+    SSHService &sshService() const { return *m_ssh; }
+
+    QCoro::Task<void> connect(QString serverId) override;
+    QCoro::Task<void> close() override;
+
+    QCoro::Task<QList<SftpEntry>> listdir(QString path) override;
+    QCoro::Task<SftpFile> open(QString path, int flags) override;
+    QCoro::Task<QByteArray> readAll(SftpFile file) override;
+    QCoro::Task<void> write(SftpFile file, QByteArray data, qint64 offset) override;
+    QCoro::Task<void> closeFile(SftpFile file) override;
+    QCoro::Task<void> remove(QString path) override;
+    QCoro::Task<void> rmdir(QString path) override;
+    QCoro::Task<void> mkdir(QString path) override;
+    QCoro::Task<void> rename(QString from, QString to) override;
+    QCoro::Task<void> download(QString remotePath,
+                               QString localPath,
+                               Progress onProgress,
+                               std::stop_token stop) override;
+
+private:
+    SftpClient &sftp() const;
+
+    std::unique_ptr<SSHService> m_ssh;
+    const StorageService &m_storage;
+    EncryptionService &m_vault;
+    std::unique_ptr<SftpClient> m_sftp;
+};
+
+} // namespace corvane::core

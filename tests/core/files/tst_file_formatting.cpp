@@ -1,0 +1,250 @@
+// How directory entries become file items and how they are shown: sizes, permissions, order,
+// paths and breadcrumbs, relative dates and file kinds.
+#include "core/app/failure.h"
+#include "core/files/file_item.h"
+#include "core/files/file_kind.h"
+#include "core/files/relative_date.h"
+#include "core/files/remote_path.h"
+
+#include <QTest>
+
+using namespace corvane::core;
+
+namespace {
+
+constexpr quint32 regular = 0100000;
+constexpr quint32 directory = 0040000;
+constexpr quint32 linkType = 0120000;
+
+SftpEntry entry(const QString &name, std::optional<quint32> mode, std::optional<quint64> size = {})
+{
+    SftpEntry e;
+    e.name = name;
+    e.attributes.mode = mode;
+    e.attributes.size = size;
+    return e;
+}
+
+QStringList names(const QList<FileItem> &items)
+{
+    QStringList result;
+    for (const FileItem &item : items)
+        result << item.name;
+    return result;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileKind)
+
+class TestFileFormatting final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sizeFormatted_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("0 B");
+        QTest::newRow("1023 bytes") << qint64(1023) << QStringLiteral("1023 B");
+        QTest::newRow("1024 bytes") << qint64(1024) << QStringLiteral("1.0 KB");
+        QTest::newRow("1536 bytes") << qint64(1536) << QStringLiteral("1.5 KB");
+        QTest::newRow("just under 1 MiB") << qint64(1048575) << QStringLiteral("1024.0 KB");
+        QTest::newRow("1 MiB") << qint64(1048576) << QStringLiteral("1.0 MB");
+        QTest::newRow("just under 1 GiB") << qint64(1073741823) << QStringLiteral("1024.0 MB");
+        QTest::newRow("1 GiB") << qint64(1073741824) << QStringLiteral("1.0 GB");
+        QTest::newRow("5 TiB in GB") << qint64(5) * 1024 * 1073741824 << QStringLiteral("5120.0 GB");
+    }
+
+    void sizeFormatted()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, expected);
+        FileItem item;
+        item.size = bytes;
+        QCOMPARE(item.sizeFormatted(), expected);
+    }
+
+    void entryFields_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<bool>("isDirectory");
+        QTest::addColumn<QString>("permissions");
+        QTest::newRow("regular file 644") << (regular | 0644) << false << QStringLiteral("644");
+        QTest::newRow("directory 755") << (directory | 0755) << true << QStringLiteral("755");
+        QTest::newRow("sticky directory 1777") << (directory | 01777) << true << QStringLiteral("1777");
+        QTest::newRow("setuid file 4755") << (regular | 04755) << false << QStringLiteral("4755");
+        QTest::newRow("no bits pads to three digits") << regular << false << QStringLiteral("000");
+        QTest::newRow("file 007 keeps its zeros") << (regular | 07) << false << QStringLiteral("007");
+        QTest::newRow("symbolic link is not a directory") << (linkType | 0777) << false << QStringLiteral("777");
+    }
+
+    void entryFields()
+    {
+        QFETCH(quint32, mode);
+        QFETCH(bool, isDirectory);
+        QFETCH(QString, permissions);
+        const FileItem item = FileItem::fromEntry(QStringLiteral("/etc"), entry(QStringLiteral("hosts"), mode, 42), {});
+        QCOMPARE(item.isDirectory, isDirectory);
+        QCOMPARE(item.permissions, permissions);
+        QCOMPARE(item.size, qint64(42));
+        QCOMPARE(item.path, QStringLiteral("/etc/hosts"));
+    }
+
+    void missingAttributes()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        SftpEntry withTime = entry(QStringLiteral("a"), regular | 0600);
+        withTime.attributes.modificationTime = 1700000000;
+        const FileItem dated = FileItem::fromEntry(QStringLiteral("/"), withTime, now);
+        QCOMPARE(dated.modified, QDateTime::fromSecsSinceEpoch(1700000000));
+        QCOMPARE(dated.modified.timeSpec(), Qt::LocalTime);
+
+        const FileItem undated = FileItem::fromEntry(QStringLiteral("/"), entry(QStringLiteral("b"), regular), now);
+        QCOMPARE(undated.modified, now);
+        QCOMPARE(undated.size, qint64(0));
+
+        const QList<SftpEntry> entries{entry(QStringLiteral("fine"), regular | 0644),
+                                       entry(QStringLiteral("odd"), std::nullopt)};
+        QVERIFY_THROWS_EXCEPTION(Failure, FileItem::listing(QStringLiteral("/"), entries, now));
+    }
+
+    void listingOrderAndPaths_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QList<SftpEntry>>("entries");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("directories first, then case-insensitive names")
+            << QStringLiteral("/srv")
+            << QList<SftpEntry>{entry(QStringLiteral("b.txt"), regular | 0644),
+                                entry(QStringLiteral("."), directory | 0755),
+                                entry(QStringLiteral("A"), directory | 0755),
+                                entry(QStringLiteral(".."), directory | 0755),
+                                entry(QStringLiteral("a.txt"), regular | 0644)}
+            << QStringList{QStringLiteral("A"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}
+            << QStringList{QStringLiteral("/srv/A"), QStringLiteral("/srv/a.txt"), QStringLiteral("/srv/b.txt")};
+        QTest::newRow("root joins without a double slash")
+            << QStringLiteral("/")
+            << QList<SftpEntry>{entry(QStringLiteral("etc"), directory | 0755),
+                                entry(QStringLiteral("bin"), directory | 0755)}
+            << QStringList{QStringLiteral("bin"), QStringLiteral("etc")}
+            << QStringList{QStringLiteral("/bin"), QStringLiteral("/etc")};
+        QTest::newRow("links to directories sort with the files")
+            << QStringLiteral("/")
+            << QList<SftpEntry>{entry(QStringLiteral("lib"), linkType | 0777),
+                                entry(QStringLiteral("zeta"), directory | 0755),
+                                entry(QStringLiteral("Alpha"), regular | 0644)}
+            << QStringList{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("lib")}
+            << QStringList{QStringLiteral("/zeta"), QStringLiteral("/Alpha"), QStringLiteral("/lib")};
+        QTest::newRow("lower-cased names compare by code unit")
+            << QStringLiteral("/d")
+            << QList<SftpEntry>{entry(QStringLiteral("_x"), regular), entry(QStringLiteral("Zed"), regular),
+                                entry(QStringLiteral("ábc"), regular), entry(QStringLiteral("10"), regular)}
+            << QStringList{QStringLiteral("10"), QStringLiteral("_x"), QStringLiteral("Zed"), QStringLiteral("ábc")}
+            << QStringList{QStringLiteral("/d/10"), QStringLiteral("/d/_x"), QStringLiteral("/d/Zed"),
+                           QStringLiteral("/d/ábc")};
+    }
+
+    void listingOrderAndPaths()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QList<SftpEntry>, entries);
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, paths);
+        const QList<FileItem> items = FileItem::listing(directory, entries, QDateTime::currentDateTime());
+        QCOMPARE(names(items), order);
+        QStringList itemPaths;
+        for (const FileItem &item : items)
+            itemPaths << item.path;
+        QCOMPARE(itemPaths, paths);
+    }
+
+    void breadcrumbs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("trail");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("root") << QStringLiteral("/") << QStringList{QStringLiteral("/")} << QStringLiteral("/");
+        QTest::newRow("one level") << QStringLiteral("/home")
+                                   << QStringList{QStringLiteral("/"), QStringLiteral("/home")}
+                                   << QStringLiteral("/");
+        QTest::newRow("/var/log/nginx")
+            << QStringLiteral("/var/log/nginx")
+            << QStringList{QStringLiteral("/"), QStringLiteral("/var"), QStringLiteral("/var/log"),
+                           QStringLiteral("/var/log/nginx")}
+            << QStringLiteral("/var/log");
+    }
+
+    void breadcrumbs()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, trail);
+        QFETCH(QString, parent);
+        QCOMPARE(RemotePath::breadcrumbs(path), trail);
+        QCOMPARE(RemotePath::parent(path), parent);
+    }
+
+    void relativeDates_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("expected");
+        constexpr qint64 hour = 3600;
+        constexpr qint64 day = 24 * hour;
+        QTest::newRow("30 seconds") << qint64(30) << QStringLiteral("Just now");
+        QTest::newRow("59 seconds") << qint64(59) << QStringLiteral("Just now");
+        QTest::newRow("in the future") << qint64(-5 * hour) << QStringLiteral("Just now");
+        QTest::newRow("in the far future") << qint64(-30 * day) << QStringLiteral("Just now");
+        QTest::newRow("1 minute") << qint64(60) << QStringLiteral("1m ago");
+        QTest::newRow("59 minutes 59 seconds") << qint64(hour - 1) << QStringLiteral("59m ago");
+        QTest::newRow("1 hour") << hour << QStringLiteral("1h ago");
+        QTest::newRow("23 hours 59 minutes") << qint64(day - 60) << QStringLiteral("23h ago");
+        QTest::newRow("1 day") << day << QStringLiteral("1d ago");
+        QTest::newRow("7 days 23 hours") << qint64(7 * day + 23 * hour) << QStringLiteral("7d ago");
+    }
+
+    void relativeDates()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
+        QCOMPARE(relativeDate(now.addSecs(-secondsAgo), now), expected);
+    }
+
+    void olderThanAWeekShowsTheDate()
+    {
+        const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
+        QCOMPARE(relativeDate(now.addDays(-8), now), QStringLiteral("3/7/2024"));
+        QCOMPARE(relativeDate(QDateTime(QDate(2023, 11, 20), QTime(9, 5)), now), QStringLiteral("11/20/2023"));
+    }
+
+    void fileKinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<FileKind>("kind");
+        QTest::newRow("Makefile") << QStringLiteral("Makefile") << FileKind::generic;
+        QTest::newRow("archive.tar.gz") << QStringLiteral("archive.tar.gz") << FileKind::generic;
+        QTest::newRow("REPORT.PDF") << QStringLiteral("REPORT.PDF") << FileKind::document;
+        QTest::newRow("backup.tar") << QStringLiteral("backup.tar") << FileKind::archive;
+        QTest::newRow("photo.JPeG") << QStringLiteral("photo.JPeG") << FileKind::image;
+        QTest::newRow("song.wav") << QStringLiteral("song.wav") << FileKind::audio;
+        QTest::newRow("clip.avi") << QStringLiteral("clip.avi") << FileKind::video;
+        QTest::newRow("main.py") << QStringLiteral("main.py") << FileKind::sourceCode;
+        QTest::newRow("data.json") << QStringLiteral("data.json") << FileKind::structuredData;
+        QTest::newRow("compose.yml") << QStringLiteral("compose.yml") << FileKind::configuration;
+        QTest::newRow("name without dot that is an extension") << QStringLiteral("txt") << FileKind::document;
+        QTest::newRow("trailing dot") << QStringLiteral("notes.") << FileKind::generic;
+        QTest::newRow("hidden file") << QStringLiteral(".bashrc") << FileKind::generic;
+    }
+
+    void fileKinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(FileKind, kind);
+        QCOMPARE(fileKindOf(name), kind);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileFormatting)
+#include "tst_file_formatting.moc"
