@@ -1,0 +1,244 @@
+#include "core/monitoring/monitoring_controller.h"
+
+#include "core/app/failure.h"
+#include "core/app/navigator.h"
+#include "core/app/toaster.h"
+#include "core/monitoring/monitoring_log.h"
+#include "core/monitoring/monitoring_session.h"
+#include "core/storage/storage_service.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace corvane::core {
+
+namespace {
+
+const char *const autoRefreshKey = "auto_refresh_monitoring";
+const char *const refreshIntervalKey = "monitoring_refresh_interval";
+constexpr int longestRefreshInterval = 24 * 60 * 60;
+constexpr double bytesPerMiB = 1024.0 * 1024.0;
+
+// Waits for a reader started earlier. A failure is kept (the first of the pass wins) instead
+// of thrown, so that the pass still waits for every other reader.
+template<class T>
+QCoro::Task<T> settle(QCoro::Task<T> &reader, QString &failure)
+{
+    try {
+        co_return co_await reader;
+    } catch (const std::exception &error) {
+        if (failure.isEmpty())
+            failure = failureText(error);
+    }
+    co_return T{};
+}
+
+} // namespace
+
+struct MonitoringController::Readings
+{
+    double cpu = 0;
+    double memory = 0;
+    double disk = 0;
+    QString uptime;
+    StatsReaders::LoadAverage load;
+    StatsReaders::NetworkCounters network;
+};
+
+MonitoringController::MonitoringController(Navigator &navigator,
+                                           Toaster &toaster,
+                                           const StorageService &storage,
+                                           std::shared_ptr<MonitoringSession> session,
+                                           Clock clock,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_navigator(navigator)
+    , m_toaster(toaster)
+    , m_storage(storage)
+    , m_session(std::move(session))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+    // A tick does not wait for its pass: a slow server may have two passes running at once,
+    // each adding its own sample.
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { fetchStats(); });
+}
+
+MonitoringController::~MonitoringController() = default;
+
+void MonitoringController::onInit()
+{
+    m_serverId = m_navigator.currentArgument().toString();
+    loadPreferences();
+    // Connecting starts once the page has been drawn; until then the page already shows that it
+    // is connecting rather than a failure.
+    setLoading(true);
+}
+
+void MonitoringController::loadPreferences()
+{
+    const auto preferences = m_storage.getAllPreferences();
+    if (const auto it = preferences.find(autoRefreshKey);
+        it != preferences.end() && it->is_boolean())
+        m_autoRefresh = it->get<bool>();
+    if (const auto it = preferences.find(refreshIntervalKey);
+        it != preferences.end() && it->is_number()) {
+        const double seconds = it->get<double>();
+        if (std::isfinite(seconds) && seconds >= 1)
+            m_refreshInterval
+                = static_cast<int>(std::min<double>(std::round(seconds), longestRefreshInterval));
+    }
+}
+
+void MonitoringController::onReady()
+{
+    connectAndFetchStats();
+    connect(this, &MonitoringController::autoRefreshChanged, this, [this](bool enabled) {
+        if (m_closed)
+            return;
+        if (enabled)
+            startAutoRefresh();
+        else
+            stopAutoRefresh();
+    });
+}
+
+void MonitoringController::onClose()
+{
+    m_closed = true;
+    stopAutoRefresh();
+    m_session->disconnect();
+}
+
+QCoro::Task<> MonitoringController::connectAndFetchStats()
+{
+    QPointer<MonitoringController> self(this);
+    const std::shared_ptr<MonitoringSession> session = m_session;
+    setLoading(true);
+    try {
+        co_await session->connect(m_serverId);
+        if (!self)
+            co_return;
+        setConnected(true);
+        co_await fetchStats();
+        if (self && m_autoRefresh && !m_closed)
+            startAutoRefresh();
+    } catch (const std::exception &error) {
+        // A page that has already been left has nobody to tell.
+        if (self && !m_closed)
+            m_toaster.show(QStringLiteral("Error"),
+                           QStringLiteral("Failed to connect: ") + failureText(error));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<> MonitoringController::fetchStats()
+{
+    if (!m_isConnected)
+        co_return;
+    QPointer<MonitoringController> self(this);
+    const std::shared_ptr<MonitoringSession> session = m_session;
+
+    // Started together, so a pass lasts as long as its slowest reader.
+    auto cpu = StatsReaders::cpuUsage(session);
+    auto memory = StatsReaders::memoryUsage(session);
+    auto disk = StatsReaders::diskUsage(session);
+    auto uptime = StatsReaders::uptime(session);
+    auto load = StatsReaders::loadAverage(session);
+    auto network = StatsReaders::networkCounters(session, m_clock);
+
+    QString failure;
+    Readings readings;
+    readings.cpu = co_await settle(cpu, failure);
+    readings.memory = co_await settle(memory, failure);
+    readings.disk = co_await settle(disk, failure);
+    readings.uptime = co_await settle(uptime, failure);
+    readings.load = co_await settle(load, failure);
+    readings.network = co_await settle(network, failure);
+
+    if (!failure.isEmpty()) {
+        qCWarning(lcMonitoring).noquote() << QStringLiteral("Error fetching stats: ") + failure;
+        co_return;
+    }
+    if (self)
+        addSample(readings);
+}
+
+void MonitoringController::addSample(const Readings &readings)
+{
+    const auto [rx, tx] = ratesSince(readings.network);
+    ServerStats sample{readings.cpu,
+                       readings.memory,
+                       readings.disk,
+                       readings.uptime,
+                       readings.load.load1,
+                       readings.load.load5,
+                       readings.load.load15,
+                       rx,
+                       tx,
+                       m_clock()};
+    m_lastCounters = readings.network;
+    m_currentStats = sample;
+    m_statsHistory.append(std::move(sample));
+    if (m_statsHistory.size() > historyLimit)
+        m_statsHistory.removeFirst();
+    Q_EMIT currentStatsChanged();
+    Q_EMIT statsHistoryChanged();
+}
+
+// MiB per second between the counters of the current sample and these. Unknown for the first
+// sample, after counters that could not be read, within a second of the previous sample
+// (too short to measure) and when a counter went back (the interface was reset).
+std::pair<std::optional<double>, std::optional<double>>
+MonitoringController::ratesSince(const StatsReaders::NetworkCounters &counters) const
+{
+    if (!m_currentStats || !m_lastCounters.valid || !counters.valid)
+        return {};
+    const qint64 elapsedMs = m_currentStats->timestamp.msecsTo(counters.readAt);
+    if (elapsedMs < 1000)
+        return {};
+    const double rxBytes = counters.rxBytes - m_lastCounters.rxBytes;
+    const double txBytes = counters.txBytes - m_lastCounters.txBytes;
+    if (rxBytes < 0 || txBytes < 0)
+        return {};
+    const double seconds = static_cast<double>(elapsedMs) / 1000.0;
+    return {rxBytes / seconds / bytesPerMiB, txBytes / seconds / bytesPerMiB};
+}
+
+void MonitoringController::startAutoRefresh()
+{
+    m_refreshTimer.stop();
+    m_refreshTimer.start(m_refreshInterval * 1000);
+}
+
+void MonitoringController::stopAutoRefresh()
+{
+    m_refreshTimer.stop();
+}
+
+void MonitoringController::setAutoRefresh(bool enabled)
+{
+    if (m_autoRefresh == enabled)
+        return;
+    m_autoRefresh = enabled;
+    Q_EMIT autoRefreshChanged(enabled);
+}
+
+void MonitoringController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged(loading);
+}
+
+void MonitoringController::setConnected(bool connected)
+{
+    if (m_isConnected == connected)
+        return;
+    m_isConnected = connected;
+    Q_EMIT isConnectedChanged(connected);
+}
+
+} // namespace corvane::core
