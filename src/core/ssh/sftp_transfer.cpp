@@ -58,8 +58,7 @@ void SftpTransfer::start()
 bool SftpTransfer::step()
 {
     try {
-        if (m_stop.stop_requested())
-            throw Failure(QStringLiteral("Transfer cancelled"));
+        throwIfStopped();
         if (!m_started)
             start();
         const bool over = m_direction == Direction::download ? downloadSlice() : uploadSlice();
@@ -81,9 +80,16 @@ void SftpTransfer::settle()
         m_promise->fail(m_error);
 }
 
+void SftpTransfer::throwIfStopped() const
+{
+    if (m_stop.stop_requested())
+        throw Failure(QStringLiteral("Transfer cancelled"));
+}
+
 bool SftpTransfer::downloadSlice()
 {
     for (qint64 moved = 0; moved < sliceBytes;) {
+        throwIfStopped();
         const QByteArray piece = m_reader->next();
         if (piece.isEmpty())
             return true;
@@ -100,6 +106,7 @@ bool SftpTransfer::uploadSlice()
 {
     QByteArray piece(uploadPiece, Qt::Uninitialized);
     for (qint64 moved = 0; moved < sliceBytes;) {
+        throwIfStopped();
         const qint64 read = m_local.read(piece.data(), uploadPiece);
         if (read < 0)
             throw Failure(QStringLiteral("Cannot read %1: %2").arg(m_local.fileName(), m_local.errorString()));

@@ -42,6 +42,7 @@ public:
 
 private:
     void start();
+    void throwIfStopped() const;
     bool downloadSlice();
     bool uploadSlice();
     void finish();

@@ -1,0 +1,341 @@
+// SFTP on an SSHService connection against the real test sshd: listing with attributes, the
+// file operations, and streamed transfers larger than their memory bound.
+#include "core/ssh/sftp_client.h"
+#include "core/ssh/ssh_service.h"
+#include "core/ssh/ssh_test_helpers.h"
+#include "support/test_servers.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <stop_token>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using corvane::core::SftpClient;
+using corvane::core::SftpEntry;
+using corvane::core::SSHService;
+namespace SftpOpen = corvane::core::SftpOpen;
+
+namespace corvane::test {
+
+class TestSshSftp final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TestServers> m_servers;
+    QTemporaryDir m_dir;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<SSHService> m_service;
+    std::unique_ptr<SftpClient> m_sftp;
+    QString m_root; // a fresh remote folder for each test
+
+    QString remote(const QString &name) const { return m_root + QLatin1Char('/') + name; }
+    QString shell(const QString &command) { return run(m_service->executeCommand(command)); }
+
+    std::optional<SftpEntry> entry(const QString &folder, const QString &name)
+    {
+        for (const SftpEntry &item : run(m_sftp->listdir(folder)))
+            if (item.name == name)
+                return item;
+        return std::nullopt;
+    }
+
+    QByteArray remoteContent(const QString &path)
+    {
+        const core::SftpFile file = run(m_sftp->open(path, SftpOpen::read));
+        QByteArray content = run(m_sftp->readAll(file));
+        run(m_sftp->closeFile(file));
+        return content;
+    }
+
+    void writeRemote(const QString &path, const QByteArray &content, int flags, qint64 offset = 0)
+    {
+        const core::SftpFile file = run(m_sftp->open(path, flags));
+        run(m_sftp->write(file, content, offset));
+        run(m_sftp->closeFile(file));
+    }
+
+    static QByteArray randomBytes(qsizetype size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+        return bytes;
+    }
+
+    QString writeLocal(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_servers = TestServers::load();
+        m_service = std::make_unique<SSHService>(m_dialogs,
+                                                 privateSettings(m_dir, m_servers->knownHostsFile()));
+        run(m_service->connect(m_servers->sshHost(),
+                               m_servers->sshPassword(),
+                               m_servers->sshPort(),
+                               std::nullopt,
+                               std::nullopt,
+                               m_servers->sshUser()));
+    }
+
+    void init()
+    {
+        m_root = shell(QStringLiteral("mktemp -d \"$HOME/sftp-test.XXXXXX\"")).trimmed();
+        QVERIFY(m_root.startsWith(QLatin1Char('/')));
+        m_sftp = run(m_service->openSftp());
+    }
+
+    void cleanup()
+    {
+        m_sftp.reset();
+        shell(QStringLiteral("rm -rf '%1'").arg(m_root));
+    }
+
+    void listdirReportsEveryEntryWithAttributes()
+    {
+        shell(QStringLiteral("cd '%1' && printf 12345 > file && chmod 640 file "
+                             "&& touch -m -d @1700000000 file && touch -a -d @1600000000 file "
+                             "&& mkdir folder && ln -s file link && mkfifo pipe")
+                  .arg(m_root));
+        const QList<SftpEntry> entries = run(m_sftp->listdir(m_root));
+        QStringList names;
+        for (const SftpEntry &item : entries)
+            names.append(item.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{".", "..", "file", "folder", "link", "pipe"}));
+
+        const auto file = entry(m_root, QStringLiteral("file"));
+        QCOMPARE(file->attributes.size, std::optional<quint64>(5));
+        QCOMPARE(*file->attributes.mode >> 12, 8u);
+        QCOMPARE(*file->attributes.mode & 07777, 0640u);
+        QCOMPARE(file->attributes.modificationTime, std::optional<qint64>(1700000000));
+        QCOMPARE(file->attributes.accessTime, std::optional<qint64>(1600000000));
+        QCOMPARE(*entry(m_root, QStringLiteral("folder"))->attributes.mode >> 12, 4u);
+        QCOMPARE(*entry(m_root, QStringLiteral("link"))->attributes.mode >> 12, 10u);
+        QCOMPARE(*entry(m_root, QStringLiteral("pipe"))->attributes.mode >> 12, 1u);
+    }
+
+    void writesFollowTheOpenFlags_data()
+    {
+        QTest::addColumn<QByteArray>("existing"); // empty: no file before
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<QByteArray>("expected");
+        const int write = SftpOpen::write;
+        QTest::newRow("create new") << QByteArray() << (write | SftpOpen::create) << QByteArray("fresh")
+                                    << qint64(0) << QByteArray("fresh");
+        QTest::newRow("create and truncate replaces")
+            << QByteArray("a much longer text") << (write | SftpOpen::create | SftpOpen::truncate)
+            << QByteArray("short") << qint64(0) << QByteArray("short");
+        QTest::newRow("create without truncate keeps the tail")
+            << QByteArray("0123456789") << (write | SftpOpen::create) << QByteArray("ab") << qint64(0)
+            << QByteArray("ab23456789");
+        QTest::newRow("write with truncate empties first")
+            << QByteArray("0123456789") << (write | SftpOpen::truncate) << QByteArray("xy") << qint64(0)
+            << QByteArray("xy");
+        QTest::newRow("write at an offset") << QByteArray("hello world") << write << QByteArray("WORLD")
+                                            << qint64(6) << QByteArray("hello WORLD");
+        QTest::newRow("write past the end") << QByteArray("ab") << write << QByteArray("z") << qint64(4)
+                                            << QByteArray("ab\0\0z", 5);
+    }
+
+    void writesFollowTheOpenFlags()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(int, flags);
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, offset);
+        QFETCH(QByteArray, expected);
+        const QString path = remote(QStringLiteral("target"));
+        if (!existing.isEmpty())
+            writeRemote(path, existing, SftpOpen::write | SftpOpen::create | SftpOpen::truncate);
+        writeRemote(path, data, flags, offset);
+        QCOMPARE(remoteContent(path), expected);
+    }
+
+    void newFileGetsTheGivenPermissions()
+    {
+        const QString path = remote(QStringLiteral("private"));
+        const core::SftpFile file = run(
+            m_sftp->open(path, SftpOpen::write | SftpOpen::create | SftpOpen::truncate, 0600u));
+        run(m_sftp->write(file, QByteArrayLiteral("secret")));
+        run(m_sftp->closeFile(file));
+        QCOMPARE(shell(QStringLiteral("stat -c %a '%1'").arg(path)).trimmed(), QStringLiteral("600"));
+    }
+
+    // Larger than the reader's requests in flight, so the pipelined reads must come back in order.
+    void readAllReturnsAWholeLargeFile()
+    {
+        const QByteArray content = randomBytes(5 * 1024 * 1024 + 123);
+        const QString path = remote(QStringLiteral("large"));
+        writeRemote(path, content, SftpOpen::write | SftpOpen::create | SftpOpen::truncate);
+        QCOMPARE(shell(QStringLiteral("sha256sum < '%1'").arg(path)).left(64).toLatin1(),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+        QVERIFY(remoteContent(path) == content);
+    }
+
+    void folderOperations()
+    {
+        run(m_sftp->mkdir(remote(QStringLiteral("made"))));
+        QCOMPARE(*entry(m_root, QStringLiteral("made"))->attributes.mode >> 12, 4u);
+        run(m_sftp->rename(remote(QStringLiteral("made")), remote(QStringLiteral("renamed"))));
+        QVERIFY(!entry(m_root, QStringLiteral("made")));
+        QVERIFY(entry(m_root, QStringLiteral("renamed")));
+        writeRemote(remote(QStringLiteral("renamed/inner")), "x", SftpOpen::write | SftpOpen::create);
+
+        QVERIFY(!failureOf(m_sftp->rmdir(remote(QStringLiteral("renamed")))).isEmpty());
+        run(m_sftp->remove(remote(QStringLiteral("renamed/inner"))));
+        run(m_sftp->rmdir(remote(QStringLiteral("renamed"))));
+        QVERIFY(!entry(m_root, QStringLiteral("renamed")));
+    }
+
+    void refusedOperationsFail_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("open a missing file") << 0 << QStringLiteral("no such file");
+        QTest::newRow("list a missing folder") << 1 << QStringLiteral("no such file");
+        QTest::newRow("remove a missing file") << 2 << QStringLiteral("no such file");
+        QTest::newRow("create an existing folder") << 3 << QStringLiteral("Cannot create the folder");
+        QTest::newRow("rename a missing file") << 4 << QStringLiteral("no such file");
+    }
+
+    void refusedOperationsFail()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, expected);
+        const QString missing = remote(QStringLiteral("missing"));
+        QString message;
+        switch (operation) {
+        case 0: message = failureOf(m_sftp->open(missing, SftpOpen::read)); break;
+        case 1: message = failureOf(m_sftp->listdir(missing)); break;
+        case 2: message = failureOf(m_sftp->remove(missing)); break;
+        case 3: message = failureOf(m_sftp->mkdir(m_root)); break;
+        default: message = failureOf(m_sftp->rename(missing, remote(QStringLiteral("other")))); break;
+        }
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY2(message.contains(m_root), qPrintable(message));
+    }
+
+    void closedClientRefusesEverything()
+    {
+        run(m_sftp->close());
+        QCOMPARE(failureOf(m_sftp->listdir(m_root)), QStringLiteral("The SFTP session is closed"));
+        QCOMPARE(failureOf(m_sftp->upload(m_dir.filePath(QStringLiteral("none")), remote(QStringLiteral("x")))),
+                 QStringLiteral("The SFTP session is closed"));
+    }
+
+    // Several times the memory bound of a transfer, up and back down, byte for byte.
+    void streamedRoundTripKeepsEveryByte()
+    {
+        const QByteArray content = randomBytes(3 * SftpClient::transferMemoryBound() + 4321);
+        const QString source = writeLocal(QStringLiteral("source"), content);
+        const QString target = remote(QStringLiteral("streamed"));
+        QList<qint64> progress;
+        run(m_sftp->upload(source, target, [&](qint64 done, qint64 total) {
+            QCOMPARE(total, qint64(content.size()));
+            progress.append(done);
+        }));
+        QVERIFY(progress.size() > 2);
+        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+        QCOMPARE(progress.last(), qint64(content.size()));
+        QCOMPARE(shell(QStringLiteral("sha256sum < '%1'").arg(target)).left(64).toLatin1(),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+
+        const QString back = m_dir.filePath(QStringLiteral("back"));
+        progress.clear();
+        run(m_sftp->download(target, back, [&](qint64 done, qint64) { progress.append(done); }));
+        QVERIFY(progress.size() > 2);
+        QCOMPARE(progress.last(), qint64(content.size()));
+        QVERIFY(readFile(back) == content);
+    }
+
+    void transferStoppedBeforeItStartsTouchesNothing()
+    {
+        const QString local = writeLocal(QStringLiteral("local"), QByteArrayLiteral("data"));
+        std::stop_source stop;
+        stop.request_stop();
+        QCOMPARE(failureOf(m_sftp->upload(local, remote(QStringLiteral("up")), {}, stop.get_token())),
+                 QStringLiteral("Transfer cancelled"));
+        QVERIFY(!entry(m_root, QStringLiteral("up")));
+        const QString down = m_dir.filePath(QStringLiteral("down"));
+        QCOMPARE(failureOf(m_sftp->download(remote(QStringLiteral("x")), down, {}, stop.get_token())),
+                 QStringLiteral("Transfer cancelled"));
+        QVERIFY(!QFile::exists(down));
+    }
+
+    // The local end is a pipe the test feeds (or drains) itself, so the stop request lands
+    // while the transfer is provably half done.
+    void transferStoppedHalfwayRemovesItsTarget_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("upload") << false;
+        QTest::newRow("download") << true;
+    }
+
+    void transferStoppedHalfwayRemovesItsTarget()
+    {
+        QFETCH(bool, download);
+        ::signal(SIGPIPE, SIG_IGN);
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString target = remote(QStringLiteral("halfway"));
+        if (download)
+            writeRemote(target, randomBytes(8 * 1024 * 1024), SftpOpen::write | SftpOpen::create);
+
+        std::stop_source stop;
+        auto transfer = download ? m_sftp->download(target, pipe, {}, stop.get_token())
+                                 : m_sftp->upload(pipe, target, {}, stop.get_token());
+        QFile local(pipe);
+        QVERIFY(local.open(download ? QIODevice::ReadOnly : QIODevice::WriteOnly));
+        const QByteArray piece(256 * 1024, 'p');
+        for (int i = 0; i < 4; ++i) {
+            if (download)
+                QVERIFY(local.read(piece.size()).size() > 0);
+            else
+                QCOMPARE(local.write(piece), piece.size());
+        }
+        stop.request_stop();
+        // One more piece lets the blocked transfer move on and see the request.
+        if (download) {
+            while (local.read(piece.size()).size() > 0) {
+            }
+        } else {
+            local.write(piece);
+            local.close();
+        }
+        QCOMPARE(failureOf(std::move(transfer)), QStringLiteral("Transfer cancelled"));
+        if (download)
+            QVERIFY(!QFile::exists(pipe));
+        else
+            QVERIFY(!entry(m_root, QStringLiteral("halfway")));
+        QVERIFY(entry(m_root, QStringLiteral(".")));
+    }
+
+    void downloadOfAMissingFileLeavesNothing()
+    {
+        const QString local = m_dir.filePath(QStringLiteral("never"));
+        const QString message = failureOf(m_sftp->download(remote(QStringLiteral("missing")), local));
+        QVERIFY2(message.contains(QStringLiteral("no such file")), qPrintable(message));
+        QVERIFY(!QFile::exists(local));
+    }
+};
+
+} // namespace corvane::test
+
+QTEST_GUILESS_MAIN(corvane::test::TestSshSftp)
+#include "tst_ssh_sftp.moc"
