@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/files/file_session.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace corvane::test {
+
+// A server file system in memory that records every request in the order it arrived. Every
+// request completes on a later turn of the event loop, as a real one would, and any of them
+// can be made to fail by its log line.
+class FakeFileSession final : public core::FileSession
+{
+public:
+    struct Node
+    {
+        bool directory = false;
+        QByteArray content;
+        quint32 permissions = 0644;
+        std::optional<qint64> modified;
+    };
+
+    FakeFileSession();
+
+    void addDirectory(const QString &path, quint32 permissions = 0755);
+    void addFile(const QString &path, const QByteArray &content = {}, quint32 permissions = 0644);
+    bool exists(const QString &path) const { return m_nodes.contains(path); }
+    QByteArray content(const QString &path) const { return m_nodes.value(path).content; }
+
+    QCoro::Task<void> connect(QString serverId) override;
+    QCoro::Task<void> close() override;
+    QCoro::Task<QList<core::SftpEntry>> listdir(QString path) override;
+    QCoro::Task<core::SftpFile> open(QString path, int flags) override;
+    QCoro::Task<QByteArray> readAll(core::SftpFile file) override;
+    QCoro::Task<void> write(core::SftpFile file, QByteArray data, qint64 offset) override;
+    QCoro::Task<void> closeFile(core::SftpFile file) override;
+    QCoro::Task<void> remove(QString path) override;
+    QCoro::Task<void> rmdir(QString path) override;
+    QCoro::Task<void> mkdir(QString path) override;
+    QCoro::Task<void> rename(QString from, QString to) override;
+    QCoro::Task<void> download(QString remotePath,
+                               QString localPath,
+                               Progress onProgress,
+                               std::stop_token stop) override;
+
+    // Every request as "verb path [details]", e.g. "write /f 32768+32768".
+    QStringList log;
+    // Requests whose log line starts with one of these fail.
+    QStringList failing;
+    // Pieces a download is cut into.
+    qint64 downloadPiece = 4096;
+    int openFiles() const { return int(m_handles.size()); }
+
+private:
+    QCoro::Task<void> request(QString line);
+    QString pathOf(core::SftpFile file) const;
+    QList<QString> childrenOf(const QString &path) const;
+
+    QMap<QString, Node> m_nodes;
+    QMap<quint64, QString> m_handles;
+    quint64 m_nextHandle = 0;
+};
+
+} // namespace corvane::test
