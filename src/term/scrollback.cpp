@@ -1,0 +1,47 @@
+#include "term/scrollback.h"
+
+#include <algorithm>
+
+namespace corvane::term {
+
+Scrollback::Scrollback(int capacity)
+    : m_ring(size_t(std::max(capacity, 1)))
+{}
+
+void Scrollback::push(const TerminalLine &line)
+{
+    auto end = line.end();
+    while (end != line.begin() && (end - 1)->isBlank())
+        --end;
+    // assign() reuses the slot's memory when it is large enough.
+    m_ring[m_next].assign(line.begin(), end);
+    m_next = (m_next + 1) % m_ring.size();
+    m_size = std::min(m_size + 1, capacity());
+}
+
+TerminalLine Scrollback::pop()
+{
+    m_next = (m_next + m_ring.size() - 1) % m_ring.size();
+    --m_size;
+    return std::exchange(m_ring[m_next], {});
+}
+
+const TerminalLine &Scrollback::line(int age) const
+{
+    return m_ring[slot(age)];
+}
+
+size_t Scrollback::slot(int age) const
+{
+    return (m_next + m_ring.size() - 1 - size_t(age)) % m_ring.size();
+}
+
+void Scrollback::clear()
+{
+    for (TerminalLine &line : m_ring)
+        TerminalLine().swap(line);
+    m_size = 0;
+    m_next = 0;
+}
+
+} // namespace corvane::term
