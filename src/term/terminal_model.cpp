@@ -220,8 +220,11 @@ void TerminalModel::paste(const QString &text)
     m_emulator->endPaste();
 }
 
+// libvterm reports buttons even to a program that never asked for the mouse.
 void TerminalModel::sendMouseMove(TerminalPosition at, Qt::KeyboardModifiers modifiers)
 {
+    if (mouseMode() == MouseMode::None)
+        return;
     m_emulator->mouseMove(at.row, at.column, modifierBits(modifiers));
 }
 
@@ -230,6 +233,8 @@ void TerminalModel::sendMouseButton(int button,
                                     TerminalPosition at,
                                     Qt::KeyboardModifiers modifiers)
 {
+    if (mouseMode() == MouseMode::None)
+        return;
     m_emulator->mouseMove(at.row, at.column, modifierBits(modifiers));
     m_emulator->mouseButton(button, pressed, modifierBits(modifiers));
 }
