@@ -60,11 +60,17 @@ double openSshSftp(const TestServers &servers, const QString &knownHosts, const 
     QProcess sftp;
     sftp.setProcessChannelMode(QProcess::MergedChannels);
     sftp.start(QStringLiteral("sftp"),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-"),
-                QStringLiteral("-i"), servers.keyPath(QStringLiteral("id_ed25519")),
-                QStringLiteral("-P"), QString::number(servers.sshPort()),
-                QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-                QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + knownHosts,
+               {QStringLiteral("-q"),
+                QStringLiteral("-b"),
+                QStringLiteral("-"),
+                QStringLiteral("-i"),
+                servers.keyPath(QStringLiteral("id_ed25519")),
+                QStringLiteral("-P"),
+                QString::number(servers.sshPort()),
+                QStringLiteral("-o"),
+                QStringLiteral("BatchMode=yes"),
+                QStringLiteral("-o"),
+                QStringLiteral("UserKnownHostsFile=") + knownHosts,
                 QStringLiteral("%1@%2").arg(servers.sshUser(), servers.sshHost())});
     sftp.waitForStarted();
     QElapsedTimer timer;
@@ -89,8 +95,8 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const TestServers servers = argc > 1 ? TestServers::load(QString::fromLocal8Bit(argv[1]))
-                                         : TestServers::load();
+    const TestServers servers
+        = argc > 1 ? TestServers::load(QString::fromLocal8Bit(argv[1])) : TestServers::load();
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     SSHService service(dialogs, privateSettings(dir, servers.knownHostsFile()));
@@ -103,8 +109,10 @@ int main(int argc, char **argv)
     const QString home = run(service.executeCommand(QStringLiteral("echo $HOME"))).trimmed();
     const QString local = dir.filePath(QStringLiteral("payload"));
     writeRandomFile(local);
-    std::printf("file: %.0f MB, loopback sshd %s:%u\n", fileSize / 1e6,
-                qPrintable(servers.sshHost()), unsigned(servers.sshPort()));
+    std::printf("file: %.0f MB, loopback sshd %s:%u\n",
+                fileSize / 1e6,
+                qPrintable(servers.sshHost()),
+                unsigned(servers.sshPort()));
 
     auto sftp = run(service.openSftp());
     const QString remote = home + QStringLiteral("/bench-payload");
@@ -119,16 +127,22 @@ int main(int argc, char **argv)
     const long rssAfterDownload = peakRssMiB();
 
     const QString known = dir.filePath(QStringLiteral("app/known_hosts"));
-    const double openSshUpload = openSshSftp(servers, known,
-                                             QStringLiteral("put %1 %2-openssh").arg(local, remote));
-    const double openSshDownload = openSshSftp(servers, known,
-                                               QStringLiteral("get %1 %2").arg(remote, dir.filePath(QStringLiteral("back2"))));
+    const double openSshUpload
+        = openSshSftp(servers, known, QStringLiteral("put %1 %2-openssh").arg(local, remote));
+    const double openSshDownload = openSshSftp(
+        servers,
+        known,
+        QStringLiteral("get %1 %2").arg(remote, dir.filePath(QStringLiteral("back2"))));
     run(service.executeCommand(QStringLiteral("rm -f '%1' '%1-openssh'").arg(remote)));
 
     std::printf("SFTP upload:   %7.1f MB/s   OpenSSH sftp %7.1f MB/s   ratio %.2f\n",
-                megabytesPerSecond(upload), megabytesPerSecond(openSshUpload), openSshUpload / upload);
+                megabytesPerSecond(upload),
+                megabytesPerSecond(openSshUpload),
+                openSshUpload / upload);
     std::printf("SFTP download: %7.1f MB/s   OpenSSH sftp %7.1f MB/s   ratio %.2f\n",
-                megabytesPerSecond(download), megabytesPerSecond(openSshDownload), openSshDownload / download);
+                megabytesPerSecond(download),
+                megabytesPerSecond(openSshDownload),
+                openSshDownload / download);
     std::printf("  (ratio = OpenSSH time / our time; above 1 means faster than OpenSSH)\n");
 
     std::vector<double> latencies;
@@ -137,7 +151,9 @@ int main(int argc, char **argv)
         run(service.executeCommand(QStringLiteral("true")));
         latencies.push_back(seconds(timer) * 1000);
     }
-    std::printf("executeCommand(\"true\") latency: median %.2f ms of %zu\n", median(latencies), latencies.size());
+    std::printf("executeCommand(\"true\") latency: median %.2f ms of %zu\n",
+                median(latencies),
+                latencies.size());
 
     timer.restart();
     std::vector<QCoro::Task<QString>> together;
@@ -149,10 +165,14 @@ int main(int argc, char **argv)
     timer.restart();
     for (int i = 0; i < 6; ++i)
         run(service.executeCommand(QStringLiteral("sleep 1; echo %1").arg(i)));
-    std::printf("six 'sleep 1' commands: together %.2f s, one after another %.2f s\n", concurrent, seconds(timer));
+    std::printf("six 'sleep 1' commands: together %.2f s, one after another %.2f s\n",
+                concurrent,
+                seconds(timer));
 
     std::printf("peak RSS: %ld MiB after upload, %ld MiB after download, %ld MiB at the end\n",
-                rssAfterUpload, rssAfterDownload, peakRssMiB());
+                rssAfterUpload,
+                rssAfterDownload,
+                peakRssMiB());
     run(service.disconnect());
     return 0;
 }

@@ -47,8 +47,11 @@ private:
     {
         QProcess keygen;
         keygen.start(QStringLiteral("ssh-keygen"),
-                     {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
-                      QStringLiteral("-f"), servers().hostKeyFile()});
+                     {QStringLiteral("-l"),
+                      QStringLiteral("-E"),
+                      QStringLiteral("sha256"),
+                      QStringLiteral("-f"),
+                      servers().hostKeyFile()});
         keygen.waitForFinished();
         return QString::fromUtf8(keygen.readAllStandardOutput()).split(QLatin1Char(' ')).value(1);
     }
@@ -62,15 +65,22 @@ private:
     {
         const QString path = m_dir->filePath(QStringLiteral("other_key"));
         QProcess::execute(QStringLiteral("ssh-keygen"),
-                          {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                           QStringLiteral("-N"), QString(), QStringLiteral("-f"), path});
+                          {QStringLiteral("-q"),
+                           QStringLiteral("-t"),
+                           QStringLiteral("ed25519"),
+                           QStringLiteral("-N"),
+                           QString(),
+                           QStringLiteral("-f"),
+                           path});
         const QList<QByteArray> fields = readFile(path + QStringLiteral(".pub")).split(' ');
         return fields.value(0) + ' ' + fields.value(1);
     }
 
     static QString uniqueUser(const char *prefix)
     {
-        return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(QRandomGenerator::global()->generate());
+        return QStringLiteral("%1-%2")
+            .arg(QLatin1String(prefix))
+            .arg(QRandomGenerator::global()->generate());
     }
 
 private Q_SLOTS:
@@ -163,8 +173,9 @@ private Q_SLOTS:
         QTemporaryDir controlDir;
         SSHService control(m_dialogs, privateSettings(controlDir, servers().knownHostsFile()));
         QVERIFY(!failureOf(connect(control, controlUser)).isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return readFile(servers().sshLogPath()).contains(controlUser.toUtf8()); },
-                                30'000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return readFile(servers().sshLogPath()).contains(controlUser.toUtf8()); },
+            30'000));
         QVERIFY(!readFile(servers().sshLogPath()).contains(refusedUser.toUtf8()));
     }
 };

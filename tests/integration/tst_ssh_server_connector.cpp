@@ -40,9 +40,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_servers = TestServers::load();
-        m_vault = std::make_unique<EncryptionService>(m_secureStore, QStringLiteral("scrambler key"));
+        m_vault
+            = std::make_unique<EncryptionService>(m_secureStore, QStringLiteral("scrambler key"));
         m_preferences = run(PreferenceStore::open(m_dir.filePath(QStringLiteral("store.json"))));
-        m_storage = std::make_unique<StorageService>(*m_preferences, m_dir.filePath(QStringLiteral("Documents")));
+        m_storage = std::make_unique<StorageService>(*m_preferences,
+                                                     m_dir.filePath(QStringLiteral("Documents")));
     }
 
     // Columns: which secret fields the record has, and what the vault holds. The record's own
@@ -58,11 +60,13 @@ private Q_SLOTS:
         const QString password = m_servers->sshPassword();
         const QString passphrase = m_servers->keyPassphrase();
         const QString goodKey = key(QStringLiteral("id_ed25519"));
-        QTest::newRow("password") << true << false << password << QString() << QString() << QString();
+        QTest::newRow("password") << true << false << password << QString() << QString()
+                                  << QString();
         QTest::newRow("key without passphrase")
             << false << true << QString() << goodKey << QString() << QString();
         QTest::newRow("key with passphrase")
-            << false << true << QString() << key(QStringLiteral("id_ed25519_pass")) << passphrase << QString();
+            << false << true << QString() << key(QStringLiteral("id_ed25519_pass")) << passphrase
+            << QString();
         QTest::newRow("a password field wins over a stored key")
             << true << true << QStringLiteral("wrong") << goodKey << QString()
             << QStringLiteral("wrong user name or password");
@@ -97,15 +101,19 @@ private Q_SLOTS:
         if (!vaultKey.isEmpty())
             run(m_vault->storeCredentials(QStringLiteral("private_key_") + server.id, vaultKey));
         if (!vaultPassphrase.isEmpty())
-            run(m_vault->storeCredentials(QStringLiteral("passphrase_") + server.id, vaultPassphrase));
+            run(m_vault->storeCredentials(QStringLiteral("passphrase_") + server.id,
+                                          vaultPassphrase));
 
         SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
-        const QString failure = failureOf(connectToServer(service, *m_storage, *m_vault, server.id));
+        const QString failure
+            = failureOf(connectToServer(service, *m_storage, *m_vault, server.id));
         if (expectedFailure.isEmpty()) {
             QCOMPARE(failure, QString());
-            QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(), m_servers->sshUser());
+            QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(),
+                     m_servers->sshUser());
         } else {
-            QVERIFY2(failure.startsWith(QStringLiteral("Failed to connect: ")), qPrintable(failure));
+            QVERIFY2(failure.startsWith(QStringLiteral("Failed to connect: ")),
+                     qPrintable(failure));
             QVERIFY2(failure.contains(expectedFailure), qPrintable(failure));
         }
     }
@@ -113,7 +121,9 @@ private Q_SLOTS:
     void unknownServerFails()
     {
         SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
-        QVERIFY(!failureOf(connectToServer(service, *m_storage, *m_vault, QStringLiteral("no-such-id"))).isEmpty());
+        QVERIFY(
+            !failureOf(connectToServer(service, *m_storage, *m_vault, QStringLiteral("no-such-id")))
+                 .isEmpty());
         QCOMPARE(service.connectionStatus(), SSHService::ConnectionStatus::disconnected);
     }
 };

@@ -61,7 +61,7 @@ private:
 
     static QByteArray randomBytes(qsizetype size)
     {
-        QByteArray bytes(size, Qt::Uninitialized);
+        QByteArray bytes(size, '\0');
         QRandomGenerator generator(7);
         generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
         return bytes;
@@ -80,8 +80,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_servers = TestServers::load();
-        m_service = std::make_unique<SSHService>(m_dialogs,
-                                                 privateSettings(m_dir, m_servers->knownHostsFile()));
+        m_service = std::make_unique<SSHService>(
+            m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
         run(m_service->connect(m_servers->sshHost(),
                                m_servers->sshPassword(),
                                m_servers->sshPort(),
@@ -135,21 +135,22 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QByteArray>("expected");
         const int write = SftpOpen::write;
-        QTest::newRow("create new") << QByteArray() << (write | SftpOpen::create) << QByteArray("fresh")
-                                    << qint64(0) << QByteArray("fresh");
+        QTest::newRow("create new") << QByteArray() << (write | SftpOpen::create)
+                                    << QByteArray("fresh") << qint64(0) << QByteArray("fresh");
         QTest::newRow("create and truncate replaces")
             << QByteArray("a much longer text") << (write | SftpOpen::create | SftpOpen::truncate)
             << QByteArray("short") << qint64(0) << QByteArray("short");
         QTest::newRow("create without truncate keeps the tail")
-            << QByteArray("0123456789") << (write | SftpOpen::create) << QByteArray("ab") << qint64(0)
-            << QByteArray("ab23456789");
+            << QByteArray("0123456789") << (write | SftpOpen::create) << QByteArray("ab")
+            << qint64(0) << QByteArray("ab23456789");
         QTest::newRow("write with truncate empties first")
-            << QByteArray("0123456789") << (write | SftpOpen::truncate) << QByteArray("xy") << qint64(0)
-            << QByteArray("xy");
-        QTest::newRow("write at an offset") << QByteArray("hello world") << write << QByteArray("WORLD")
-                                            << qint64(6) << QByteArray("hello WORLD");
-        QTest::newRow("write past the end") << QByteArray("ab") << write << QByteArray("z") << qint64(4)
-                                            << QByteArray("ab\0\0z", 5);
+            << QByteArray("0123456789") << (write | SftpOpen::truncate) << QByteArray("xy")
+            << qint64(0) << QByteArray("xy");
+        QTest::newRow("write at an offset")
+            << QByteArray("hello world") << write << QByteArray("WORLD") << qint64(6)
+            << QByteArray("hello WORLD");
+        QTest::newRow("write past the end") << QByteArray("ab") << write << QByteArray("z")
+                                            << qint64(4) << QByteArray("ab\0\0z", 5);
     }
 
     void writesFollowTheOpenFlags()
@@ -173,7 +174,8 @@ private Q_SLOTS:
             m_sftp->open(path, SftpOpen::write | SftpOpen::create | SftpOpen::truncate, 0600u));
         run(m_sftp->write(file, QByteArrayLiteral("secret")));
         run(m_sftp->closeFile(file));
-        QCOMPARE(shell(QStringLiteral("stat -c %a '%1'").arg(path)).trimmed(), QStringLiteral("600"));
+        QCOMPARE(shell(QStringLiteral("stat -c %a '%1'").arg(path)).trimmed(),
+                 QStringLiteral("600"));
     }
 
     // Larger than the reader's requests in flight, so the pipelined reads must come back in order.
@@ -194,7 +196,8 @@ private Q_SLOTS:
         run(m_sftp->rename(remote(QStringLiteral("made")), remote(QStringLiteral("renamed"))));
         QVERIFY(!entry(m_root, QStringLiteral("made")));
         QVERIFY(entry(m_root, QStringLiteral("renamed")));
-        writeRemote(remote(QStringLiteral("renamed/inner")), "x", SftpOpen::write | SftpOpen::create);
+        writeRemote(
+            remote(QStringLiteral("renamed/inner")), "x", SftpOpen::write | SftpOpen::create);
 
         QVERIFY(!failureOf(m_sftp->rmdir(remote(QStringLiteral("renamed")))).isEmpty());
         run(m_sftp->remove(remote(QStringLiteral("renamed/inner"))));
@@ -209,7 +212,8 @@ private Q_SLOTS:
         QTest::newRow("open a missing file") << 0 << QStringLiteral("no such file");
         QTest::newRow("list a missing folder") << 1 << QStringLiteral("no such file");
         QTest::newRow("remove a missing file") << 2 << QStringLiteral("no such file");
-        QTest::newRow("create an existing folder") << 3 << QStringLiteral("Cannot create the folder");
+        QTest::newRow("create an existing folder")
+            << 3 << QStringLiteral("Cannot create the folder");
         QTest::newRow("rename a missing file") << 4 << QStringLiteral("no such file");
     }
 
@@ -220,11 +224,21 @@ private Q_SLOTS:
         const QString missing = remote(QStringLiteral("missing"));
         QString message;
         switch (operation) {
-        case 0: message = failureOf(m_sftp->open(missing, SftpOpen::read)); break;
-        case 1: message = failureOf(m_sftp->listdir(missing)); break;
-        case 2: message = failureOf(m_sftp->remove(missing)); break;
-        case 3: message = failureOf(m_sftp->mkdir(m_root)); break;
-        default: message = failureOf(m_sftp->rename(missing, remote(QStringLiteral("other")))); break;
+        case 0:
+            message = failureOf(m_sftp->open(missing, SftpOpen::read));
+            break;
+        case 1:
+            message = failureOf(m_sftp->listdir(missing));
+            break;
+        case 2:
+            message = failureOf(m_sftp->remove(missing));
+            break;
+        case 3:
+            message = failureOf(m_sftp->mkdir(m_root));
+            break;
+        default:
+            message = failureOf(m_sftp->rename(missing, remote(QStringLiteral("other"))));
+            break;
         }
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY2(message.contains(m_root), qPrintable(message));
@@ -234,7 +248,8 @@ private Q_SLOTS:
     {
         run(m_sftp->close());
         QCOMPARE(failureOf(m_sftp->listdir(m_root)), QStringLiteral("The SFTP session is closed"));
-        QCOMPARE(failureOf(m_sftp->upload(m_dir.filePath(QStringLiteral("none")), remote(QStringLiteral("x")))),
+        QCOMPARE(failureOf(m_sftp->upload(m_dir.filePath(QStringLiteral("none")),
+                                          remote(QStringLiteral("x")))),
                  QStringLiteral("The SFTP session is closed"));
     }
 
@@ -268,12 +283,14 @@ private Q_SLOTS:
         const QString local = writeLocal(QStringLiteral("local"), QByteArrayLiteral("data"));
         std::stop_source stop;
         stop.request_stop();
-        QCOMPARE(failureOf(m_sftp->upload(local, remote(QStringLiteral("up")), {}, stop.get_token())),
-                 QStringLiteral("Transfer cancelled"));
+        QCOMPARE(
+            failureOf(m_sftp->upload(local, remote(QStringLiteral("up")), {}, stop.get_token())),
+            QStringLiteral("Transfer cancelled"));
         QVERIFY(!entry(m_root, QStringLiteral("up")));
         const QString down = m_dir.filePath(QStringLiteral("down"));
-        QCOMPARE(failureOf(m_sftp->download(remote(QStringLiteral("x")), down, {}, stop.get_token())),
-                 QStringLiteral("Transfer cancelled"));
+        QCOMPARE(
+            failureOf(m_sftp->download(remote(QStringLiteral("x")), down, {}, stop.get_token())),
+            QStringLiteral("Transfer cancelled"));
         QVERIFY(!QFile::exists(down));
     }
 
@@ -329,7 +346,8 @@ private Q_SLOTS:
     void downloadOfAMissingFileLeavesNothing()
     {
         const QString local = m_dir.filePath(QStringLiteral("never"));
-        const QString message = failureOf(m_sftp->download(remote(QStringLiteral("missing")), local));
+        const QString message
+            = failureOf(m_sftp->download(remote(QStringLiteral("missing")), local));
         QVERIFY2(message.contains(QStringLiteral("no such file")), qPrintable(message));
         QVERIFY(!QFile::exists(local));
     }

@@ -22,9 +22,10 @@ class ShellOutput final
 public:
     explicit ShellOutput(SSHService &service)
     {
-        QObject::connect(&service, &SSHService::rawOutput, &m_context, [this](const QByteArray &chunk) {
-            m_text.append(chunk);
-        });
+        QObject::connect(&service,
+                         &SSHService::rawOutput,
+                         &m_context,
+                         [this](const QByteArray &chunk) { m_text.append(chunk); });
     }
 
     const QByteArray &text() const { return m_text; }
@@ -56,8 +57,8 @@ private:
 
     std::unique_ptr<SSHService> connectedService()
     {
-        auto service = std::make_unique<SSHService>(m_dialogs,
-                                                     privateSettings(m_dir, m_servers->knownHostsFile()));
+        auto service = std::make_unique<SSHService>(
+            m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
         run(service->connect(m_servers->sshHost(),
                              m_servers->sshPassword(),
                              m_servers->sshPort(),
@@ -78,7 +79,8 @@ private:
 
     static std::optional<QString> pidIn(const QByteArray &text)
     {
-        const auto match = QRegularExpression(QStringLiteral("PID-(\\d+)-END")).match(QString::fromUtf8(text));
+        const auto match
+            = QRegularExpression(QStringLiteral("PID-(\\d+)-END")).match(QString::fromUtf8(text));
         return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
     }
 
@@ -164,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QString probe = run(service->executeCommand(
-                    QStringLiteral("kill -0 %1 2>/dev/null && echo alive || echo gone").arg(firstPid)));
+                    QStringLiteral("kill -0 %1 2>/dev/null && echo alive || echo gone")
+                        .arg(firstPid)));
                 return probe.trimmed() == QStringLiteral("gone");
             },
             waitLimit));

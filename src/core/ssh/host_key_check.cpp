@@ -42,8 +42,8 @@ HostKeyPrompt describeServerKey(ssh_session session, const QString &host, int po
 // in clear, otherwise the user's (whose entries may be hashed).
 QString fileToEdit(const SshSettings &settings, const QString &host, int port)
 {
-    const QByteArray pattern = port == 22 ? host.toUtf8()
-                                          : QStringLiteral("[%1]:%2").arg(host).arg(port).toUtf8();
+    const QByteArray pattern
+        = port == 22 ? host.toUtf8() : QStringLiteral("[%1]:%2").arg(host).arg(port).toUtf8();
     QFile file(settings.knownHostsFile);
     if (file.open(QIODevice::ReadOnly)) {
         while (!file.atEnd()) {
@@ -60,22 +60,20 @@ QString fileToEdit(const SshSettings &settings, const QString &host, int port)
     const QString file = fileToEdit(settings, presented.host, presented.port);
     qCWarning(lcSsh) << "host key of" << presented.host << presented.port
                      << "does not match the known one; refusing to connect";
-    throw Failure(QStringLiteral(
-                      "The host key of %1 port %2 has changed (it is now %3 %4). Someone may be "
-                      "intercepting the connection (possible man-in-the-middle attack), or the "
-                      "server's key was replaced. Nothing was sent. If you are sure the new key "
-                      "is right, remove the old entry for this host from %5 and connect again.")
-                      .arg(presented.host)
-                      .arg(presented.port)
-                      .arg(presented.keyType, presented.fingerprint, file));
+    throw Failure(
+        QStringLiteral("The host key of %1 port %2 has changed (it is now %3 %4). Someone may be "
+                       "intercepting the connection (possible man-in-the-middle attack), or the "
+                       "server's key was replaced. Nothing was sent. If you are sure the new key "
+                       "is right, remove the old entry for this host from %5 and connect again.")
+            .arg(presented.host)
+            .arg(presented.port)
+            .arg(presented.keyType, presented.fingerprint, file));
 }
 
 } // namespace
 
-std::optional<HostKeyPrompt> checkHostKey(ssh_session session,
-                                          const SshSettings &settings,
-                                          const QString &host,
-                                          int port)
+std::optional<HostKeyPrompt>
+checkHostKey(ssh_session session, const SshSettings &settings, const QString &host, int port)
 {
     const HostKeyPrompt presented = describeServerKey(session, host, port);
     switch (ssh_session_is_known_server(session)) {
@@ -83,8 +81,8 @@ std::optional<HostKeyPrompt> checkHostKey(ssh_session session,
         return std::nullopt;
     case SSH_KNOWN_HOSTS_UNKNOWN:
     case SSH_KNOWN_HOSTS_NOT_FOUND:
-        qCInfo(lcSsh) << "unknown host key" << presented.keyType << presented.fingerprint
-                      << "for" << host << port;
+        qCInfo(lcSsh) << "unknown host key" << presented.keyType << presented.fingerprint << "for"
+                      << host << port;
         return presented;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:

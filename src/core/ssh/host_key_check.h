@@ -16,10 +16,8 @@ namespace corvane::core::ssh {
 // nothing when the key is already trusted, the question to ask the user when the host is
 // unknown, and throws Failure when the key differs from the remembered one: then nothing else
 // may be sent on that connection.
-std::optional<HostKeyPrompt> checkHostKey(ssh_session session,
-                                          const SshSettings &settings,
-                                          const QString &host,
-                                          int port);
+std::optional<HostKeyPrompt>
+checkHostKey(ssh_session session, const SshSettings &settings, const QString &host, int port);
 
 // Remembers the server's current key in the application's known-hosts file.
 void trustHostKey(ssh_session session, const SshSettings &settings);

@@ -29,7 +29,8 @@ QCoro::Task<void> connectToServer(SSHService &ssh, ServerModel server, Encryptio
     }
     if (!service)
         throw Failure(QStringLiteral("Failed to connect: The connection was closed"));
-    auto connecting = service->connect(server.host, password, server.port, key, passphrase, server.username);
+    auto connecting
+        = service->connect(server.host, password, server.port, key, passphrase, server.username);
     co_await connecting;
 }
 

@@ -75,9 +75,8 @@ QCoro::Task<QByteArray> SftpClient::readAll(SftpFile file)
 
 QCoro::Task<void> SftpClient::write(SftpFile file, QByteArray data, qint64 offset)
 {
-    return onWorker<void>([file, data, offset](SftpConnection &sftp) {
-        sftp.write(file.id, data, quint64(offset));
-    });
+    return onWorker<void>(
+        [file, data, offset](SftpConnection &sftp) { sftp.write(file.id, data, quint64(offset)); });
 }
 
 QCoro::Task<void> SftpClient::closeFile(SftpFile file)
@@ -87,7 +86,8 @@ QCoro::Task<void> SftpClient::closeFile(SftpFile file)
 
 QCoro::Task<void> SftpClient::mkdir(QString path, quint32 permissions)
 {
-    return onWorker<void>([path, permissions](SftpConnection &sftp) { sftp.mkdir(path, permissions); });
+    return onWorker<void>(
+        [path, permissions](SftpConnection &sftp) { sftp.mkdir(path, permissions); });
 }
 
 QCoro::Task<void> SftpClient::remove(QString path)
@@ -102,7 +102,8 @@ QCoro::Task<void> SftpClient::rmdir(QString path)
 
 QCoro::Task<void> SftpClient::rename(QString oldPath, QString newPath)
 {
-    return onWorker<void>([oldPath, newPath](SftpConnection &sftp) { sftp.rename(oldPath, newPath); });
+    return onWorker<void>(
+        [oldPath, newPath](SftpConnection &sftp) { sftp.rename(oldPath, newPath); });
 }
 
 QCoro::Task<void> SftpClient::close()
@@ -122,32 +123,27 @@ QCoro::Task<void> SftpClient::download(QString remotePath,
     return transfer(true, remotePath, localPath, std::move(onProgress), std::move(stop));
 }
 
-QCoro::Task<void> SftpClient::upload(QString localPath,
-                                     QString remotePath,
-                                     Progress onProgress,
-                                     std::stop_token stop)
+QCoro::Task<void>
+SftpClient::upload(QString localPath, QString remotePath, Progress onProgress, std::stop_token stop)
 {
     return transfer(false, remotePath, localPath, std::move(onProgress), std::move(stop));
 }
 
-QCoro::Task<void> SftpClient::transfer(bool download,
-                                       QString remotePath,
-                                       QString localPath,
-                                       Progress onProgress,
-                                       std::stop_token stop)
+QCoro::Task<void> SftpClient::transfer(
+    bool download, QString remotePath, QString localPath, Progress onProgress, std::stop_token stop)
 {
     const std::shared_ptr<ssh::SshConnection> held = m_connection;
     if (!held)
         throw Failure(QStringLiteral("The SFTP session is closed"));
     const quint64 transferId = ++m_nextTransfer;
     m_progress[transferId] = std::move(onProgress);
-    const auto direction = download ? ssh::SftpTransfer::Direction::download
-                                    : ssh::SftpTransfer::Direction::upload;
-    QFuture<void> done = held->callLater<void>(
-        [id = m_id, transferId, direction, remotePath, localPath, stop](SshWorker &worker,
-                                                                        SharedPromise<void> promise) {
-            worker.startTransfer(id, transferId, direction, remotePath, localPath, stop, promise);
-        });
+    const auto direction
+        = download ? ssh::SftpTransfer::Direction::download : ssh::SftpTransfer::Direction::upload;
+    QFuture<void> done
+        = held->callLater<void>([id = m_id, transferId, direction, remotePath, localPath, stop](
+                                    SshWorker &worker, SharedPromise<void> promise) {
+              worker.startTransfer(id, transferId, direction, remotePath, localPath, stop, promise);
+          });
     QPointer<SftpClient> self(this);
     std::exception_ptr failure;
     try {

@@ -34,7 +34,9 @@ public:
     // Upper bound of the memory one streamed transfer holds, whatever the file size.
     static qint64 transferMemoryBound();
 
-    SftpClient(std::shared_ptr<ssh::SshConnection> connection, quint64 id, QObject *parent = nullptr);
+    SftpClient(std::shared_ptr<ssh::SshConnection> connection,
+               quint64 id,
+               QObject *parent = nullptr);
     ~SftpClient() override;
 
     QCoro::Task<QList<SftpEntry>> listdir(QString path);

@@ -70,7 +70,8 @@ SftpConnection::SftpConnection(ssh_session session)
     , m_sftp(sftp_new(session))
 {
     if (!m_sftp)
-        throw Failure(QStringLiteral("Cannot start SFTP: %1").arg(QString::fromUtf8(ssh_get_error(session))));
+        throw Failure(
+            QStringLiteral("Cannot start SFTP: %1").arg(QString::fromUtf8(ssh_get_error(session))));
     if (sftp_init(m_sftp.get()) != SSH_OK)
         raise(QStringLiteral("start SFTP"), {});
 }
@@ -105,10 +106,8 @@ QList<SftpEntry> SftpConnection::listdir(const QString &path)
 
 SftpFileHandle SftpConnection::openStream(const QString &path, int sftpFlags, quint32 permissions)
 {
-    SftpFileHandle file(sftp_open(m_sftp.get(),
-                                  path.toUtf8().constData(),
-                                  posixFlags(sftpFlags),
-                                  mode_t(permissions)));
+    SftpFileHandle file(sftp_open(
+        m_sftp.get(), path.toUtf8().constData(), posixFlags(sftpFlags), mode_t(permissions)));
     if (!file)
         raise(QStringLiteral("open"), path);
     return file;
@@ -149,8 +148,8 @@ void writeFully(sftp_file file, const char *data, qint64 length)
     while (length > 0) {
         const ssize_t written = sftp_write(file, data, size_t(std::min(length, writePiece)));
         if (written <= 0)
-            throw Failure(QStringLiteral("Cannot write: %1")
-                              .arg(sftpErrorText(sftp_get_error(file->sftp))));
+            throw Failure(
+                QStringLiteral("Cannot write: %1").arg(sftpErrorText(sftp_get_error(file->sftp))));
         data += written;
         length -= written;
     }

@@ -42,16 +42,17 @@ void SftpTransfer::start()
     if (m_direction == Direction::download) {
         m_remote = m_sftp.openStream(m_remotePath, SftpOpen::read, 0);
         if (!m_local.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Failure(QStringLiteral("Cannot write %1: %2").arg(m_local.fileName(), m_local.errorString()));
+            throw Failure(QStringLiteral("Cannot write %1: %2")
+                              .arg(m_local.fileName(), m_local.errorString()));
         m_reader = std::make_unique<SftpReader>(m_remote.get());
         m_total = qint64(m_reader->expectedSize());
     } else {
         if (!m_local.open(QIODevice::ReadOnly))
-            throw Failure(QStringLiteral("Cannot read %1: %2").arg(m_local.fileName(), m_local.errorString()));
+            throw Failure(QStringLiteral("Cannot read %1: %2")
+                              .arg(m_local.fileName(), m_local.errorString()));
         m_total = m_local.size();
-        m_remote = m_sftp.openStream(m_remotePath,
-                                     SftpOpen::write | SftpOpen::create | SftpOpen::truncate,
-                                     0644);
+        m_remote = m_sftp.openStream(
+            m_remotePath, SftpOpen::write | SftpOpen::create | SftpOpen::truncate, 0644);
     }
 }
 
@@ -94,7 +95,8 @@ bool SftpTransfer::downloadSlice()
         if (piece.isEmpty())
             return true;
         if (m_local.write(piece) != piece.size())
-            throw Failure(QStringLiteral("Cannot write %1: %2").arg(m_local.fileName(), m_local.errorString()));
+            throw Failure(QStringLiteral("Cannot write %1: %2")
+                              .arg(m_local.fileName(), m_local.errorString()));
         moved += piece.size();
         m_done += piece.size();
         m_total = std::max(m_total, m_done);
@@ -109,7 +111,8 @@ bool SftpTransfer::uploadSlice()
         throwIfStopped();
         const qint64 read = m_local.read(piece.data(), uploadPiece);
         if (read < 0)
-            throw Failure(QStringLiteral("Cannot read %1: %2").arg(m_local.fileName(), m_local.errorString()));
+            throw Failure(QStringLiteral("Cannot read %1: %2")
+                              .arg(m_local.fileName(), m_local.errorString()));
         if (read == 0)
             return true;
         writeFully(m_remote.get(), piece.constData(), read);
@@ -125,7 +128,8 @@ void SftpTransfer::finish()
     m_reader.reset();
     m_local.close();
     if (m_local.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot write %1: %2").arg(m_local.fileName(), m_local.errorString()));
+        throw Failure(
+            QStringLiteral("Cannot write %1: %2").arg(m_local.fileName(), m_local.errorString()));
     if (sftp_close(m_remote.release()) != SSH_NO_ERROR)
         throw Failure(QStringLiteral("Cannot finish %1").arg(m_remotePath));
 }

@@ -51,11 +51,10 @@ void ShellChannel::open()
 bool ShellChannel::requestShell(bool withSize)
 {
     open();
-    const int pty = withSize ? ssh_channel_request_pty_size(m_channel.get(),
-                                                            "xterm",
-                                                            initialColumns,
-                                                            initialRows)
-                             : ssh_channel_request_pty(m_channel.get());
+    const int pty
+        = withSize
+              ? ssh_channel_request_pty_size(m_channel.get(), "xterm", initialColumns, initialRows)
+              : ssh_channel_request_pty(m_channel.get());
     return pty == SSH_OK && ssh_channel_request_shell(m_channel.get()) == SSH_OK;
 }
 
@@ -73,7 +72,8 @@ void ShellChannel::flush()
     const qsizetype length = std::min(room, m_pendingInput.size());
     if (length == 0)
         return;
-    const int written = ssh_channel_write(m_channel.get(), m_pendingInput.constData(), uint32_t(length));
+    const int written
+        = ssh_channel_write(m_channel.get(), m_pendingInput.constData(), uint32_t(length));
     if (written > 0)
         m_pendingInput.remove(0, written);
     else if (written < 0)

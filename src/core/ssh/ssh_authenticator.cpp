@@ -138,8 +138,8 @@ bool SshAuthenticator::tryKeyboardInteractive()
         for (int i = 0; i < prompts; ++i) {
             char echo = 0;
             ssh_userauth_kbdint_getprompt(m_session, unsigned(i), &echo);
-            const QByteArray answer = echo ? m_credentials.username.toUtf8()
-                                           : *m_credentials.password;
+            const QByteArray answer
+                = echo ? m_credentials.username.toUtf8() : *m_credentials.password;
             if (ssh_userauth_kbdint_setanswer(m_session, unsigned(i), answer.constData()) < 0)
                 throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
         }

@@ -96,8 +96,11 @@ QCoro::Task<void> SSHService::connect(QString host,
     m_pending = connection;
     QString failure;
     try {
-        QFuture<std::optional<HostKeyPrompt>> opening = connection->call<std::optional<HostKeyPrompt>>(
-            [host, port, username](SshWorker &worker) { return worker.open(host, port, username); });
+        QFuture<std::optional<HostKeyPrompt>> opening
+            = connection->call<std::optional<HostKeyPrompt>>(
+                [host, port, username](SshWorker &worker) {
+                    return worker.open(host, port, username);
+                });
         const std::optional<HostKeyPrompt> unknownKey = co_await opening;
         if (unknownKey) {
             if (!self)
@@ -106,8 +109,8 @@ QCoro::Task<void> SSHService::connect(QString host,
             const bool accepted = co_await asking;
             if (!accepted)
                 throw Failure(QStringLiteral("Host key not accepted"));
-            QFuture<void> trusting = connection->call<void>(
-                [](SshWorker &worker) { worker.trustHostKey(); });
+            QFuture<void> trusting
+                = connection->call<void>([](SshWorker &worker) { worker.trustHostKey(); });
             co_await trusting;
         }
         QFuture<void> login = connection->call<void>(
@@ -134,13 +137,13 @@ void SSHService::adopt(std::shared_ptr<SshConnection> connection)
     m_connection = std::move(connection);
     SshWorker *worker = m_connection->worker();
     // Queued signals of a connection that was replaced meanwhile are recognised and dropped.
-    const auto isCurrent = [this, worker] {
-        return !m_closed && m_connection && m_connection->worker() == worker;
-    };
-    QObject::connect(worker, &SshWorker::shellOutput, this, [this, isCurrent](quint64 id, QByteArray chunk) {
-        if (isCurrent() && id == m_shellId)
-            Q_EMIT rawOutput(chunk);
-    });
+    const auto isCurrent
+        = [this, worker] { return !m_closed && m_connection && m_connection->worker() == worker; };
+    QObject::connect(
+        worker, &SshWorker::shellOutput, this, [this, isCurrent](quint64 id, QByteArray chunk) {
+            if (isCurrent() && id == m_shellId)
+                Q_EMIT rawOutput(chunk);
+        });
     QObject::connect(worker, &SshWorker::shellEnded, this, [this, isCurrent](quint64 id) {
         if (isCurrent() && id == m_shellId)
             Q_EMIT shellEnded();
@@ -233,8 +236,8 @@ QCoro::Task<void> SSHService::startInteractiveShell()
     QString failure;
     try {
         m_shellId = id;
-        QFuture<void> starting = connection->call<void>(
-            [id](SshWorker &worker) { worker.startShell(id); });
+        QFuture<void> starting
+            = connection->call<void>([id](SshWorker &worker) { worker.startShell(id); });
         co_await starting;
         if (!self || self->m_shellId != id)
             throw Failure(QStringLiteral("The shell was closed"));
@@ -285,7 +288,8 @@ QCoro::Task<void> SSHService::closeShell()
     m_shellId = 0;
     const std::shared_ptr<SshConnection> connection = m_connection;
     try {
-        QFuture<void> closing = connection->call<void>([](SshWorker &worker) { worker.closeShell(); });
+        QFuture<void> closing
+            = connection->call<void>([](SshWorker &worker) { worker.closeShell(); });
         co_await closing;
     } catch (const std::exception &) {
         // A shell that cannot be closed is gone with its connection anyway.
@@ -297,8 +301,8 @@ QCoro::Task<std::unique_ptr<SftpClient>> SSHService::openSftp()
     if (!m_connection)
         throw Failure(QStringLiteral("Not connected"));
     const std::shared_ptr<SshConnection> connection = m_connection;
-    QFuture<quint64> opening = connection->call<quint64>(
-        [](SshWorker &worker) { return worker.openSftp(); });
+    QFuture<quint64> opening
+        = connection->call<quint64>([](SshWorker &worker) { return worker.openSftp(); });
     const quint64 id = co_await opening;
     co_return std::make_unique<SftpClient>(connection, id);
 }

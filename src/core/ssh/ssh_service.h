@@ -30,7 +30,8 @@ class SSHService final : public QObject, public Lifecycle
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SSHService)
-    Q_PROPERTY(ConnectionStatus connectionStatus READ connectionStatus NOTIFY connectionStatusChanged)
+    Q_PROPERTY(
+        ConnectionStatus connectionStatus READ connectionStatus NOTIFY connectionStatusChanged)
 
 public:
     enum class ConnectionStatus { disconnected, connecting, connected, error };

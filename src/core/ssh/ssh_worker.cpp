@@ -45,11 +45,8 @@ std::optional<HostKeyPrompt> SshWorker::open(const QString &host, int port, cons
         throw Failure(closedText);
     m_host = host;
     m_port = port;
-    const int fd = openTcpSocket(host,
-                                 port,
-                                 m_settings.connectTimeout,
-                                 m_settings.deadPeerTimeout,
-                                 *m_socketGuard);
+    const int fd = openTcpSocket(
+        host, port, m_settings.connectTimeout, m_settings.deadPeerTimeout, *m_socketGuard);
     m_socketGuard->attach(fd);
     configure(host, port, username, fd);
     qCInfo(lcSsh) << "connecting to" << host << port;
@@ -193,12 +190,8 @@ void SshWorker::startTransfer(quint64 sftpId,
 {
     SftpConnection &connection = sftp(sftpId);
     const std::pair key{sftpId, transferId};
-    m_transfers[key] = std::make_unique<SftpTransfer>(connection,
-                                                      direction,
-                                                      remotePath,
-                                                      localPath,
-                                                      std::move(stop),
-                                                      std::move(promise));
+    m_transfers[key] = std::make_unique<SftpTransfer>(
+        connection, direction, remotePath, localPath, std::move(stop), std::move(promise));
     continueTransfer(key);
 }
 
@@ -243,8 +236,9 @@ void SshWorker::pump()
 // Hands on whatever the callbacks recorded while libssh processed packets.
 void SshWorker::settle()
 {
-    if (m_lostReason.isEmpty() && (!ssh_is_connected(session())
-                                   || (ssh_get_status(session()) & (SSH_CLOSED | SSH_CLOSED_ERROR))))
+    if (m_lostReason.isEmpty()
+        && (!ssh_is_connected(session())
+            || (ssh_get_status(session()) & (SSH_CLOSED | SSH_CLOSED_ERROR))))
         markLost(m_socketGuard->isAborted() ? closedText : lostText);
     for (auto it = m_commands.begin(); it != m_commands.end();) {
         if ((*it)->isFinished()) {
@@ -268,7 +262,10 @@ void SshWorker::sendKeepalive()
 void SshWorker::markLost(const QString &reason)
 {
     m_lostReason = reason;
-    qCWarning(lcSsh) << "connection to" << m_host << m_port << "ended:" << reason;
+    if (m_socketGuard->isAborted())
+        qCInfo(lcSsh) << "connection to" << m_host << m_port << "closed";
+    else
+        qCWarning(lcSsh) << "connection to" << m_host << m_port << "ended:" << reason;
     delete std::exchange(m_notifier, nullptr);
     delete std::exchange(m_keepalive, nullptr);
     failPending(reason);

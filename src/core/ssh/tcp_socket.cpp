@@ -73,10 +73,8 @@ AddressList resolve(const QString &host, int port)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *list = nullptr;
-    const int rc = ::getaddrinfo(host.toUtf8().constData(),
-                                 QByteArray::number(port).constData(),
-                                 &hints,
-                                 &list);
+    const int rc = ::getaddrinfo(
+        host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &list);
     if (rc != 0)
         throw Failure(QStringLiteral("Cannot resolve %1: %2")
                           .arg(host, QString::fromLocal8Bit(::gai_strerror(rc))));
@@ -119,7 +117,10 @@ int openTcpSocket(const QString &host,
                           .arg(host)
                           .arg(port)
                           .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
-    throw Failure(QStringLiteral("Cannot reach %1 port %2: %3").arg(host).arg(port).arg(errnoText(lastError)));
+    throw Failure(QStringLiteral("Cannot reach %1 port %2: %3")
+                      .arg(host)
+                      .arg(port)
+                      .arg(errnoText(lastError)));
 }
 
 } // namespace corvane::core::ssh

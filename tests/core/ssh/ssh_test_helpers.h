@@ -71,7 +71,8 @@ QString failureOf(QCoro::Task<T> task)
 
 // Settings whose files live in a private folder: an application known-hosts file (copied
 // from knownHostsSource when given) and an absent user file.
-inline core::SshSettings privateSettings(const QTemporaryDir &dir, const QString &knownHostsSource = {})
+inline core::SshSettings privateSettings(const QTemporaryDir &dir,
+                                         const QString &knownHostsSource = {})
 {
     core::SshSettings settings;
     settings.knownHostsFile = dir.filePath(QStringLiteral("app/known_hosts"));

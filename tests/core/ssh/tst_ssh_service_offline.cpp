@@ -20,7 +20,8 @@ private:
     QTemporaryDir m_dir;
     ScriptedDialogs m_dialogs;
 
-    std::unique_ptr<SSHService> makeService(std::chrono::seconds connectTimeout = std::chrono::seconds(15))
+    std::unique_ptr<SSHService> makeService(std::chrono::seconds connectTimeout
+                                            = std::chrono::seconds(15))
     {
         core::SshSettings settings = privateSettings(m_dir);
         settings.connectTimeout = connectTimeout;
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(status.at(0).at(0).value<Status>(), Status::connecting);
         QCOMPARE(status.at(1).at(0).value<Status>(), Status::error);
         QVERIFY(!service->isConnected());
-        QCOMPARE(failureOf(service->executeCommand(QStringLiteral("true"))), QStringLiteral("Not connected"));
+        QCOMPARE(failureOf(service->executeCommand(QStringLiteral("true"))),
+                 QStringLiteral("Not connected"));
     }
 
     void testConnectionToRefusedPortIsFalse()
@@ -105,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(!answered);
         QVERIFY(!service->isConnected());
         QCOMPARE(service->connectionStatus(), Status::disconnected);
-        QCOMPARE(failureOf(service->executeCommand(QStringLiteral("true"))), QStringLiteral("Not connected"));
+        QCOMPARE(failureOf(service->executeCommand(QStringLiteral("true"))),
+                 QStringLiteral("Not connected"));
     }
 
     // A peer that accepts TCP but never speaks SSH must not keep connect() waiting forever.
