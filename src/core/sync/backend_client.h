@@ -23,6 +23,7 @@ class SecureStore;
 //
 // A request fails with a Failure when the backend cannot be reached, stays silent for longer
 // than the time-out, answers with a status outside 200..299 or with a body that is not JSON.
+// The client has to outlive its requests: one still running when it is destroyed never ends.
 class BackendClient final : public QObject
 {
     Q_OBJECT

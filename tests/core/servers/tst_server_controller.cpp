@@ -11,6 +11,7 @@
 #include "support/recording_ports.h"
 
 #include <QDir>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -139,6 +140,8 @@ void TestServerController::init()
 
 void TestServerController::cleanup()
 {
+    // Requests started without being awaited must run their course before the client goes.
+    QTRY_VERIFY(m_client->findChildren<QNetworkReply *>().isEmpty());
     m_controller.reset();
     m_storage.reset();
     m_client.reset();
