@@ -199,8 +199,11 @@ void TestRouter::navigation()
     QFETCH(QStringList, expected);
     QFETCH(bool, warns);
     Shell shell;
-    if (warns)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No route named")));
+    if (warns) {
+        for (int i = 0; i < steps.size(); ++i)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("No route named")));
+    }
 
     for (const QString &step : steps) {
         const QStringList parts = step.split(QLatin1Char(' '));
