@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+    // The interface has no translations: numbers and dates are always written the US way.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
 
     using corvane::core::AppConfig;
