@@ -17,8 +17,11 @@ ExecChannel::ExecChannel(ssh_session session,
     m_callbacks.channel_close_function = &ExecChannel::onClose;
     ssh_callbacks_init(&m_callbacks);
     ssh_set_channel_callbacks(m_channel.get(), &m_callbacks);
-    if (ssh_channel_request_exec(m_channel.get(), command.constData()) != SSH_OK)
+    if (ssh_channel_request_exec(m_channel.get(), command.constData()) != SSH_OK) {
+        // No destructor runs for a half-built object: detach the callbacks here.
+        ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
         throw Failure(QString::fromUtf8(ssh_get_error(session)));
+    }
 }
 
 // libssh keeps a channel that the server has not closed yet after it is freed, and would go

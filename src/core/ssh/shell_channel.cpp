@@ -24,8 +24,11 @@ ShellChannel::ShellChannel(ssh_session session, OutputHandler onOutput)
     if (requestShell(true))
         return;
     qCInfo(lcSsh) << "xterm 132x43 shell refused; retrying with the default terminal settings";
-    if (!requestShell(false))
+    if (!requestShell(false)) {
+        // No destructor runs for a half-built object: detach the callbacks here.
+        ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
         throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
+    }
 }
 
 // libssh keeps a channel that the server has not closed yet after it is freed, and would go
