@@ -82,37 +82,41 @@ void ServerController::loadServers()
     setServers(readServers(m_storage.getAllServers()));
 }
 
-QCoro::Task<> ServerController::addServer(ServerModel server)
+QCoro::Task<bool> ServerController::addServer(ServerModel server)
 {
-    co_await saveServer(std::move(server),
-                        QStringLiteral("Server added successfully"),
-                        QStringLiteral("Failed to add server: "));
+    co_return co_await saveServer(std::move(server),
+                                  QStringLiteral("Server added successfully"),
+                                  QStringLiteral("Failed to add server: "));
 }
 
-QCoro::Task<> ServerController::updateServer(ServerModel server)
+QCoro::Task<bool> ServerController::updateServer(ServerModel server)
 {
-    co_await saveServer(std::move(server),
-                        QStringLiteral("Server updated successfully"),
-                        QStringLiteral("Failed to update server: "));
+    co_return co_await saveServer(std::move(server),
+                                  QStringLiteral("Server updated successfully"),
+                                  QStringLiteral("Failed to update server: "));
 }
 
-QCoro::Task<> ServerController::saveServer(ServerModel server, QString done, QString failed)
+QCoro::Task<bool>
+ServerController::saveServer(ServerModel server, QString doneMessage, QString failed)
 {
     QPointer<ServerController> self(this);
     setLoading(true);
+    bool done = false;
     try {
         co_await m_storage.saveServer(std::move(server));
         if (!self)
-            co_return;
+            co_return true;
         loadServers();
         m_navigator.back(); // closes the add/edit page
-        m_toaster.show(success, done);
+        m_toaster.show(success, doneMessage);
+        done = true;
     } catch (const std::exception &failure) {
         if (!self)
-            co_return;
+            co_return false;
         m_toaster.show(error, failed + failureText(failure));
     }
     setLoading(false);
+    co_return done;
 }
 
 QCoro::Task<> ServerController::deleteServer(QString id)

@@ -60,8 +60,10 @@ public:
     // Shows the local list. Throws Failure, keeping the list shown, on an invalid record.
     void loadServers();
 
-    QCoro::Task<> addServer(ServerModel server);
-    QCoro::Task<> updateServer(ServerModel server);
+    // True when every step went through; when false, an "Error" toast has said why (the record
+    // may still have been stored, e.g. when the list could not be read back).
+    QCoro::Task<bool> addServer(ServerModel server);
+    QCoro::Task<bool> updateServer(ServerModel server);
     QCoro::Task<> deleteServer(QString id);
 
     void selectServer(const QString &id);
@@ -88,7 +90,7 @@ Q_SIGNALS:
     void selectedServerIdChanged();
 
 private:
-    QCoro::Task<> saveServer(ServerModel server, QString done, QString failed);
+    QCoro::Task<bool> saveServer(ServerModel server, QString doneMessage, QString failed);
     QCoro::Task<> loadSyncedInBackground();
     void setServers(QList<ServerModel> servers);
     void setLoading(bool loading);

@@ -210,8 +210,10 @@ void TestServerController::saveFlows()
     }
 
     ServerModel changed = update ? server("1", "renamed") : server("2", "new");
-    awaitTask(update ? m_controller->updateServer(changed) : m_controller->addServer(changed));
+    const bool done = awaitTask(update ? m_controller->updateServer(changed)
+                                       : m_controller->addServer(changed));
 
+    QCOMPARE(done, !diskFails);
     QVERIFY2(m_toaster.last().startsWith(toast), qPrintable(m_toaster.last()));
     QCOMPARE(m_toaster.toasts.size(), 1);
     QCOMPARE(namesOf(m_controller->servers()), shown);
@@ -325,7 +327,8 @@ void TestServerController::invalidStoredRecordKeepsTheListShown()
     QVERIFY_THROWS_EXCEPTION(Failure, m_controller->loadServers());
     QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_controller->loadServersSynced()));
     m_controller->onInit(); // the same failure, only logged
-    awaitTask(m_controller->addServer(server("2", "db")));
+    // Stored, but the list could not be read back: reported as a failure all the same.
+    QVERIFY(!awaitTask(m_controller->addServer(server("2", "db"))));
 
     QCOMPARE(listed.count(), 0);
     QCOMPARE(namesOf(m_controller->servers()), QStringList({"web"}));
