@@ -7,6 +7,8 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/monitoring/monitoring_controller.h"
+#include "core/monitoring/ssh_monitoring_session.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
 #include "core/ssh/ssh_service.h"
@@ -19,6 +21,7 @@
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/monitoring/monitoring_screen.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/theme/theme_applier.h"
 
@@ -154,6 +157,30 @@ void Application::plugScreens()
             QTimer::singleShot(0, [&registry] { registry.runReadyHooks(); });
         });
     });
+
+    // Monitoring: a controller per visit, sampling over an SSH connection of its own.
+    m_window->router().routes().setScreen(
+        routes::monitoring,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::MonitoringScreen(registry.find<MonitoringController>(), context.navigator);
+        },
+        [&window = *m_window, monitoringHosts = m_paths.dataDir + QStringLiteral("/known_hosts")](
+            ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<MonitoringController>(
+                [&routeRegistry, &window, monitoringHosts] {
+                    SshSettings ssh;
+                    ssh.knownHostsFile = monitoringHosts;
+                    auto session = std::make_shared<SshMonitoringSession>(
+                        std::make_unique<SSHService>(window.dialogs(), ssh),
+                        routeRegistry.find<StorageService>(),
+                        routeRegistry.find<EncryptionService>());
+                    return std::make_unique<MonitoringController>(window.router(),
+                                                                  window.toaster(),
+                                                                  routeRegistry.find<StorageService>(),
+                                                                  std::move(session));
+                },
+                /*recreate=*/true);
+        });
 }
 
 void Application::tellAboutProblems()
