@@ -1,0 +1,214 @@
+// The monitoring sampler and page against the real test sshd: a pass gives figures in range,
+// the Auto switch stops the ticks, leaving the route disconnects, an unknown server fails.
+#include "core/app/route_names.h"
+#include "core/app/service_registry.h"
+#include "core/monitoring/monitoring_controller.h"
+#include "core/monitoring/ssh_monitoring_session.h"
+#include "core/servers/server_model.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/recording_ports.h"
+#include "support/test_servers.h"
+#include "ui/monitoring/metric_card.h"
+#include "ui/monitoring/monitoring_screen.h"
+#include "ui/monitoring/uptime_card.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using corvane::core::MonitoringController;
+using corvane::core::SSHService;
+using json = nlohmann::ordered_json;
+
+namespace corvane::test {
+
+namespace {
+
+// A stored server record for the test sshd with its password in the vault, and the ports a
+// monitoring controller needs.
+struct Setup
+{
+    explicit Setup(const TestServers &servers, const json &preferences = json::object())
+    {
+        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+        storage = std::make_unique<core::StorageService>(*store, dir.path());
+        vault
+            = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("monitoring-key"));
+        for (const auto &[name, value] : preferences.items())
+            awaitTask(storage->savePreference(QString::fromStdString(name), value));
+        core::ServerModel server = core::ServerModel::create(
+            QStringLiteral("test sshd"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+        server.password = vault->encrypt(servers.sshPassword());
+        serverId = server.id;
+        awaitTask(storage->saveServer(server));
+        awaitTask(vault->storeCredentials(QStringLiteral("password_") + server.id,
+                                          servers.sshPassword()));
+        settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
+        settings.userKnownHostsFile = dir.filePath(QStringLiteral("user_known_hosts"));
+        dialogs.hostKeyAnswers.push_back(true);
+    }
+
+    std::shared_ptr<core::SshMonitoringSession> makeSession()
+    {
+        return std::make_shared<core::SshMonitoringSession>(
+            std::make_unique<SSHService>(dialogs, settings), *storage, *vault);
+    }
+
+    std::unique_ptr<MonitoringController>
+    makeController(const QString &id, std::shared_ptr<core::SshMonitoringSession> session)
+    {
+        navigator.toNamed(core::routes::monitoring, id);
+        auto controller = std::make_unique<MonitoringController>(
+            navigator, toaster, *storage, std::move(session));
+        controller->onInit();
+        return controller;
+    }
+
+    QTemporaryDir dir;
+    MemorySecureStore secrets;
+    std::unique_ptr<core::PreferenceStore> store;
+    std::unique_ptr<core::StorageService> storage;
+    std::unique_ptr<core::EncryptionService> vault;
+    core::SshSettings settings;
+    ScriptedDialogs dialogs;
+    RecordingNavigator navigator;
+    RecordingToaster toaster;
+    QString serverId;
+};
+
+} // namespace
+
+class TestMonitoringLive final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TestServers> m_servers;
+
+private Q_SLOTS:
+    void initTestCase() { m_servers = TestServers::load(); }
+
+    void passGivesFiguresInRange()
+    {
+        Setup setup(*m_servers);
+        auto controller = setup.makeController(setup.serverId, setup.makeSession());
+        awaitTask(controller->connectAndFetchStats());
+        QVERIFY2(setup.toaster.toasts.isEmpty(), qPrintable(setup.toaster.last()));
+        QVERIFY(controller->isConnected());
+        QVERIFY(!controller->isLoading());
+        QVERIFY(controller->currentStats());
+        const core::ServerStats first = *controller->currentStats();
+        for (const double percent : {first.cpuUsage, first.memoryUsage, first.diskUsage}) {
+            QVERIFY2(percent >= 0 && percent <= 100, qPrintable(QString::number(percent)));
+        }
+        QVERIFY(first.memoryUsage > 0);
+        QVERIFY(first.diskUsage > 0);
+        QVERIFY(first.load1 >= 0 && first.load5 >= 0 && first.load15 >= 0);
+        QVERIFY(!first.uptime.isEmpty());
+        QVERIFY(!first.uptime.contains(QStringLiteral("up ")));
+        QVERIFY(!first.networkRx);
+        QVERIFY(controller->lastRxBytes() > 0);
+        QVERIFY(controller->isAutoRefreshRunning());
+
+        // A second pass a second or more later has a rate.
+        QTest::qWait(1100);
+        awaitTask(controller->fetchStats());
+        QCOMPARE(controller->statsHistory().size(), 2);
+        QVERIFY(controller->currentStats()->networkRx);
+        QVERIFY(*controller->currentStats()->networkRx >= 0);
+        QVERIFY(*controller->currentStats()->networkTx >= 0);
+        controller->onClose();
+    }
+
+    void switchingAutoOffStopsTheTicks()
+    {
+        Setup setup(*m_servers, json{{"monitoring_refresh_interval", 1}});
+        auto controller = setup.makeController(setup.serverId, setup.makeSession());
+        controller->onReady();
+        QTRY_VERIFY_WITH_TIMEOUT(controller->statsHistory().size() >= 3, 20000);
+        controller->setAutoRefresh(false);
+        QVERIFY(!controller->isAutoRefreshRunning());
+        // A pass a tick started just before may still land; after that nothing comes.
+        QTest::qWait(1500);
+        const auto settled = controller->statsHistory().size();
+        QTest::qWait(3000);
+        QCOMPARE(controller->statsHistory().size(), settled);
+
+        controller->setAutoRefresh(true);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->statsHistory().size() > settled, 20000);
+        controller->onClose();
+    }
+
+    // The registry closes the controller when the route leaves the stack, as the router does.
+    void leavingTheRouteDisconnects()
+    {
+        Setup setup(*m_servers);
+        auto session = setup.makeSession();
+        core::ServiceRegistry registry;
+        const int route = 7;
+        registry.setCurrentRoute(route);
+        setup.navigator.toNamed(core::routes::monitoring, setup.serverId);
+        registry.lazyPut<MonitoringController>(
+            [&] {
+                return std::make_unique<MonitoringController>(
+                    setup.navigator, setup.toaster, *setup.storage, session);
+            },
+            /*recreate=*/true);
+        QPointer<MonitoringController> controller = &registry.find<MonitoringController>();
+        registry.runReadyHooks();
+        QTRY_VERIFY_WITH_TIMEOUT(controller && controller->currentStats(), 20000);
+        SSHService &ssh = session->sshService();
+        QVERIFY(ssh.isConnected());
+
+        registry.routeClosed(route);
+        QTRY_VERIFY(!controller);
+        QTRY_COMPARE(ssh.connectionStatus(), SSHService::ConnectionStatus::disconnected);
+        QVERIFY(!ssh.isConnected());
+        QVERIFY(setup.toaster.toasts.isEmpty());
+    }
+
+    void unknownServerFailsWithAToast()
+    {
+        Setup setup(*m_servers);
+        auto controller
+            = setup.makeController(QStringLiteral("no-such-server"), setup.makeSession());
+        ui::MonitoringScreen screen(*controller, setup.navigator);
+        awaitTask(controller->connectAndFetchStats());
+        QCOMPARE(setup.toaster.toasts.size(), 1);
+        QCOMPARE(setup.toaster.toasts.first().title, QStringLiteral("Error"));
+        QVERIFY(setup.toaster.toasts.first().message.startsWith(
+            QStringLiteral("Failed to connect: Exception: ")));
+        QCOMPARE(screen.state(), ui::MonitoringScreen::State::failed);
+        awaitTask(controller->fetchStats());
+        QVERIFY(!controller->currentStats());
+        QCOMPARE(screen.state(), ui::MonitoringScreen::State::failed);
+    }
+
+    void pageShowsTheLiveFigures()
+    {
+        Setup setup(*m_servers);
+        auto controller = setup.makeController(setup.serverId, setup.makeSession());
+        ui::MonitoringScreen screen(*controller, setup.navigator);
+        screen.resize(900, 1200);
+        screen.show();
+        QCOMPARE(screen.state(), ui::MonitoringScreen::State::connecting);
+        awaitTask(controller->connectAndFetchStats());
+        QCOMPARE(screen.state(), ui::MonitoringScreen::State::loaded);
+        const auto *cpu = screen.findChild<ui::MetricCard *>(QStringLiteral("cpuCard"));
+        QVERIFY(cpu->valueText().endsWith(u'%'));
+        QCOMPARE(screen.findChild<ui::UptimeCard *>(QStringLiteral("uptimeCard"))->uptime(),
+                 controller->currentStats()->uptime);
+        controller->onClose();
+    }
+};
+
+} // namespace corvane::test
+
+QTEST_MAIN(corvane::test::TestMonitoringLive)
+#include "tst_monitoring_live.moc"
