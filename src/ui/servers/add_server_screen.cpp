@@ -1,0 +1,450 @@
+#include "ui/servers/add_server_screen.h"
+
+#include "core/app/failure.h"
+#include "core/app/navigator.h"
+#include "core/servers/server_controller.h"
+#include "ui/servers/busy_button.h"
+#include "ui/servers/busy_overlay.h"
+#include "ui/servers/glyph_button.h"
+#include "ui/servers/glyph_tile.h"
+#include "ui/servers/slide_switch.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/spacing.h"
+#include "ui/theme/theme_colors.h"
+#include "ui/widgets/action_button.h"
+#include "ui/widgets/icons.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr int narrowMargin = Spacing::l;
+constexpr int keyLines = 5;
+
+QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *caption = new QLabel(label, box);
+    caption->setObjectName(field->objectName() + QStringLiteral("Label"));
+    QFont font = caption->font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    caption->setFont(font);
+    caption->setBuddy(field);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(caption);
+    column->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+AddServerScreen::AddServerScreen(core::ServerController &controller,
+                                 core::EncryptionService &vault,
+                                 core::Navigator &navigator,
+                                 core::Toaster &toaster,
+                                 const QVariant &argument,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_vault(vault)
+    , m_navigator(navigator)
+    , m_toaster(toaster)
+    , m_editMode(argument.isValid() && !argument.isNull())
+{
+    setObjectName(QStringLiteral("addServerScreen"));
+    if (m_editMode)
+        m_record = m_controller.getServerById(argument.toString());
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+    auto *divider = new QFrame(this);
+    divider->setProperty("role", QStringLiteral("divider"));
+    column->addWidget(divider);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(buildForm());
+    column->addWidget(scroll, 1);
+
+    m_overlay = new BusyOverlay(*this);
+    fillFromRecord();
+    setUseKey(false);
+    setPasswordHidden(true);
+}
+
+AddServerScreen::~AddServerScreen() = default;
+
+QWidget *AddServerScreen::buildAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    auto *back = new GlyphButton(MaterialIcon::arrowBack, QStringLiteral("Back"), 22,
+                                 GlyphButton::Tone::heading, bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    connect(back, &QToolButton::clicked, this, [this] { m_navigator.back(); });
+    m_title = new QLabel(m_editMode ? QStringLiteral("Edit Server") : QStringLiteral("Add Server"),
+                         bar);
+    m_title->setObjectName(QStringLiteral("screenTitle"));
+    m_title->setProperty("role", QStringLiteral("title"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::l, Spacing::s);
+    row->setSpacing(Spacing::s);
+    row->addWidget(back);
+    row->addWidget(m_title, 1);
+    return bar;
+}
+
+QLineEdit *AddServerScreen::addField(const char *name,
+                                     MaterialIcon glyph,
+                                     const QString &hint,
+                                     QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(40);
+    m_fieldIcons.append({field->addAction(QIcon(), QLineEdit::LeadingPosition), glyph});
+    return field;
+}
+
+QWidget *AddServerScreen::buildForm()
+{
+    m_cardHolder = new QWidget;
+    m_cardHolder->setObjectName(QStringLiteral("formPage"));
+    m_card = new QFrame(m_cardHolder);
+    m_card->setObjectName(QStringLiteral("formCard"));
+    m_card->setProperty("card", true);
+    m_card->installEventFilter(this);
+    m_cardHolder->installEventFilter(this);
+
+    auto *icon = new GlyphTile(MaterialIcon::dns, 64, GlyphTile::Fill::soft, m_card);
+    icon->setObjectName(QStringLiteral("formIcon"));
+    m_name = addField("serverNameField", MaterialIcon::dns,
+                      QStringLiteral("e.g., Production Server"), m_card);
+    m_host = addField("hostField", MaterialIcon::globe,
+                      QStringLiteral("e.g., 192.168.1.100 or example.com"), m_card);
+    m_port = addField("portField", MaterialIcon::lan, QStringLiteral("22"), m_card);
+    m_port->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_username = addField("usernameField", MaterialIcon::person,
+                          QStringLiteral("e.g., root or admin"), m_card);
+
+    m_portRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_portRow->setSpacing(Spacing::l);
+    m_portRow->addWidget(labelled(QStringLiteral("Port"), m_port, m_card), 1);
+    m_portRow->addWidget(labelled(QStringLiteral("Username"), m_username, m_card), 2);
+
+    auto *column = new QVBoxLayout(m_card);
+    column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
+    column->setSpacing(Spacing::l);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(Spacing::xs);
+    column->addWidget(labelled(QStringLiteral("Server Name"), m_name, m_card));
+    column->addWidget(labelled(QStringLiteral("Host / IP Address"), m_host, m_card));
+    column->addLayout(m_portRow);
+    column->addWidget(buildCredentials(m_card));
+    column->addSpacing(Spacing::xs);
+    column->addWidget(buildButtons(m_card));
+    column->addWidget(buildNote(m_card));
+
+    auto *page = new QVBoxLayout(m_cardHolder);
+    page->setContentsMargins(narrowMargin, Spacing::xl, narrowMargin, Spacing::xl);
+    page->addWidget(m_card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    page->addStretch(1);
+    return m_cardHolder;
+}
+
+QWidget *AddServerScreen::buildCredentials(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *switchLabel = new QLabel(QStringLiteral("Private Key Authentication"), box);
+    switchLabel->setObjectName(QStringLiteral("keySwitchLabel"));
+    QFont strong = switchLabel->font();
+    strong.setPixelSize(14);
+    strong.setWeight(QFont::DemiBold);
+    switchLabel->setFont(strong);
+    m_useKey = new SlideSwitch(box);
+    m_useKey->setObjectName(QStringLiteral("keySwitch"));
+    m_useKey->setAccessibleName(switchLabel->text());
+    connect(m_useKey, &SlideSwitch::toggled, this, &AddServerScreen::setUseKey);
+    auto *switchRow = new QHBoxLayout;
+    switchRow->addWidget(switchLabel, 1);
+    switchRow->addWidget(m_useKey);
+
+    m_password = addField("passwordField", MaterialIcon::lock, QString(), box);
+    m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_eye->setObjectName(QStringLiteral("passwordEye"));
+    connect(m_eye, &QAction::triggered, this, [this] { setPasswordHidden(!m_passwordHidden); });
+    m_passwordBox = labelled(QStringLiteral("Password"), m_password, box);
+
+    m_privateKey = new QPlainTextEdit(box);
+    m_privateKey->setObjectName(QStringLiteral("privateKeyField"));
+    m_privateKey->setPlaceholderText(
+        QStringLiteral("Paste your private key here (e.g., RSA or ED25519)"));
+    m_privateKey->setFont(AppTheme::monoFont(12));
+    m_privateKey->setTabChangesFocus(true);
+    m_privateKey->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const int lines = QFontMetrics(m_privateKey->font()).lineSpacing() * keyLines;
+    m_privateKey->setFixedHeight(lines + 2 * (4 + 1) + 2 * int(m_privateKey->document()->documentMargin()));
+    m_passphrase = addField("passphraseField", MaterialIcon::vpnKey, QString(), box);
+    m_passphrase->setEchoMode(QLineEdit::Password);
+    m_keyBox = new QWidget(box);
+    auto *keyColumn = new QVBoxLayout(m_keyBox);
+    keyColumn->setContentsMargins(0, 0, 0, 0);
+    keyColumn->setSpacing(Spacing::l);
+    keyColumn->addWidget(labelled(QStringLiteral("Private Key"), m_privateKey, m_keyBox));
+    keyColumn->addWidget(
+        labelled(QStringLiteral("Private Key Passphrase (Optional)"), m_passphrase, m_keyBox));
+
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, Spacing::xs, 0, 0);
+    column->setSpacing(Spacing::l);
+    column->addLayout(switchRow);
+    column->addWidget(m_passwordBox);
+    column->addWidget(m_keyBox);
+    return box;
+}
+
+QWidget *AddServerScreen::buildButtons(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    m_test = new BusyButton(MaterialIcon::networkCheck, QStringLiteral("Test Connection"), row);
+    m_test->setObjectName(QStringLiteral("testButton"));
+    m_save = new ActionButton(m_editMode ? MaterialIcon::save : MaterialIcon::add,
+                              m_editMode ? QStringLiteral("Update Server")
+                                         : QStringLiteral("Add Server"),
+                              ActionButton::Kind::primary, row);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setDefault(true);
+    for (QPushButton *button : {static_cast<QPushButton *>(m_test), m_save})
+        button->setMinimumHeight(44);
+    connect(m_test, &QPushButton::clicked, this, [this] { testConnection(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Spacing::m);
+    layout->addWidget(m_test, 1);
+    layout->addWidget(m_save, 1);
+    return row;
+}
+
+QWidget *AddServerScreen::buildNote(QWidget *parent)
+{
+    auto *note = new QWidget(parent);
+    m_noteIcon = new QLabel(note);
+    auto *text = new QLabel(QStringLiteral("Credentials are securely stored using platform "
+                                           "encryption."),
+                            note);
+    text->setObjectName(QStringLiteral("securityNote"));
+    text->setProperty("role", QStringLiteral("caption"));
+    text->setWordWrap(true);
+    auto *row = new QHBoxLayout(note);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    row->addWidget(m_noteIcon, 0, Qt::AlignTop);
+    row->addWidget(text);
+    row->addStretch(1);
+    return note;
+}
+
+void AddServerScreen::fillFromRecord()
+{
+    m_port->setText(QStringLiteral("22"));
+    if (!m_record)
+        return;
+    m_name->setText(m_record->name);
+    m_host->setText(m_record->host);
+    m_port->setText(QString::number(m_record->port));
+    m_username->setText(m_record->username);
+}
+
+ServerDraft AddServerScreen::draft() const
+{
+    ServerDraft draft;
+    draft.name = m_name->text();
+    draft.host = m_host->text();
+    draft.port = m_port->text();
+    draft.username = m_username->text();
+    draft.useKey = m_useKey->isChecked();
+    draft.password = m_password->text();
+    draft.privateKey = m_privateKey->toPlainText();
+    draft.passphrase = m_passphrase->text();
+    return draft;
+}
+
+QString AddServerScreen::title() const
+{
+    return m_title->text();
+}
+
+bool AddServerScreen::portBesideUsername() const
+{
+    return m_portRow->direction() == QBoxLayout::LeftToRight;
+}
+
+void AddServerScreen::setUseKey(bool useKey)
+{
+    m_passwordBox->setVisible(!useKey);
+    m_keyBox->setVisible(useKey);
+}
+
+void AddServerScreen::setPasswordHidden(bool hidden)
+{
+    m_passwordHidden = hidden;
+    m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_eye->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    refreshIcons();
+}
+
+void AddServerScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_useKey->setEnabled(!busy);
+    m_save->setEnabled(!busy);
+    m_test->setEnabled(!busy);
+    m_test->setBusy(busy);
+    m_overlay->setBusy(busy);
+}
+
+core::Toast
+AddServerScreen::statusToast(const QString &title, const QString &message, bool error) const
+{
+    const ThemeColors colors = ThemeColors::of(*this);
+    const QColor background = error ? colors.error : colors.primary;
+    const QColor foreground = error ? QColor(Qt::white) : colors.onPrimary;
+    return core::Toast{title, message, core::Toast::Position::Bottom, background.rgba(),
+                       foreground.rgba()};
+}
+
+QCoro::Task<> AddServerScreen::testConnection()
+{
+    const ServerDraft typed = draft();
+    if (const auto problem = typed.testProblem()) {
+        m_toaster.show(statusToast(QStringLiteral("Error"), *problem, true));
+        co_return;
+    }
+    QPointer<AddServerScreen> self(this);
+    core::Toaster &toaster = m_toaster;
+    const core::Toast failed = statusToast(QStringLiteral("Connection Failed"), {}, true);
+    setBusy(true);
+    try {
+        co_await m_controller.testConnection(typed.host, typed.testPassword(), typed.testPort(),
+                                             typed.testKey(), typed.testPassphrase(),
+                                             typed.username);
+    } catch (const std::exception &failure) {
+        core::Toast toast = failed;
+        toast.message = core::failureText(failure);
+        toaster.show(toast);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> AddServerScreen::save()
+{
+    const ServerDraft typed = draft();
+    if (const auto problem = typed.saveProblem()) {
+        m_toaster.show(statusToast(QStringLiteral("Error"), *problem, true));
+        co_return;
+    }
+    // Saving closes this page; what the rest of the flow needs is taken now.
+    QPointer<AddServerScreen> self(this);
+    core::ServerController &controller = m_controller;
+    core::Navigator &navigator = m_navigator;
+    core::Toaster &toaster = m_toaster;
+    const bool editMode = m_editMode;
+    const core::Toast done = statusToast(QStringLiteral("Success"),
+                                         editMode ? QStringLiteral("Server updated successfully")
+                                                  : QStringLiteral("Server added successfully"),
+                                         false);
+    core::Toast failed = statusToast(QStringLiteral("Error"), {}, true);
+    setBusy(true);
+    try {
+        const core::ServerModel record = co_await typed.build(m_record, m_vault);
+        // The controller's back step closes this page only when no toast is showing; one that
+        // is would be dismissed instead and leave the page open after a successful save.
+        if (toaster.isShowing())
+            toaster.dismiss();
+        const bool saved = editMode ? co_await controller.updateServer(record)
+                                    : co_await controller.addServer(record);
+        // Unsaved, the controller has shown why, and the page stays with what was typed.
+        if (saved) {
+            navigator.back(true);
+            toaster.show(done);
+        }
+    } catch (const std::exception &failure) {
+        failed.message = QStringLiteral("Failed to save server: ") + core::failureText(failure);
+        toaster.show(failed);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void AddServerScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitCard();
+}
+
+bool AddServerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cardHolder && event->type() == QEvent::Resize)
+        fitCard();
+    if (watched == m_card && event->type() == QEvent::Resize) {
+        const auto direction = m_card->width() >= sideBySideFrom ? QBoxLayout::LeftToRight
+                                                                  : QBoxLayout::TopToBottom;
+        if (m_portRow->direction() != direction)
+            m_portRow->setDirection(direction);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool AddServerScreen::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshIcons();
+    return handled;
+}
+
+void AddServerScreen::fitCard()
+{
+    const int available = m_cardHolder->width() - 2 * narrowMargin;
+    const int cardWidth = width() > centredAbove ? qMin(maxCardWidth, available) : available;
+    m_card->setFixedWidth(qMax(0, cardWidth));
+}
+
+void AddServerScreen::refreshIcons()
+{
+    const ThemeColors colors = ThemeColors::of(*this);
+    for (const auto &[action, glyph] : std::as_const(m_fieldIcons))
+        action->setIcon(Icons::icon(glyph, colors.muted));
+    if (m_eye)
+        m_eye->setIcon(Icons::icon(m_passwordHidden ? MaterialIcon::visibility
+                                                    : MaterialIcon::visibilityOff,
+                                   colors.muted));
+    if (m_noteIcon)
+        m_noteIcon->setPixmap(
+            Icons::pixmap(MaterialIcon::lock, colors.muted, 14, devicePixelRatioF()));
+}
+
+} // namespace corvane::ui

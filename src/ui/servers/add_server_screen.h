@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/app/toaster.h"
+#include "core/servers/server_model.h"
+#include "ui/servers/server_draft.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvane::core {
+class EncryptionService;
+class Navigator;
+class ServerController;
+class Toaster;
+} // namespace corvane::core
+
+namespace corvane::ui {
+
+class BusyButton;
+class BusyOverlay;
+class SlideSwitch;
+
+// The form of the add and edit routes: a server's connection details and secrets, a
+// connection test, and the save that puts the secrets in the vault and the record in the list.
+// With a server id as the route's argument it edits that server. A failed save leaves the page
+// open with everything the user typed.
+class AddServerScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AddServerScreen)
+
+public:
+    // Pages wider than this show the card centred, at most `maxCardWidth` wide.
+    static constexpr int centredAbove = 800;
+    static constexpr int maxCardWidth = 600;
+    // Cards at least this wide put the port and user name side by side.
+    static constexpr int sideBySideFrom = 500;
+
+    AddServerScreen(core::ServerController &controller,
+                    core::EncryptionService &vault,
+                    core::Navigator &navigator,
+                    core::Toaster &toaster,
+                    const QVariant &argument,
+                    QWidget *parent = nullptr);
+    ~AddServerScreen() override;
+
+    bool isEditMode() const { return m_editMode; }
+    bool isBusy() const { return m_busy; }
+    // The form's current content.
+    ServerDraft draft() const;
+    QString title() const;
+    bool portBesideUsername() const;
+    QFrame *card() const { return m_card; }
+
+    QCoro::Task<> testConnection();
+    QCoro::Task<> save();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QWidget *buildAppBar();
+    QWidget *buildForm();
+    QWidget *buildCredentials(QWidget *parent);
+    QWidget *buildButtons(QWidget *parent);
+    QWidget *buildNote(QWidget *parent);
+    QLineEdit *addField(const char *name, MaterialIcon glyph, const QString &hint, QWidget *parent);
+    void fillFromRecord();
+    void setUseKey(bool useKey);
+    void setPasswordHidden(bool hidden);
+    void setBusy(bool busy);
+    void fitCard();
+    void refreshIcons();
+    core::Toast statusToast(const QString &title, const QString &message, bool error) const;
+
+    core::ServerController &m_controller;
+    core::EncryptionService &m_vault;
+    core::Navigator &m_navigator;
+    core::Toaster &m_toaster;
+    bool m_editMode = false;
+    std::optional<core::ServerModel> m_record;
+    bool m_busy = false;
+    bool m_passwordHidden = true;
+
+    QLabel *m_title = nullptr;
+    QWidget *m_cardHolder = nullptr;
+    QFrame *m_card = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_host = nullptr;
+    QLineEdit *m_port = nullptr;
+    QLineEdit *m_username = nullptr;
+    QBoxLayout *m_portRow = nullptr;
+    SlideSwitch *m_useKey = nullptr;
+    QWidget *m_passwordBox = nullptr;
+    QLineEdit *m_password = nullptr;
+    QAction *m_eye = nullptr;
+    QWidget *m_keyBox = nullptr;
+    QPlainTextEdit *m_privateKey = nullptr;
+    QLineEdit *m_passphrase = nullptr;
+    BusyButton *m_test = nullptr;
+    QPushButton *m_save = nullptr;
+    QLabel *m_noteIcon = nullptr;
+    BusyOverlay *m_overlay = nullptr;
+    QList<std::pair<QAction *, MaterialIcon>> m_fieldIcons;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/servers/server_model.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+
+namespace corvane::core {
+class AuthController;
+class Navigator;
+class ServerController;
+} // namespace corvane::core
+
+namespace corvane::ui {
+
+class EmptyState;
+class HomeNarrowView;
+class HomeSidebar;
+class SearchField;
+class ServerDashboard;
+class ServerOptionsSheet;
+
+// The page of the home route: the user's servers with a search box, and the way to every
+// per-server feature. Windows wider than `wideAbove` get a sidebar and the dashboard of the
+// selected server; narrower ones a list over a bottom navigation bar. Both layouts show the
+// same page and search query, which live here; the servers live in the controller.
+class HomeScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HomeScreen)
+
+public:
+    static constexpr int wideAbove = 900;
+
+    HomeScreen(core::ServerController &controller,
+               core::Navigator &navigator,
+               const core::AuthController *auth = nullptr,
+               QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    bool isWide() const;
+    int page() const { return m_page; }
+    void setPage(int page);
+    const QString &query() const { return m_query; }
+    // The controller's servers whose name or host contains the query, ignoring case.
+    QList<core::ServerModel> filteredServers() const;
+
+    HomeSidebar *sidebar() const { return m_sidebar; }
+    HomeNarrowView *narrowView() const { return m_narrow; }
+    ServerDashboard *dashboard() const { return m_dashboard; }
+    EmptyState *wideEmptyState() const { return m_wideEmpty; }
+    // The options sheet while it is open.
+    ServerOptionsSheet *optionsSheet() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildWide();
+    void connectSearch(SearchField *field);
+    void setQuery(const QString &query);
+    void chooseLayout();
+    void renderServers();
+    void renderSelection();
+    void renderWideMain();
+    void openAddServer();
+    void editServer(const QString &id);
+    void askDelete(const QString &id);
+    void openOptions(const QString &id);
+
+    core::ServerController &m_controller;
+    core::Navigator &m_navigator;
+    const core::AuthController *m_auth;
+    int m_page = 0;
+    QString m_query;
+
+    QStackedWidget *m_layouts;
+    QWidget *m_wide = nullptr;
+    HomeSidebar *m_sidebar = nullptr;
+    QStackedWidget *m_widePages = nullptr;
+    QStackedWidget *m_wideDashboardArea = nullptr;
+    EmptyState *m_wideEmpty = nullptr;
+    ServerDashboard *m_dashboard = nullptr;
+    HomeNarrowView *m_narrow = nullptr;
+    QPointer<ServerOptionsSheet> m_sheet;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,90 @@
+#include "ui/servers/server_draft.h"
+
+#include "core/storage/encryption_service.h"
+
+namespace corvane::ui {
+
+namespace {
+constexpr int defaultPort = 22;
+constexpr int highestPort = 65535;
+} // namespace
+
+std::optional<QString> ServerDraft::saveProblem() const
+{
+    if (name.isEmpty() || host.isEmpty() || username.isEmpty())
+        return QStringLiteral("Please fill all required fields");
+    const std::optional<int> number = portNumber();
+    if (!number || *number < 1 || *number > highestPort)
+        return QStringLiteral("Please enter a valid port number (1-65535)");
+    return std::nullopt;
+}
+
+std::optional<QString> ServerDraft::testProblem() const
+{
+    if (host.isEmpty() || username.isEmpty())
+        return QStringLiteral("Please fill host and username fields");
+    return std::nullopt;
+}
+
+std::optional<int> ServerDraft::portNumber() const
+{
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+int ServerDraft::testPort() const
+{
+    return portNumber().value_or(defaultPort);
+}
+
+std::optional<QString> ServerDraft::testPassword() const
+{
+    return useKey ? std::nullopt : std::optional<QString>(password);
+}
+
+std::optional<QString> ServerDraft::testKey() const
+{
+    return useKey ? std::optional<QString>(privateKey) : std::nullopt;
+}
+
+std::optional<QString> ServerDraft::testPassphrase() const
+{
+    return useKey && !passphrase.isEmpty() ? std::optional<QString>(passphrase) : std::nullopt;
+}
+
+QCoro::Task<core::ServerModel> ServerDraft::build(std::optional<core::ServerModel> existing,
+                                                  core::EncryptionService &vault) const
+{
+    // A copy: the form may change while the vault is being written.
+    const ServerDraft draft = *this;
+    const int number = draft.portNumber().value_or(defaultPort);
+    core::ServerModel server;
+    if (existing) {
+        core::ServerModel::Changes changes;
+        changes.name = draft.name.trimmed();
+        changes.host = draft.host.trimmed();
+        changes.port = number;
+        changes.username = draft.username.trimmed();
+        server = existing->copyWith(changes);
+    } else {
+        server = core::ServerModel::create(draft.name.trimmed(), draft.host.trimmed(), number,
+                                           draft.username.trimmed());
+    }
+
+    // Secrets are stored exactly as typed: a password may begin or end with a space.
+    if (!draft.useKey && !draft.password.isEmpty()) {
+        server.password = co_await vault.storeCredentials(QStringLiteral("password_") + server.id,
+                                                          draft.password);
+    } else if (draft.useKey && !draft.privateKey.isEmpty()) {
+        const QString key = co_await vault.storeCredentials(
+            QStringLiteral("private_key_") + server.id, draft.privateKey);
+        if (!draft.passphrase.isEmpty())
+            server.privateKeyPassphrase = co_await vault.storeCredentials(
+                QStringLiteral("passphrase_") + server.id, draft.passphrase);
+        server.privateKey = key;
+    }
+    co_return server;
+}
+
+} // namespace corvane::ui

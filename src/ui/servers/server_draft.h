@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/servers/server_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::core {
+class EncryptionService;
+}
+
+namespace corvane::ui {
+
+// What the add/edit form holds, and the rules that turn it into a stored record: checks before
+// saving, the port a connection test uses, and the record with its secrets put in the vault.
+struct ServerDraft
+{
+    QString name;
+    QString host;
+    QString port;
+    QString username;
+    bool useKey = false;
+    QString password;
+    QString privateKey;
+    QString passphrase;
+
+    // Why the form cannot be saved, or nothing when it can.
+    std::optional<QString> saveProblem() const;
+    // Why a connection cannot be tested, or nothing when it can.
+    std::optional<QString> testProblem() const;
+
+    // The port text as a number, or nothing when it is not one.
+    std::optional<int> portNumber() const;
+    // The port a connection test uses: the number as typed, unchecked, else 22.
+    int testPort() const;
+
+    // The credentials of a connection test: a password, or a key with its passphrase.
+    std::optional<QString> testPassword() const;
+    std::optional<QString> testKey() const;
+    std::optional<QString> testPassphrase() const;
+
+    // Builds the record to save (a new one unless `existing` is given) and stores the typed
+    // secrets in the vault under its id, keeping the scrambled forms on the record. Empty
+    // secret fields leave the stored secrets and the record's secret fields as they were.
+    // Throws what the vault throws.
+    QCoro::Task<core::ServerModel> build(std::optional<core::ServerModel> existing,
+                                         core::EncryptionService &vault) const;
+};
+
+} // namespace corvane::ui

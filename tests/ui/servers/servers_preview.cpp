@@ -1,0 +1,268 @@
+// Renders the server screens to PNG files at the layout breakpoints and in both themes, for
+// looking at them without a display: servers_preview <output folder>.
+#include "core/app/route_names.h"
+#include "core/app/service_registry.h"
+#include "core/servers/server_controller.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "ui/app/main_window.h"
+#include "ui/app/router.h"
+#include "ui/app/status_toaster.h"
+#include "ui/app/widget_dialogs.h"
+#include "ui/servers/add_server_screen.h"
+#include "ui/servers/home_narrow_view.h"
+#include "ui/servers/home_screen.h"
+#include "ui/servers/home_sidebar.h"
+#include "ui/servers/page_nav.h"
+#include "ui/servers/server_card.h"
+#include "ui/servers/server_list.h"
+#include "ui/servers/glyph_button.h"
+#include "ui/theme/theme_applier.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+
+QString folder;
+
+void settle(int ms = 350)
+{
+    QTest::qWait(ms);
+}
+
+void save(QWidget &widget, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!widget.grab().save(path))
+        qWarning() << "Could not write" << path;
+}
+
+core::ServerModel server(const char *id, const char *name, const char *host, int port,
+                         const char *user)
+{
+    core::ServerModel s = core::ServerModel::create(
+        QString::fromLatin1(name), QString::fromLatin1(host), port, QString::fromLatin1(user));
+    s.id = QString::fromLatin1(id);
+    s.password = QStringLiteral("scrambled");
+    return s;
+}
+
+struct App
+{
+    explicit App(bool withServers)
+    {
+        store = test::awaitTask(
+            core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+        storage = std::make_unique<core::StorageService>(*store, dir.path());
+        vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("preview key"));
+        if (withServers) {
+            test::awaitTask(storage->saveServer(
+                server("1", "Production API", "api.example.com", 22, "deploy")));
+            test::awaitTask(storage->saveServer(
+                server("2", "Database Primary", "10.0.4.12", 2222, "root")));
+            test::awaitTask(storage->saveServer(server(
+                "3", "Staging web server with a very long descriptive name for testing",
+                "staging.internal.example.org", 22, "admin")));
+            test::awaitTask(storage->saveServer(
+                server("4", "Build runner", "192.168.1.40", 22, "ci")));
+        }
+        window = std::make_unique<ui::MainWindow>(registry, ui::AppRoutes());
+        auto &routes = window->router().routes();
+        controller = std::make_unique<core::ServerController>(
+            *storage, *vault, window->router(), window->toaster(), window->dialogs(),
+            [this](core::Dialogs &dialogs) {
+                core::SshSettings settings;
+                settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
+                return std::make_unique<core::SSHService>(dialogs, settings);
+            });
+        controller->loadServers();
+        routes.setScreen(core::routes::home, [this](const ui::RouteContext &context) {
+            return new ui::HomeScreen(*controller, context.navigator);
+        });
+        routes.setScreen(core::routes::addServer, [this](const ui::RouteContext &context) {
+            return new ui::AddServerScreen(*controller, *vault, context.navigator,
+                                           context.toaster, context.argument);
+        });
+    }
+
+    ~App()
+    {
+        window.reset();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<core::PreferenceStore> store;
+    std::unique_ptr<core::StorageService> storage;
+    test::MemorySecureStore secrets;
+    std::unique_ptr<core::EncryptionService> vault;
+    core::ServiceRegistry registry;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<core::ServerController> controller;
+};
+
+QDialog *openDialog(QWidget &window)
+{
+    QDialog *found = nullptr;
+    const bool opened = QTest::qWaitFor([&] {
+        for (QDialog *dialog : window.findChildren<QDialog *>()) {
+            if (dialog->isVisible())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return opened ? found : nullptr;
+}
+
+void homeShots(const QString &theme)
+{
+    for (const int width : {1440, 1201, 1200, 901, 900, 400}) {
+        App app(true);
+        app.window->resize(width, width > 900 ? 860 : 820);
+        app.window->show();
+        app.window->start(core::routes::home);
+        settle();
+        save(*app.window, QStringLiteral("home-%1-%2").arg(width).arg(theme));
+    }
+    {
+        App app(false);
+        for (const int width : {1280, 400}) {
+            app.window->resize(width, 800);
+            app.window->show();
+            app.window->start(core::routes::home);
+            settle();
+            save(*app.window, QStringLiteral("home-empty-%1-%2").arg(width).arg(theme));
+        }
+    }
+    {
+        App app(true);
+        app.window->resize(1280, 800);
+        app.window->show();
+        app.window->start(core::routes::home);
+        settle();
+        auto *home = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
+        app.controller->selectServer(QStringLiteral("2"));
+        auto *search = app.window->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("DATA"));
+        settle();
+        save(*app.window, QStringLiteral("home-search-1280-%1").arg(theme));
+        search->setText(QStringLiteral("nothing like this"));
+        settle();
+        save(*app.window, QStringLiteral("home-nomatch-1280-%1").arg(theme));
+        search->clear();
+
+        ui::ServerCard *card = home->sidebar()->list()->cards().at(1);
+        card->moreButton()->click();
+        settle(150);
+        for (QWidget *popup : QApplication::topLevelWidgets()) {
+            if (popup->isVisible() && popup->objectName() == QStringLiteral("serverCardMenu"))
+                save(*popup, QStringLiteral("card-menu-%1").arg(theme));
+        }
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        home->setPage(ui::PageNav::settings);
+        settle();
+        save(*app.window, QStringLiteral("home-settings-1280-%1").arg(theme));
+        home->setPage(ui::PageNav::profile);
+        settle();
+        save(*app.window, QStringLiteral("home-profile-1280-%1").arg(theme));
+    }
+    {
+        App app(true);
+        app.window->resize(400, 820);
+        app.window->show();
+        app.window->start(core::routes::home);
+        settle();
+        auto *home = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
+        QTest::mouseClick(home->narrowView()->list()->cards().at(0), Qt::LeftButton);
+        settle();
+        save(*app.window, QStringLiteral("home-sheet-400-%1").arg(theme));
+        QTest::keyClick(app.window->focusWidget(), Qt::Key_Escape);
+        home->setPage(ui::PageNav::profile);
+        settle();
+        save(*app.window, QStringLiteral("home-profile-400-%1").arg(theme));
+
+        home->setPage(ui::PageNav::dashboard);
+        home->narrowView()->list()->cards().at(0)->moreButton()->click();
+        settle(100);
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            auto *remove = popup->findChild<QWidget *>(QStringLiteral("deleteItem"));
+            QTest::mouseClick(remove, Qt::LeftButton);
+        }
+        if (QDialog *dialog = openDialog(*app.window)) {
+            settle(150);
+            save(*app.window, QStringLiteral("delete-dialog-400-%1").arg(theme));
+            save(*dialog, QStringLiteral("delete-dialog-%1").arg(theme));
+            dialog->reject();
+        }
+    }
+}
+
+void formShots(const QString &theme)
+{
+    for (const int width : {1280, 801, 800, 520, 400}) {
+        App app(true);
+        app.window->resize(width, 860);
+        app.window->show();
+        app.window->start(core::routes::home);
+        app.window->router().toNamed(core::routes::addServer);
+        settle();
+        save(*app.window, QStringLiteral("form-add-%1-%2").arg(width).arg(theme));
+    }
+    App app(true);
+    app.window->resize(1280, 900);
+    app.window->show();
+    app.window->start(core::routes::home);
+    app.window->router().toNamed(core::routes::addServer, QStringLiteral("1"));
+    settle();
+    save(*app.window, QStringLiteral("form-edit-1280-%1").arg(theme));
+    auto *form = qobject_cast<ui::AddServerScreen *>(app.window->router().currentPage());
+    auto *port = form->findChild<QLineEdit *>(QStringLiteral("portField"));
+    port->setText(QStringLiteral("22a"));
+    form->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    settle();
+    save(*app.window, QStringLiteral("form-port-error-1280-%1").arg(theme));
+    app.window->toaster().dismiss();
+    port->setText(QStringLiteral("1"));
+    form->findChild<QAbstractButton *>(QStringLiteral("keySwitch"))->click();
+    settle();
+    save(*app.window, QStringLiteral("form-key-1280-%1").arg(theme));
+    form->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("127.0.0.1"));
+    form->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
+    settle(120);
+    save(*app.window, QStringLiteral("form-busy-1280-%1").arg(theme));
+    if (!QTest::qWaitFor([form] { return !form->isBusy(); }, 20000))
+        qWarning("The connection test did not end");
+    settle();
+    save(*app.window, QStringLiteral("form-test-failed-1280-%1").arg(theme));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots/servers");
+    QDir().mkpath(folder);
+    ui::ThemeApplier theme(application);
+    for (const bool dark : {false, true}) {
+        theme.apply(dark ? core::ThemeController::ThemeMode::dark
+                         : core::ThemeController::ThemeMode::light);
+        const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        homeShots(name);
+        formShots(name);
+    }
+    return 0;
+}
