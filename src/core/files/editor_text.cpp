@@ -9,7 +9,15 @@ namespace corvane::core {
 EditorText::EditorText(QString text, Encoding encoding)
     : m_text(std::move(text))
     , m_encoding(encoding)
-{}
+{
+    // Text fields know one line break; a lone CR would not survive them, a CR LF pair is put
+    // back on saving.
+    const qsizetype pairs = m_text.count(QStringLiteral("\r\n"));
+    if (pairs > 0 && pairs == m_text.count(QLatin1Char('\n'))) {
+        m_crlf = true;
+        m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+}
 
 EditorText EditorText::decode(const QByteArray &bytes)
 {
@@ -21,8 +29,9 @@ EditorText EditorText::decode(const QByteArray &bytes)
     return EditorText(QString::fromLatin1(bytes), Encoding::latin1);
 }
 
-QByteArray EditorText::encode(const QString &edited) const
+QByteArray EditorText::encode(const QString &text) const
 {
+    const QString edited = m_crlf ? QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : text;
     if (m_encoding == Encoding::utf8)
         return edited.toUtf8();
     for (qsizetype i = 0; i < edited.size(); ++i) {

@@ -205,7 +205,7 @@ QCoro::Task<bool> FileManagerController::renameTo(QPointer<FileManagerController
                                                   std::shared_ptr<FileSession> session,
                                                   FileItem item,
                                                   QString typed,
-                                                  bool *renamed)
+                                                  std::shared_ptr<bool> renamed)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty() || name == item.name || !self)
@@ -231,18 +231,20 @@ QCoro::Task<void> FileManagerController::renameFile(FileItem item)
     std::shared_ptr<FileSession> files = m_session;
     if (!files)
         co_return;
-    bool renamed = false;
+    // Shared with the dialog's submissions, which may outlive this call when the dialog is closed
+    // while a rename is still under way.
+    const auto renamed = std::make_shared<bool>(false);
     const QString title = QStringLiteral("Rename ")
                           + (item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File"));
     auto asking = m_ports.fileDialogs.askName(title,
                                               QStringLiteral("New name"),
                                               item.name,
                                               QStringLiteral("Rename"),
-                                              [self, files, item, &renamed](QString typed) {
-                                                  return renameTo(self, files, item, typed, &renamed);
+                                              [self, files, item, renamed](QString typed) {
+                                                  return renameTo(self, files, item, typed, renamed);
                                               });
     co_await asking;
-    if (self && renamed)
+    if (self && *renamed)
         toast(success, QStringLiteral("Renamed successfully"));
 }
 

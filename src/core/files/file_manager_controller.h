@@ -107,7 +107,7 @@ private:
                                       std::shared_ptr<FileSession> session,
                                       FileItem item,
                                       QString typed,
-                                      bool *renamed);
+                                      std::shared_ptr<bool> renamed);
 
     std::shared_ptr<FileSession> session() const;
     void toast(const QString &title, const QString &message);

@@ -318,6 +318,12 @@ private Q_SLOTS:
             << QByteArray("one\ntwo\nthree\n") << QStringLiteral("one\ntwo\nthree\n")
             << std::optional<QString>(QStringLiteral("one\n")) << QByteArray("one\n")
             << QStringLiteral("Success|File saved successfully");
+        QTest::newRow("Windows line ends are edited as plain breaks and kept")
+            << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n") << std::optional<QString>(QStringLiteral("one\ntwo\nthree\n"))
+            << QByteArray("one\r\ntwo\r\nthree\r\n") << QStringLiteral("Success|File saved successfully");
+        QTest::newRow("mixed line ends are left as they are")
+            << QByteArray("a\r\nb\n") << QStringLiteral("a\r\nb\n") << std::optional<QString>(QStringLiteral("a\r\nb\nc\n"))
+            << QByteArray("a\r\nb\nc\n") << QStringLiteral("Success|File saved successfully");
         QTest::newRow("emptied text empties the file")
             << QByteArray("x") << QStringLiteral("x") << std::optional<QString>(QString()) << QByteArray()
             << QStringLiteral("Success|File saved successfully");

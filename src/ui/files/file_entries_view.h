@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/files/file_item.h"
+
+#include <QAbstractScrollArea>
+#include <QDateTime>
+#include <QPoint>
+
+class QTimer;
+
+namespace corvane::ui {
+
+// The entries of the current directory, drawn rather than built from widgets so that a folder
+// of thousands of entries stays quick: a list of tiles (icon box, name, size and age, a more
+// button) or a grid of six columns of cards. A tap on a folder opens it, a tap on a file or a
+// long press on anything asks for its options. Pulling the list down past its top refreshes.
+class FileEntriesView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileEntriesView)
+
+public:
+    enum class Mode { list, grid };
+
+    static constexpr int gridColumns = 6;
+    static constexpr int gridSpacing = 12;
+    static constexpr double gridAspect = 1.22;
+    static constexpr int listRowHeight = 64;
+    static constexpr int longPressMs = 500;
+
+    explicit FileEntriesView(QWidget *parent = nullptr);
+
+    void setItems(const QList<core::FileItem> &items);
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    int count() const { return int(m_items.size()); }
+    const core::FileItem &itemAt(int index) const { return m_items.at(index); }
+
+    // Where each entry and its parts are, in viewport coordinates.
+    QRect itemRect(int index) const;
+    QRect moreButtonRect(int index) const;
+    int indexAt(const QPoint &viewportPos) const;
+    // The second line of an entry as shown: size and age for files, age for folders.
+    QString subtitle(int index) const;
+    // The clock ages are told from; the current time unless set.
+    void setNow(const QDateTime &now) { m_now = now; }
+
+Q_SIGNALS:
+    void opened(const corvane::core::FileItem &item);
+    void optionsRequested(const corvane::core::FileItem &item);
+    void refreshRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QRect contentRect(int index) const;
+    int contentHeight() const;
+    int cellWidth() const;
+    int cellHeight() const;
+    void updateScrollRange();
+    void paintListTile(QPainter &painter, int index, const QRect &rect) const;
+    void paintGridCard(QPainter &painter, int index, const QRect &rect) const;
+    void paintIconBox(QPainter &painter, const core::FileItem &item, const QRect &box, bool grid) const;
+    void paintEmpty(QPainter &painter) const;
+    void longPressed();
+    QDateTime now() const;
+
+    QList<core::FileItem> m_items;
+    Mode m_mode = Mode::list;
+    QDateTime m_now;
+    QTimer *m_longPress;
+    int m_pressed = -1;
+    QPoint m_pressPos;
+    bool m_longPressFired = false;
+    int m_hovered = -1;
+    int m_overscroll = 0;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,113 @@
+#include "ui/files/overlay_dialog.h"
+
+#include "ui/theme/spacing.h"
+#include "ui/theme/theme_colors.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+namespace {
+constexpr int cardWidth = 440;
+constexpr int sheetMaxWidth = 640;
+constexpr int scrimAlpha = 110;
+} // namespace
+
+OverlayDialog::OverlayDialog(QWidget &host, Placement placement)
+    : QDialog(host.window())
+    , m_placement(placement)
+    , m_panel(new QFrame(this))
+    , m_panelLayout(new QVBoxLayout(m_panel))
+{
+    // A child of the window, not a window: it is drawn in the window's own pixels.
+    setWindowFlags(Qt::Widget);
+    setAttribute(Qt::WA_Moved);
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_panel->setObjectName(QStringLiteral("overlayPanel"));
+    if (placement != Placement::fullPage)
+        m_panel->setProperty("card", true);
+    const int margin = placement == Placement::fullPage ? 0 : Spacing::xl;
+    m_panelLayout->setContentsMargins(margin, placement == Placement::bottomSheet ? Spacing::m : margin, margin, margin);
+    m_panelLayout->setSpacing(Spacing::m);
+    parentWidget()->installEventFilter(this);
+}
+
+void OverlayDialog::present()
+{
+    open();
+    cover();
+    raise();
+    if (m_focus)
+        m_focus->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+}
+
+void OverlayDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    cover();
+}
+
+void OverlayDialog::cover()
+{
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    placePanel();
+}
+
+void OverlayDialog::placePanel()
+{
+    const QRect area = rect();
+    switch (m_placement) {
+    case Placement::fullPage:
+        m_panel->setGeometry(area);
+        break;
+    case Placement::centered: {
+        const int width = std::min(cardWidth, area.width() - 2 * Spacing::l);
+        const int height = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)
+                                                                         : m_panel->sizeHint().height(),
+                                    area.height() - 2 * Spacing::l);
+        m_panel->setGeometry(QRect(0, 0, width, height).translated(area.center() - QPoint(width / 2, height / 2)));
+        break;
+    }
+    case Placement::bottomSheet: {
+        const int width = std::min(sheetMaxWidth, area.width());
+        const int height = std::min(m_panel->sizeHint().height(), area.height() - Spacing::xxl);
+        m_panel->setGeometry((area.width() - width) / 2, area.height() - height, width, height);
+        break;
+    }
+    }
+}
+
+bool OverlayDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        cover();
+    return QDialog::eventFilter(watched, event);
+}
+
+void OverlayDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ThemeColors colors = ThemeColors::of(*this);
+    if (m_placement == Placement::fullPage)
+        painter.fillRect(rect(), colors.background);
+    else
+        painter.fillRect(rect(), QColor(0, 0, 0, scrimAlpha));
+}
+
+void OverlayDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (m_placement != Placement::fullPage && !m_panel->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QVBoxLayout;
+
+namespace corvane::ui {
+
+// A dialog drawn inside the window rather than as a window of its own: it covers the whole
+// window (a scrim for cards and sheets, the page colour for full pages), follows its size and
+// closes with Escape, a tap on the scrim or the router's back step, like any dialog.
+class OverlayDialog : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OverlayDialog)
+
+public:
+    enum class Placement { centered, bottomSheet, fullPage };
+
+    OverlayDialog(QWidget &host, Placement placement);
+
+    Placement placement() const { return m_placement; }
+    // What the dialog shows: a card in the middle, a sheet at the bottom or the whole page.
+    QFrame *panel() const { return m_panel; }
+    QVBoxLayout *panelLayout() const { return m_panelLayout; }
+
+    // Shows the dialog over the window and gives the keyboard to the focus widget.
+    void present();
+    void setFocusWidget(QWidget *widget) { m_focus = widget; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void cover();
+    void placePanel();
+
+    Placement m_placement;
+    QFrame *m_panel;
+    QVBoxLayout *m_panelLayout;
+    QWidget *m_focus = nullptr;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,127 @@
+#include "ui/files/text_editor_screen.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/theme/spacing.h"
+#include "ui/theme/theme_colors.h"
+#include "ui/widgets/icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+namespace {
+constexpr int editorPadding = 16;
+constexpr int editorFontSize = 14;
+constexpr int footerFontSize = 12;
+// The footer is dark in both themes, like a status line under a code editor.
+const QColor footerBackground = ThemeColors::darkTheme().surfaceAlt;
+const QColor footerText = ThemeColors::darkTheme().muted;
+} // namespace
+
+TextEditorScreen::TextEditorScreen(QWidget &host, const QString &fileName, const QString &text)
+    : OverlayDialog(host, Placement::fullPage)
+    , m_back(new QToolButton(panel()))
+    , m_save(new QToolButton(panel()))
+    , m_editor(new QPlainTextEdit(panel()))
+    , m_lines(new QLabel(panel()))
+    , m_chars(new QLabel(panel()))
+{
+    setObjectName(QStringLiteral("textEditor"));
+    panelLayout()->setSpacing(0);
+    panelLayout()->addWidget(buildAppBar(fileName));
+
+    m_editor->setObjectName(QStringLiteral("editorField"));
+    m_editor->setPlainText(text);
+    m_editor->setFont(AppTheme::monoFont(editorFontSize));
+    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; border-radius: 0; padding: %1px; }")
+                                .arg(editorPadding));
+    panelLayout()->addWidget(m_editor, 1);
+    panelLayout()->addWidget(buildFooter(text));
+    refreshIcons();
+
+    connect(m_save, &QToolButton::clicked, this, &QDialog::accept);
+    connect(m_back, &QToolButton::clicked, this, &QDialog::reject);
+    setFocusWidget(m_editor);
+}
+
+QWidget *TextEditorScreen::buildAppBar(const QString &fileName)
+{
+    auto *bar = new QWidget(panel());
+    bar->setObjectName(QStringLiteral("editorAppBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::l, Spacing::s);
+    row->setSpacing(Spacing::s);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setToolTip(QStringLiteral("Save"));
+    for (QToolButton *button : {m_back, m_save}) {
+        button->setIconSize(QSize(22, 22));
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    auto *title = new QLabel(fileName, bar);
+    title->setObjectName(QStringLiteral("editorTitle"));
+    title->setProperty("role", QStringLiteral("title"));
+    title->setTextFormat(Qt::PlainText);
+    row->addWidget(m_back);
+    row->addWidget(title, 1);
+    row->addWidget(m_save);
+    return bar;
+}
+
+QWidget *TextEditorScreen::buildFooter(const QString &text)
+{
+    auto *footer = new QWidget(panel());
+    footer->setObjectName(QStringLiteral("editorFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#editorFooter { background: %1; } QLabel { color: %2; font-size: %3px; }")
+                              .arg(footerBackground.name(), footerText.name())
+                              .arg(footerFontSize));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(Spacing::l, Spacing::s, Spacing::l, Spacing::s);
+    m_lines->setObjectName(QStringLiteral("lineCount"));
+    m_chars->setObjectName(QStringLiteral("charCount"));
+    m_lines->setText(QStringLiteral("Lines: %1").arg(lineCount(text)));
+    m_chars->setText(QStringLiteral("Chars: %1").arg(charCount(text)));
+    row->addWidget(m_lines);
+    row->addStretch(1);
+    row->addWidget(m_chars);
+    return footer;
+}
+
+QString TextEditorScreen::text() const
+{
+    return m_editor->toPlainText();
+}
+
+int TextEditorScreen::lineCount(const QString &text)
+{
+    return int(text.count(QLatin1Char('\n'))) + 1;
+}
+
+int TextEditorScreen::charCount(const QString &text)
+{
+    return int(text.size());
+}
+
+void TextEditorScreen::refreshIcons()
+{
+    const ThemeColors colors = ThemeColors::of(*this);
+    m_back->setIcon(Icons::icon(MaterialIcon::arrowBack, colors.heading));
+    m_save->setIcon(Icons::icon(MaterialIcon::save, colors.primary));
+}
+
+void TextEditorScreen::changeEvent(QEvent *event)
+{
+    OverlayDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
+}
+
+} // namespace corvane::ui

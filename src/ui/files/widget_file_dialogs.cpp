@@ -1,0 +1,104 @@
+#include "ui/files/widget_file_dialogs.h"
+
+#include "ui/files/destructive_prompt.h"
+#include "ui/files/details_dialog.h"
+#include "ui/files/name_dialog.h"
+#include "ui/files/text_editor_screen.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace corvane::ui {
+
+namespace {
+
+// Owns one dialog for one question; deleted later, never while one of its signals is being
+// delivered, and not at all if the window took it down already.
+template<class T>
+class Owned final
+{
+public:
+    explicit Owned(T *dialog)
+        : m_dialog(dialog)
+    {}
+    ~Owned()
+    {
+        if (m_dialog)
+            m_dialog->deleteLater();
+    }
+    Owned(const Owned &) = delete;
+    Owned &operator=(const Owned &) = delete;
+
+    T *get() const { return m_dialog.data(); }
+    T *operator->() const { return m_dialog.data(); }
+
+private:
+    QPointer<T> m_dialog;
+};
+
+// Tries one typed name while the dialog waits; closes it when the name was taken care of.
+QCoro::Task<void> tryName(QPointer<NameDialog> dialog, core::FileDialogs::NameSubmit submit, QString text)
+{
+    dialog->setBusy(true);
+    auto submitting = submit(text);
+    const bool close = co_await submitting;
+    if (!dialog)
+        co_return;
+    dialog->setBusy(false);
+    if (close)
+        dialog->accept();
+}
+
+} // namespace
+
+WidgetFileDialogs::WidgetFileDialogs(QWidget &window)
+    : m_window(window)
+{}
+
+QCoro::Task<int> WidgetFileDialogs::run(OverlayDialog *dialog)
+{
+    dialog->present();
+    co_return co_await qCoro(dialog, &QDialog::finished);
+}
+
+QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
+                                                        QString message,
+                                                        QString confirmLabel,
+                                                        QString cancelLabel)
+{
+    const Owned<DestructivePrompt> dialog(
+        new DestructivePrompt(m_window, title, message, confirmLabel, cancelLabel));
+    co_return co_await run(dialog.get()) == QDialog::Accepted;
+}
+
+QCoro::Task<void> WidgetFileDialogs::askName(QString title,
+                                             QString label,
+                                             QString initialText,
+                                             QString confirmLabel,
+                                             NameSubmit submit)
+{
+    const Owned<NameDialog> dialog(new NameDialog(
+        m_window, {MaterialIcon::driveFileRenameOutline, title, label, QString(), confirmLabel}, initialText));
+    QPointer<NameDialog> guarded(dialog.get());
+    QObject::connect(dialog.get(), &NameDialog::submitted, dialog.get(), [guarded, submit](const QString &text) {
+        tryName(guarded, submit, text);
+    });
+    co_await run(dialog.get());
+}
+
+QCoro::Task<void> WidgetFileDialogs::showDetails(QString title, DetailRows rows)
+{
+    const Owned<DetailsDialog> dialog(new DetailsDialog(m_window, title, rows));
+    co_await run(dialog.get());
+}
+
+QCoro::Task<std::optional<QString>> WidgetFileDialogs::editText(QString fileName, QString text)
+{
+    const Owned<TextEditorScreen> page(new TextEditorScreen(m_window, fileName, text));
+    if (co_await run(page.get()) != QDialog::Accepted || !page.get())
+        co_return std::nullopt;
+    co_return page->text();
+}
+
+} // namespace corvane::ui
