@@ -72,7 +72,10 @@ TerminalModel::~TerminalModel() = default;
 
 void TerminalModel::write(QByteArrayView bytes)
 {
-    flush();
+    if (!m_queue.empty()) {
+        enqueue(bytes.toByteArray());
+        return;
+    }
     interpret(bytes.data(), bytes.size());
     notifyIfChanged();
 }
@@ -143,8 +146,6 @@ void TerminalModel::resize(int columns, int rows, int pixelWidth, int pixelHeigh
     rows = std::max(rows, 1);
     if (columns == this->columns() && rows == this->rows())
         return;
-    // Output queued for the old size is interpreted at the old size, as it was written.
-    flush();
     m_emulator->resize(rows, columns);
     notifyIfChanged();
     Q_EMIT sizeChanged(columns, rows, pixelWidth, pixelHeight);
@@ -185,7 +186,6 @@ QString TerminalModel::text(TerminalPosition from, TerminalPosition to) const
 
 void TerminalModel::clearAltScreen()
 {
-    flush();
     m_emulator->clearAltScreen();
     notifyIfChanged();
 }

@@ -38,8 +38,9 @@ public:
                            QObject *parent = nullptr);
     ~TerminalModel() override;
 
-    // Interprets the bytes at once, after whatever is still queued. UTF-8 is decoded as a
-    // stream: a character split between two writes comes out whole.
+    // Interprets the bytes at once, or queues them behind output that is still queued, so that
+    // everything appears in the order it was written. UTF-8 is decoded as a stream: a character
+    // split between two writes comes out whole.
     void write(QByteArrayView bytes);
     void writeText(const QString &text);
     // Queues output for interpretation on the next turns of the event loop, in order.

@@ -376,12 +376,16 @@ private Q_SLOTS:
         QCOMPARE(model.queuedBytes(), 8);
         // A direct write goes after what is already queued.
         model.write(QByteArray("three"));
-        QCOMPARE(model.lineText(0), QStringLiteral("one two three"));
+        QTRY_COMPARE(model.lineText(0), QStringLiteral("one two three"));
         QCOMPARE(model.queuedBytes(), 0);
+        QVERIFY(changed.size() >= 1);
 
         model.enqueue("\r\nfour");
-        QTRY_COMPARE(model.lineText(1), QStringLiteral("four"));
-        QVERIFY(changed.size() >= 2);
+        model.flush();
+        QCOMPARE(model.lineText(1), QStringLiteral("four"));
+        // With nothing queued, a write is interpreted at once.
+        model.write(QByteArray("!"));
+        QCOMPARE(model.lineText(1), QStringLiteral("four!"));
     }
 
     void largeQueuedOutputIsInterpretedCompletely()

@@ -1,0 +1,189 @@
+#include "core/terminal/terminal_controller.h"
+
+#include "core/app/failure.h"
+#include "core/app/navigator.h"
+#include "core/ssh/server_connector.h"
+#include "core/ssh/ssh_service.h"
+#include "term/terminal_model.h"
+#include "term/terminal_view_controller.h"
+
+#include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace corvane::core {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTerminal, "corvane.terminal")
+
+// The shell's size, once the view has settled, follows this long after it opened.
+constexpr std::chrono::milliseconds firstResizeDelay{500};
+
+const QString connectingText = QStringLiteral("\x1b[32mConnecting to server...\x1b[0m\r\n");
+const QString connectedText = QStringLiteral("\x1b[32m✓ Connected successfully!\x1b[0m\r\n");
+
+QString errorText(const QString &what, const QString &detail)
+{
+    return QStringLiteral("\r\n\x1b[31m[Error] %1: %2\x1b[0m\r\n").arg(what, detail);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+TerminalController::TerminalController(SSHService &ssh,
+                                       StorageService &storage,
+                                       EncryptionService &vault,
+                                       Navigator &navigator,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_ssh(ssh)
+    , m_storage(storage)
+    , m_vault(vault)
+    , m_navigator(navigator)
+    , m_viewController(std::make_unique<term::TerminalViewController>())
+{}
+
+TerminalController::~TerminalController()
+{
+    cancelOutputSubscription();
+}
+
+void TerminalController::onInit()
+{
+    m_serverId = m_navigator.currentArgument().toString();
+    m_terminal = std::make_unique<term::TerminalModel>();
+    QObject::connect(m_terminal.get(), &term::TerminalModel::input, this, &TerminalController::sendInput);
+    QObject::connect(m_terminal.get(),
+                     &term::TerminalModel::sizeChanged,
+                     this,
+                     [this](int columns, int rows, int, int) { resizeShell(columns, rows); });
+    connect();
+}
+
+void TerminalController::onClose()
+{
+    cancelOutputSubscription();
+    // A connect still under way finds its attempt outdated and leaves the terminal alone.
+    ++m_attempt;
+    m_ssh.disconnect();
+    m_viewController.reset();
+}
+
+QCoro::Task<void> TerminalController::connect()
+{
+    QPointer<TerminalController> self(this);
+    const quint64 attempt = ++m_attempt;
+    const auto current = [&self, attempt] { return self && self->m_attempt == attempt; };
+    setLoading(true);
+    m_terminal->writeText(connectingText);
+    QString failure;
+    try {
+        co_await connectToServer(m_ssh, m_storage, m_vault, m_serverId);
+        if (!current())
+            co_return;
+        // Listening from before the shell starts keeps its greeting; the output waits for the
+        // success line so that it comes first.
+        subscribeOutput();
+        m_holdingOutput = true;
+        co_await m_ssh.startInteractiveShell();
+    } catch (const std::exception &error) {
+        failure = failureText(error);
+    }
+    if (!current())
+        co_return;
+    m_holdingOutput = false;
+    if (!failure.isEmpty()) {
+        m_heldOutput.clear();
+        m_terminal->writeText(errorText(QStringLiteral("Connection failed"), failure));
+        qCDebug(lcTerminal).noquote() << QStringLiteral("Connection error: ") + failure;
+        setLoading(false);
+        co_return;
+    }
+    setConnected(true);
+    setLoading(false);
+    m_terminal->writeText(connectedText);
+    for (QByteArray &chunk : m_heldOutput)
+        m_terminal->enqueue(std::move(chunk));
+    m_heldOutput.clear();
+
+    if (m_terminal->columns() > 0 && m_terminal->rows() > 0) {
+        co_await QCoro::sleepFor(firstResizeDelay);
+        if (current())
+            m_ssh.resizeTerminal(m_terminal->columns(), m_terminal->rows());
+    }
+}
+
+void TerminalController::setConnected(bool connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    Q_EMIT isConnectedChanged(connected);
+}
+
+void TerminalController::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT isLoadingChanged(loading);
+}
+
+void TerminalController::subscribeOutput()
+{
+    cancelOutputSubscription();
+    m_outputSubscription << QObject::connect(&m_ssh, &SSHService::rawOutput, this, &TerminalController::showOutput)
+                         << QObject::connect(&m_ssh, &SSHService::connectionLost, this, &TerminalController::showOutputError);
+}
+
+void TerminalController::cancelOutputSubscription()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_outputSubscription))
+        QObject::disconnect(connection);
+    m_outputSubscription.clear();
+    m_heldOutput.clear();
+}
+
+// Bytes go to the terminal as they came: the emulator decodes UTF-8 across chunk boundaries.
+void TerminalController::showOutput(const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    if (m_holdingOutput)
+        m_heldOutput << chunk;
+    else
+        m_terminal->enqueue(chunk);
+}
+
+void TerminalController::showOutputError(const QString &reason)
+{
+    // Queued behind the output that came before it.
+    m_terminal->enqueue(errorText(QStringLiteral("SSH output error"), reason).toUtf8());
+    qCDebug(lcTerminal).noquote() << QStringLiteral("SSH Output Error: ") + reason;
+}
+
+void TerminalController::sendInput(const QByteArray &bytes)
+{
+    const bool shellActive = m_ssh.isShellActive();
+    if (!m_connected || !shellActive) {
+        qCDebug(lcTerminal).noquote() << QStringLiteral("❌ Cannot send: connected=%1, shellActive=%2")
+                                             .arg(flag(m_connected), flag(shellActive));
+        return;
+    }
+    qCDebug(lcTerminal).noquote() << QStringLiteral("📤 Sending %1 bytes to SSH").arg(bytes.size());
+    m_ssh.sendRawBytes(bytes);
+}
+
+void TerminalController::resizeShell(int columns, int rows)
+{
+    qCDebug(lcTerminal).noquote() << QStringLiteral("📏 Terminal resize: %1x%2").arg(columns).arg(rows);
+    if (m_connected)
+        m_ssh.resizeTerminal(columns, rows);
+}
+
+} // namespace corvane::core

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/app/lifecycle.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace corvane::term {
+class TerminalModel;
+class TerminalViewController;
+} // namespace corvane::term
+
+namespace corvane::core {
+
+class EncryptionService;
+class Navigator;
+class SSHService;
+class StorageService;
+
+// One visit of the terminal page: connects the shared SSH service to the server named by the
+// route's argument, opens an interactive shell, and joins it to a terminal model. The shell's
+// output streams into the model as raw bytes (so a character split between two chunks arrives
+// whole); every key press and size change of the model goes back to the shell.
+class TerminalController final : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TerminalController)
+    Q_PROPERTY(QString serverId READ serverId CONSTANT)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    TerminalController(SSHService &ssh,
+                       StorageService &storage,
+                       EncryptionService &vault,
+                       Navigator &navigator,
+                       QObject *parent = nullptr);
+    ~TerminalController() override;
+
+    QString serverId() const { return m_serverId; }
+    bool isConnected() const { return m_connected; }
+    bool isLoading() const { return m_loading; }
+    // Built in onInit; what the view shows.
+    term::TerminalModel *terminal() const { return m_terminal.get(); }
+    // The view's selection; gone once the page has closed.
+    term::TerminalViewController *viewController() const { return m_viewController.get(); }
+
+    // Reads the server from the route's argument, builds the terminal and starts connecting.
+    void onInit() override;
+    // Stops listening to the shell and disconnects.
+    void onClose() override;
+
+    // Connects (again), opens a new shell and streams its output into the terminal. Failures
+    // are written into the terminal in red; this never throws.
+    QCoro::Task<void> connect();
+
+Q_SIGNALS:
+    void isConnectedChanged(bool connected);
+    void isLoadingChanged(bool loading);
+
+private:
+    void setConnected(bool connected);
+    void setLoading(bool loading);
+    void subscribeOutput();
+    void cancelOutputSubscription();
+    void showOutput(const QByteArray &chunk);
+    void showOutputError(const QString &reason);
+    void sendInput(const QByteArray &bytes);
+    void resizeShell(int columns, int rows);
+
+    SSHService &m_ssh;
+    StorageService &m_storage;
+    EncryptionService &m_vault;
+    Navigator &m_navigator;
+    QString m_serverId;
+    std::unique_ptr<term::TerminalModel> m_terminal;
+    std::unique_ptr<term::TerminalViewController> m_viewController;
+    QList<QMetaObject::Connection> m_outputSubscription;
+    // Output of a shell that is still being announced waits here for the success line.
+    QList<QByteArray> m_heldOutput;
+    bool m_holdingOutput = false;
+    quint64 m_attempt = 0; // the connect() whose outcome still counts
+    bool m_connected = false;
+    bool m_loading = true;
+};
+
+} // namespace corvane::core

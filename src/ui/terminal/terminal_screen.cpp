@@ -1,0 +1,131 @@
+#include "ui/terminal/terminal_screen.h"
+
+#include "core/app/navigator.h"
+#include "core/terminal/terminal_controller.h"
+#include "term/terminal_model.h"
+#include "ui/terminal/terminal_view.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/spacing.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTerminalScreen, "corvane.ui.terminal")
+
+constexpr char32_t clearAllGlyph = 0xe0b8; // Material "clear_all"
+constexpr int titleBarHeight = 48;
+constexpr int iconSize = 20;
+
+QToolButton *titleButton(const QIcon &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(icon);
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+TerminalScreen::TerminalScreen(core::TerminalController &controller, core::Navigator &navigator, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    setObjectName(QStringLiteral("terminalScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTitleBar(navigator));
+
+    m_view = new TerminalView(this);
+    m_view->setTerminal(controller.terminal(), controller.viewController());
+    layout->addWidget(m_view, 1);
+
+    QObject::connect(&controller, &core::TerminalController::isLoadingChanged, this, &TerminalScreen::render);
+    QObject::connect(&controller, &core::TerminalController::isConnectedChanged, this, &TerminalScreen::render);
+    QObject::connect(m_refresh, &QToolButton::clicked, this, [this] {
+        m_controller.connect();
+        m_view->setFocus();
+    });
+    QObject::connect(m_clear, &QToolButton::clicked, this, [this] {
+        if (term::TerminalModel *terminal = m_controller.terminal())
+            terminal->clearAltScreen();
+    });
+    render();
+}
+
+QWidget *TerminalScreen::buildTitleBar(core::Navigator &navigator)
+{
+    const TerminalTheme theme = TerminalTheme::standard();
+    const QColor onBar = theme.foreground;
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("terminalTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(titleBarHeight);
+    bar->setStyleSheet(QStringLiteral(
+        "#terminalTitleBar { background: %1; }"
+        "#terminalTitleBar QLabel { color: %2; background: transparent; }"
+        "#terminalTitleBar QToolButton { background: transparent; border: none; border-radius: %3px;"
+        " padding: %4px; }"
+        "#terminalTitleBar QToolButton:hover { background: rgba(255, 255, 255, 0.10); }"
+        "#terminalTitleBar QToolButton:pressed { background: rgba(255, 255, 255, 0.18); }")
+        .arg(theme.titleBar.name(), onBar.name())
+        .arg(Spacing::radiusSmall)
+        .arg(Spacing::s - 2));
+
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(Spacing::s, 0, Spacing::s, 0);
+    row->setSpacing(Spacing::xs);
+    auto *back = titleButton(Icons::icon(MaterialIcon::arrowBack, onBar), QStringLiteral("Back"), bar);
+    QObject::connect(back, &QToolButton::clicked, this, [&navigator] { navigator.back(); });
+    auto *title = new QLabel(QStringLiteral("SSH Terminal"), bar);
+    title->setFont(AppTheme::headingFont(18));
+    m_progress = new ProgressRing(iconSize, bar);
+    m_progress->setColor(theme.cursor);
+    m_refresh = titleButton(Icons::icon(MaterialIcon::refresh, onBar), QStringLiteral("Reconnect"), bar);
+    m_clear = titleButton(Icons::icon(clearAllGlyph, onBar), QStringLiteral("Clear"), bar);
+
+    row->addWidget(back);
+    row->addSpacing(Spacing::xs);
+    row->addWidget(title);
+    row->addStretch(1);
+    row->addWidget(m_progress);
+    row->addSpacing(Spacing::s);
+    row->addWidget(m_refresh);
+    row->addWidget(m_clear);
+    return bar;
+}
+
+void TerminalScreen::render()
+{
+    m_progress->setVisible(m_controller.isLoading());
+    m_progress->setToolTip(m_controller.isLoading() ? QStringLiteral("Connecting") : QString());
+}
+
+void TerminalScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focusRequested)
+        return;
+    m_focusRequested = true;
+    // After the first frame, when the view can take the focus.
+    QTimer::singleShot(0, this, [this] {
+        m_view->setFocus();
+        qCDebug(lcTerminalScreen) << "Focus requested for terminal";
+    });
+}
+
+} // namespace corvane::ui

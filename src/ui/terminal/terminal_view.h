@@ -1,0 +1,96 @@
+#pragma once
+
+#include "term/terminal_position.h"
+#include "ui/terminal/terminal_renderer.h"
+#include "ui/terminal/terminal_theme.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace corvane::term {
+class TerminalModel;
+class TerminalViewController;
+} // namespace corvane::term
+
+namespace corvane::ui {
+
+// Shows a terminal model and types into it. Output is drawn at most once per frame however
+// fast it arrives; the wheel and Shift+Page Up/Down scroll back; the mouse selects (double
+// click a word, triple click a line); Ctrl+Shift+C copies and Ctrl+Shift+V pastes. Every size
+// change in whole characters is passed to the model, whose resize hook tells the shell.
+class TerminalView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TerminalView)
+
+public:
+    static constexpr int fontPixelSize = 13;
+    static constexpr qreal lineHeight = 1.2;
+
+    explicit TerminalView(QWidget *parent = nullptr);
+    ~TerminalView() override;
+
+    // Neither is owned; either may go away before the view does.
+    void setTerminal(term::TerminalModel *model, term::TerminalViewController *controller);
+    term::TerminalModel *terminal() const;
+
+    const TerminalTheme &theme() const { return m_theme; }
+    const TerminalRenderer &renderer() const { return m_renderer; }
+    // Lines scrolled back from the bottom.
+    int scrollOffset() const { return m_scrollOffset; }
+    void scrollBy(int lines);
+    void scrollToBottom();
+    // The model cell under a point of the viewport.
+    term::TerminalPosition cellAt(const QPoint &point) const;
+
+    void copySelection();
+    void pasteClipboard();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void onContentChanged();
+    void scheduleFrame();
+    void syncScrollBar();
+    void fitToViewport();
+    bool handleShortcut(QKeyEvent *event);
+    bool reportsMouse(const QMouseEvent *event) const;
+    void reportMouse(QMouseEvent *event, bool pressed);
+    void publishSelection();
+
+    TerminalTheme m_theme;
+    TerminalRenderer m_renderer;
+    QPointer<term::TerminalModel> m_model;
+    QPointer<term::TerminalViewController> m_controller;
+    QList<QMetaObject::Connection> m_connections;
+    int m_scrollOffset = 0;
+    qint64 m_linesAbove = 0; // the model's count when the view last looked
+    int m_wheelRemainder = 0;
+    bool m_selecting = false;
+    bool m_syncingScrollBar = false;
+    term::TerminalPosition m_pressed; // where the left button went down
+    QElapsedTimer m_doubleClicked; // a press soon after a double click selects the line
+    QElapsedTimer m_sincePaint;
+    QTimer m_frameTimer;
+};
+
+} // namespace corvane::ui

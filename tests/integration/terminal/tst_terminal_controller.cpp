@@ -1,0 +1,304 @@
+// TerminalController against the real test sshd: the shell in the terminal, typing, refresh,
+// resizing, failures written in red, the split-character fix and leaving the page.
+#include "core/servers/server_model.h"
+#include "core/ssh/ssh_service.h"
+#include "core/ssh/ssh_test_helpers.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "core/terminal/terminal_controller.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/recording_ports.h"
+#include "support/test_servers.h"
+#include "term/terminal_model.h"
+#include "term/terminal_view_controller.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTest>
+
+using corvane::core::SSHService;
+using corvane::core::TerminalController;
+using corvane::term::TerminalColor;
+using corvane::term::TerminalModel;
+
+namespace corvane::test {
+
+namespace {
+
+// What the terminal logged, message by message.
+QStringList &terminalLog()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void recordTerminalLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "corvane.terminal")
+        terminalLog() << message;
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// Every line the terminal holds, scroll-back first.
+QStringList allLines(const TerminalModel &model)
+{
+    QStringList lines;
+    for (int row = -model.historySize(); row < model.rows(); ++row)
+        lines << model.lineText(row);
+    return lines;
+}
+
+std::optional<term::TerminalPosition> find(const TerminalModel &model, const QString &text)
+{
+    for (int row = -model.historySize(); row < model.rows(); ++row) {
+        if (const int column = model.lineText(row).indexOf(text); column >= 0)
+            return term::TerminalPosition{row, column};
+    }
+    return std::nullopt;
+}
+
+void type(TerminalModel &model, const QString &command)
+{
+    model.sendText(command);
+    model.sendKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+}
+
+// One visit of the terminal page with everything it needs around it.
+struct Visit
+{
+    QTemporaryDir dir;
+    std::unique_ptr<core::PreferenceStore> store;
+    std::unique_ptr<core::StorageService> storage;
+    MemorySecureStore secrets;
+    std::unique_ptr<core::EncryptionService> vault;
+    ScriptedDialogs dialogs;
+    RecordingNavigator navigator;
+    std::unique_ptr<SSHService> ssh;
+    std::unique_ptr<TerminalController> controller;
+
+    Visit(const TestServers &servers, const QString &password)
+    {
+        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+        storage = std::make_unique<core::StorageService>(*store, dir.path());
+        vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("terminal test key"));
+        ssh = std::make_unique<SSHService>(dialogs, privateSettings(dir, servers.knownHostsFile()));
+
+        core::ServerModel server = core::ServerModel::create(
+            QStringLiteral("test"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+        server.id = QStringLiteral("srv-1");
+        server.password = awaitTask(vault->storeCredentials(QStringLiteral("password_srv-1"), password));
+        awaitTask(storage->saveServer(server));
+        navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
+
+        controller = std::make_unique<TerminalController>(*ssh, *storage, *vault, navigator);
+    }
+
+    TerminalModel &terminal() const { return *controller->terminal(); }
+
+    void open() { controller->onInit(); }
+
+    bool openConnected()
+    {
+        open();
+        return QTest::qWaitFor([this] { return controller->isConnected() && ssh->isShellActive(); }, 30000);
+    }
+};
+
+} // namespace
+
+class TestTerminalController final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TestServers> m_servers;
+
+    std::unique_ptr<Visit> visit(const QString &password = {})
+    {
+        terminalLog().clear();
+        return std::make_unique<Visit>(*m_servers, password.isNull() ? m_servers->sshPassword() : password);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY_THROWS_NO_EXCEPTION(m_servers = TestServers::load());
+        QLoggingCategory::setFilterRules(QStringLiteral("corvane.terminal.debug=true"));
+        previousHandler = qInstallMessageHandler(recordTerminalLog);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+
+    void typedCommandRunsInTheShell()
+    {
+        auto page = visit();
+        QSignalSpy loading(page->controller.get(), &TerminalController::isLoadingChanged);
+        page->open();
+        QCOMPARE(page->controller->serverId(), QStringLiteral("srv-1"));
+        QCOMPARE(page->terminal().lineText(0), QStringLiteral("Connecting to server..."));
+        QVERIFY(page->terminal().cell(0, 0).foreground == TerminalColor::indexed(2));
+        QVERIFY(page->controller->isLoading());
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
+        QVERIFY(!page->controller->isLoading());
+        QCOMPARE(loading.size(), 1);
+        const auto success = find(page->terminal(), QStringLiteral("✓ Connected successfully!"));
+        QVERIFY(success);
+        QVERIFY(page->terminal().cell(success->row, 0).foreground == TerminalColor::indexed(2));
+
+        type(page->terminal(), QStringLiteral("echo hel''lo"));
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("hello")), 20000);
+        // The greeting and prompt come after the success line, never before it.
+        QVERIFY(find(page->terminal(), QStringLiteral("hello"))->row > success->row);
+
+        // What was typed is counted in the log, never written there.
+        QVERIFY(terminalLog().contains(QStringLiteral("📤 Sending 1 bytes to SSH")));
+        QVERIFY(terminalLog().contains(QStringLiteral("📤 Sending 12 bytes to SSH")));
+        for (const QString &line : std::as_const(terminalLog()))
+            QVERIFY2(!line.contains(QStringLiteral("hel")), qPrintable(line));
+    }
+
+    void typingBeforeTheShellOpensSendsNothing()
+    {
+        auto page = visit();
+        page->open();
+        type(page->terminal(), QStringLiteral("echo early$((6*7))"));
+        QCOMPARE(terminalLog().count(QStringLiteral("❌ Cannot send: connected=false, shellActive=false")), 2);
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
+        type(page->terminal(), QStringLiteral("echo la''te"));
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("late")), 20000);
+        QVERIFY(!find(page->terminal(), QStringLiteral("early")));
+        QVERIFY(!allLines(page->terminal()).contains(QStringLiteral("42")));
+    }
+
+    void refreshOpensANewShellAndShowsEachChunkOnce()
+    {
+        auto page = visit();
+        QVERIFY(page->openConnected());
+        type(page->terminal(), QStringLiteral("export MARK=first"));
+
+        QSignalSpy connected(page->controller.get(), &TerminalController::isLoadingChanged);
+        awaitTask(page->controller->connect());
+        QVERIFY(page->controller->isConnected());
+        QCOMPARE(allLines(page->terminal()).count(QStringLiteral("✓ Connected successfully!")), 2);
+
+        // A new shell: the old one's variable is gone, and its output arrives once.
+        type(page->terminal(), QStringLiteral("echo \"<$MARK>\" one$((1+1))"));
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("<> one2")), 20000);
+        QTest::qWait(300);
+        QCOMPARE(allLines(page->terminal()).count(QStringLiteral("<> one2")), 1);
+        QCOMPARE(connected.size(), 2);
+    }
+
+    void wrongPasswordIsShownInRed()
+    {
+        auto page = visit(QStringLiteral("not the password"));
+        page->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->controller->isLoading(), 30000);
+        QVERIFY(!page->controller->isConnected());
+
+        const auto error = find(page->terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
+        QVERIFY(error);
+        QCOMPARE(error->column, 0);
+        QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
+        QVERIFY(page->terminal().lineText(error->row).contains(QStringLiteral("Failed to connect")));
+        // The text after the error is back in the default colour.
+        page->terminal().write(QByteArray("after"));
+        QVERIFY(page->terminal().cell(page->terminal().cursor().row, 0).foreground.isDefault());
+
+        QVERIFY(terminalLog().first().startsWith(QStringLiteral("Connection error: Exception: Failed to connect")));
+        QVERIFY(page->navigator.steps.size() == 1); // only the visit itself: the page stays
+        for (const QString &line : std::as_const(terminalLog()))
+            QVERIFY(!line.contains(QStringLiteral("not the password")));
+    }
+
+    void unknownServerIsShownInRed()
+    {
+        auto page = visit();
+        page->navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("missing"));
+        page->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->controller->isLoading(), 10000);
+        const auto error = find(page->terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
+        QVERIFY(error);
+        QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
+    }
+
+    void resizeReachesTheShell()
+    {
+        auto page = visit();
+        page->open();
+        // Not connected yet: only the log line; the size follows once the shell is open.
+        page->terminal().resize(100, 30);
+        QVERIFY(terminalLog().contains(QStringLiteral("📏 Terminal resize: 100x30")));
+        QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
+        QTest::qWait(700);
+        type(page->terminal(), QStringLiteral("stty size"));
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("30 100")), 20000);
+
+        page->terminal().resize(90, 20);
+        type(page->terminal(), QStringLiteral("stty size"));
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("20 90")), 20000);
+    }
+
+    void characterSplitBetweenChunksArrivesWhole()
+    {
+        auto page = visit();
+        QVERIFY(page->openConnected());
+        QTest::qWait(300); // let the prompt settle
+        Q_EMIT page->ssh->rawOutput(QByteArray("\r\nprice: \xe2\x82"));
+        Q_EMIT page->ssh->rawOutput(QByteArray("\xac 5 \xf0\x9f"));
+        Q_EMIT page->ssh->rawOutput(QByteArray("\x98\x80!"));
+        QTRY_VERIFY(find(page->terminal(), QStringLiteral("price: € 5 😀!")));
+        QVERIFY(!find(page->terminal(), QString(QChar::ReplacementCharacter)));
+    }
+
+    void outputErrorIsShownAndTheSessionGoesOn()
+    {
+        auto page = visit();
+        QVERIFY(page->openConnected());
+        Q_EMIT page->ssh->connectionLost(QStringLiteral("channel broke"));
+        QTRY_VERIFY(find(page->terminal(), QStringLiteral("[Error] SSH output error: channel broke")));
+        const auto error = find(page->terminal(), QStringLiteral("[Error] SSH output error"));
+        QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
+        QVERIFY(terminalLog().contains(QStringLiteral("SSH Output Error: channel broke")));
+        QVERIFY(page->controller->isConnected());
+    }
+
+    void leavingThePageDisconnects()
+    {
+        auto page = visit();
+        QVERIFY(page->openConnected());
+        QCOMPARE(page->ssh->connectionStatus(), SSHService::ConnectionStatus::connected);
+        page->controller->onClose();
+        QVERIFY(!page->controller->viewController());
+        QTRY_COMPARE_WITH_TIMEOUT(page->ssh->connectionStatus(), SSHService::ConnectionStatus::disconnected, 10000);
+
+        // Output that still arrives after leaving is not shown.
+        const QStringList before = allLines(page->terminal());
+        Q_EMIT page->ssh->rawOutput(QByteArray("late output"));
+        QTest::qWait(50);
+        QCOMPARE(allLines(page->terminal()), before);
+    }
+
+    void leavingWhileConnectingWritesNothingMore()
+    {
+        auto page = visit();
+        page->open();
+        page->controller->onClose();
+        QTest::qWait(2000);
+        QVERIFY(!find(page->terminal(), QStringLiteral("✓ Connected successfully!")));
+        QVERIFY(!find(page->terminal(), QStringLiteral("[Error]")));
+        QVERIFY(!page->ssh->isConnected());
+    }
+};
+
+} // namespace corvane::test
+
+QTEST_GUILESS_MAIN(corvane::test::TestTerminalController)
+#include "tst_terminal_controller.moc"

@@ -1,0 +1,214 @@
+// The terminal page offscreen with a controller whose server cannot be found: its title bar,
+// the failure written in red while the page stays, reconnect, clear, back and the focus.
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "core/terminal/terminal_controller.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/recording_ports.h"
+#include "term/terminal_model.h"
+#include "ui/terminal/terminal_screen.h"
+#include "ui/terminal/terminal_view.h"
+#include "ui/theme/theme_applier.h"
+#include "ui/widgets/progress_ring.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using corvane::core::TerminalController;
+using corvane::term::TerminalColor;
+using corvane::ui::TerminalScreen;
+
+namespace corvane::test {
+
+namespace {
+
+QStringList &screenLog()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void recordScreenLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "corvane.ui.terminal")
+        screenLog() << message;
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+int rowOf(const term::TerminalModel &model, const QString &text)
+{
+    for (int row = 0; row < model.rows(); ++row)
+        if (model.lineText(row).contains(text))
+            return row;
+    return -1;
+}
+
+// A page for a server that is not stored: connecting fails at once, with no network.
+struct Page
+{
+    QTemporaryDir dir;
+    std::unique_ptr<core::PreferenceStore> store;
+    std::unique_ptr<core::StorageService> storage;
+    MemorySecureStore secrets;
+    std::unique_ptr<core::EncryptionService> vault;
+    ScriptedDialogs dialogs;
+    RecordingNavigator navigator;
+    std::unique_ptr<core::SSHService> ssh;
+    std::unique_ptr<TerminalController> controller;
+    std::unique_ptr<TerminalScreen> screen;
+
+    explicit Page(QSize size = {1280, 800})
+    {
+        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+        storage = std::make_unique<core::StorageService>(*store, dir.path());
+        vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("key"));
+        core::SshSettings settings;
+        settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
+        settings.userKnownHostsFile = dir.filePath(QStringLiteral("user_known_hosts"));
+        ssh = std::make_unique<core::SSHService>(dialogs, settings);
+        navigator.toNamed(QStringLiteral("/home"));
+        navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("no-such-server"));
+        controller = std::make_unique<TerminalController>(*ssh, *storage, *vault, navigator);
+        controller->onInit();
+        screen = std::make_unique<TerminalScreen>(*controller, navigator);
+        screen->resize(size);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+    }
+
+    term::TerminalModel &terminal() const { return *controller->terminal(); }
+};
+
+} // namespace
+
+class TestTerminalScreen final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ui::ThemeApplier> m_themes;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_themes = std::make_unique<ui::ThemeApplier>(*static_cast<QApplication *>(QCoreApplication::instance()));
+        QLoggingCategory::setFilterRules(QStringLiteral("corvane.ui.terminal.debug=true"));
+        previousHandler = qInstallMessageHandler(recordScreenLog);
+        QDir().mkpath(QStringLiteral("/tmp/shots/terminal"));
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+
+    void showsTheTitleBarAndTakesTheFocus()
+    {
+        screenLog().clear();
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        const auto labels = page.screen->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *label) { return label->text() == QStringLiteral("SSH Terminal"); }));
+        QCOMPARE(page.screen->refreshButton()->toolTip(), QStringLiteral("Reconnect"));
+        QCOMPARE(page.screen->clearButton()->toolTip(), QStringLiteral("Clear"));
+        QCOMPARE(page.screen->view()->terminal(), page.controller->terminal());
+        QTRY_VERIFY(page.screen->view()->hasFocus());
+        QCOMPARE(screenLog(), QStringList{QStringLiteral("Focus requested for terminal")});
+    }
+
+    void failureIsWrittenInRedAndThePageStays()
+    {
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        QTRY_VERIFY(!page.controller->isLoading());
+        auto *progress = page.screen->findChild<ui::ProgressRing *>();
+        QVERIFY(progress && !progress->isVisible());
+        const int row = rowOf(page.terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
+        QVERIFY(row > 0);
+        QVERIFY(page.terminal().cell(row, 0).foreground == TerminalColor::indexed(1));
+        QCOMPARE(page.navigator.steps.size(), 2); // nobody navigated away
+    }
+
+    void reconnectConnectsAgain()
+    {
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        QTRY_VERIFY(!page.controller->isLoading());
+        QTest::mouseClick(page.screen->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page.controller->isLoading());
+        int connecting = 0;
+        for (int row = 0; row < page.terminal().rows(); ++row)
+            connecting += page.terminal().lineText(row) == QStringLiteral("Connecting to server...");
+        QCOMPARE(connecting, 2);
+        QVERIFY(page.screen->view()->hasFocus());
+    }
+
+    void clearEmptiesTheAlternateScreen()
+    {
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        page.terminal().write(QByteArray("\x1b[?1049h\x1b[5;5Hfull-screen program"));
+        QTest::mouseClick(page.screen->clearButton(), Qt::LeftButton);
+        QCOMPARE(rowOf(page.terminal(), QStringLiteral("full-screen program")), -1);
+        page.terminal().write(QByteArray("\x1b[?1049l"));
+        QVERIFY(rowOf(page.terminal(), QStringLiteral("Connecting to server...")) >= 0);
+    }
+
+    void backLeavesThePage()
+    {
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        const auto buttons = page.screen->findChildren<QToolButton *>();
+        const auto back = std::find_if(buttons.begin(), buttons.end(),
+                                       [](const QToolButton *b) { return b->toolTip() == QStringLiteral("Back"); });
+        QVERIFY(back != buttons.end());
+        QTest::mouseClick(*back, Qt::LeftButton);
+        QCOMPARE(page.navigator.steps.last().kind, QStringLiteral("back"));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("light wide") << false << QSize(1280, 800);
+        QTest::newRow("dark wide") << true << QSize(1280, 800);
+        QTest::newRow("light narrow") << false << QSize(640, 560);
+        QTest::newRow("dark narrow") << true << QSize(640, 560);
+    }
+
+    void renders()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        m_themes->apply(dark ? core::ThemeController::ThemeMode::dark : core::ThemeController::ThemeMode::light);
+        Page page(size);
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        QTRY_VERIFY(!page.controller->isLoading());
+        page.terminal().write(QByteArray(
+            "\x1b[1;32mdeploy@web-01\x1b[0m:\x1b[1;34m~\x1b[0m$ ls --color\r\n"
+            "\x1b[1;34mbackups\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  notes.txt  \x1b[1;36mcurrent\x1b[0m -> releases/42\r\n"
+            "\x1b[1;32mdeploy@web-01\x1b[0m:\x1b[1;34m~\x1b[0m$ "));
+        QCursor::setPos(page.screen->mapToGlobal(QPoint(size.width() / 2, size.height() - 10)));
+        QTest::qWait(50);
+        const QImage image = page.screen->grab().toImage();
+        QVERIFY(image.save(QStringLiteral("/tmp/shots/terminal/screen-%1-%2.png")
+                               .arg(dark ? u"dark" : u"light")
+                               .arg(size.width())));
+        // The title bar keeps its own dark colour in both themes.
+        QCOMPARE(image.pixelColor(image.width() / 2, 3), QColor(0x1E, 0x1E, 0x1E));
+    }
+};
+
+} // namespace corvane::test
+
+QTEST_MAIN(corvane::test::TestTerminalScreen)
+#include "tst_terminal_screen.moc"
