@@ -16,6 +16,7 @@
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
+#include "core/terminal/terminal_controller.h"
 #include "ui/app/app_routes.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
@@ -23,6 +24,7 @@
 #include "ui/app/widget_dialogs.h"
 #include "ui/monitoring/monitoring_screen.h"
 #include "ui/splash/splash_screen.h"
+#include "ui/terminal/terminal_screen.h"
 #include "ui/theme/theme_applier.h"
 
 #include <QApplication>
@@ -157,6 +159,23 @@ void Application::plugScreens()
             QTimer::singleShot(0, [&registry] { registry.runReadyHooks(); });
         });
     });
+
+    // The terminal: a controller per visit on the shared SSH service.
+    m_window->router().routes().setScreen(
+        routes::terminal,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::TerminalScreen(registry.find<TerminalController>(), context.navigator);
+        },
+        [&window = *m_window](ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<TerminalController>(
+                [&routeRegistry, &window] {
+                    return std::make_unique<TerminalController>(routeRegistry.find<SSHService>(),
+                                                                routeRegistry.find<StorageService>(),
+                                                                routeRegistry.find<EncryptionService>(),
+                                                                window.router());
+                },
+                /*recreate=*/true);
+        });
 
     // Monitoring: a controller per visit, sampling over an SSH connection of its own.
     m_window->router().routes().setScreen(
