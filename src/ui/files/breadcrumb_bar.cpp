@@ -18,6 +18,8 @@ namespace corvane::ui {
 namespace {
 constexpr int crumbIconSize = 18;
 constexpr int chevronSize = 16;
+// Room for a crumb and, when the trail is long, the thin sideways scroll bar under it.
+constexpr int barHeight = 44;
 const QString root = QStringLiteral("/");
 
 // The highlighted crumb is blue in both themes.
@@ -50,6 +52,7 @@ BreadcrumbBar::BreadcrumbBar(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setFixedHeight(barHeight);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(Spacing::m, Spacing::s, Spacing::m, Spacing::s);

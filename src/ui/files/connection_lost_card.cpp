@@ -28,6 +28,7 @@ ConnectionLostCard::ConnectionLostCard(QWidget *parent)
     setFixedWidth(cardWidth);
     m_icon->setObjectName(QStringLiteral("connectionLostIcon"));
     m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setFixedHeight(iconSize + Spacing::s);
     m_heading->setObjectName(QStringLiteral("connectionLostHeading"));
     m_heading->setProperty("role", QStringLiteral("title"));
     m_heading->setAlignment(Qt::AlignCenter);

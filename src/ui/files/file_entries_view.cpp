@@ -250,15 +250,15 @@ void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &r
     painter.setBrush(index == m_hovered ? colors.surfaceAlt : colors.surface);
     painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
 
-    const int boxSize = std::min(gridIconBox, rect.height() * 2 / 5);
+    const int boxSize = std::min(gridIconBox, rect.height() * 9 / 25);
     const QRect box(rect.center().x() - boxSize / 2, rect.top() + Spacing::m, boxSize, boxSize);
     paintIconBox(painter, item, box, true);
 
     const QFont nameFont = sized(AppTheme::bodyFont(), 13, QFont::DemiBold);
     const QFontMetrics metrics(nameFont);
     const int textWidth = rect.width() - 2 * Spacing::s;
-    const int sizeHeight = item.isDirectory ? 0 : 16;
-    const int nameTop = box.bottom() + Spacing::s;
+    const int sizeHeight = item.isDirectory ? 0 : 14;
+    const int nameTop = box.bottom() + Spacing::xs + 2;
     const int nameHeight = std::min(2 * metrics.lineSpacing(), rect.bottom() - Spacing::s - sizeHeight - nameTop);
     // Two lines at most: the second one ends with an ellipsis when the name goes on.
     QString first = item.name;
@@ -283,7 +283,7 @@ void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &r
     if (!item.isDirectory) {
         painter.setFont(sized(AppTheme::bodyFont(), 11));
         painter.setPen(colors.muted);
-        painter.drawText(QRect(rect.left(), rect.bottom() - Spacing::s - sizeHeight, rect.width(), sizeHeight),
+        painter.drawText(QRect(rect.left(), rect.bottom() - Spacing::s - sizeHeight + 1, rect.width(), sizeHeight),
                          Qt::AlignCenter, item.sizeFormatted());
     }
 }

@@ -26,7 +26,8 @@ OverlayDialog::OverlayDialog(QWidget &host, Placement placement)
     // A child of the window, not a window: it is drawn in the window's own pixels.
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_Moved);
-    setAttribute(Qt::WA_StyledBackground, false);
+    // The theme gives dialogs the surface colour; this one paints its own scrim or page.
+    setStyleSheet(QStringLiteral("QDialog { background: transparent; }"));
     m_panel->setObjectName(QStringLiteral("overlayPanel"));
     if (placement != Placement::fullPage)
         m_panel->setProperty("card", true);

@@ -105,7 +105,7 @@ void renderAll(const QString &folder, const QString &theme)
             QDir().mkpath(folder + QStringLiteral("/tmp"));
             QFile local(folder + QStringLiteral("/tmp/upload.bin"));
             local.open(QIODevice::WriteOnly);
-            local.write(QByteArray(300 * 32768, 'u'));
+            local.write(QByteArray(3000 * 32768, 'u'));
             local.close();
             stage.dialogs.fileAnswers = {local.fileName()};
             auto uploading = stage.controller->uploadFile();

@@ -1,0 +1,236 @@
+// Upload and download speed and memory of the file manager (through its controller, the way the
+// screen drives it) against the test sshd, next to OpenSSH's sftp client moving the same file in
+// the same run. Starts nothing itself: run `scripts/test-servers start <dir>` first and point
+// CORVANE_TEST_SERVERS_DIR at it or pass the folder:
+//
+//   bench_files [<test-servers dir>] [<megabytes>...]      (default sizes: 50 200)
+//
+// Memory is the resident set's peak while the transfer runs, above what the process held
+// before it started, sampled every few milliseconds.
+#include "core/files/file_manager_controller.h"
+#include "core/files/file_dialogs.h"
+#include "core/files/sftp_file_session.h"
+#include "core/servers/server_model.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/recording_ports.h"
+#include "support/test_servers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+using namespace corvane;
+using namespace corvane::core;
+
+namespace {
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Samples the resident set while it lives; peak() is the most it grew above the start.
+class MemoryWatch final
+{
+public:
+    MemoryWatch()
+        : m_base(residentKiB())
+        , m_peak(m_base)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_peak = std::max(m_peak, residentKiB()); });
+        m_timer.start(5);
+    }
+    double peakMiB() { m_peak = std::max(m_peak, residentKiB()); return double(m_peak - m_base) / 1024.0; }
+
+private:
+    QTimer m_timer;
+    qint64 m_base;
+    qint64 m_peak;
+};
+
+class NoFileDialogs final : public FileDialogs
+{
+public:
+    QCoro::Task<bool> confirmDestructive(QString, QString, QString, QString) override { co_return true; }
+    QCoro::Task<void> askName(QString, QString, QString, QString, NameSubmit) override { co_return; }
+    QCoro::Task<void> showDetails(QString, DetailRows) override { co_return; }
+    QCoro::Task<std::optional<QString>> editText(QString, QString) override { co_return std::nullopt; }
+};
+
+struct Figures
+{
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// One OpenSSH sftp batch command with the test key, timed; its peak memory from the kernel.
+Figures openSsh(const test::TestServers &servers, const QString &knownHosts, const QString &command)
+{
+    QProcess sftp;
+    sftp.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    sftp.start(QStringLiteral("sftp"),
+               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-"), QStringLiteral("-i"),
+                servers.keyPath(QStringLiteral("id_ed25519")), QStringLiteral("-o"),
+                QStringLiteral("UserKnownHostsFile=") + knownHosts, QStringLiteral("-o"),
+                QStringLiteral("BatchMode=yes"), QStringLiteral("-P"), QString::number(servers.sshPort()),
+                servers.sshUser() + QLatin1Char('@') + servers.sshHost()});
+    sftp.waitForStarted();
+    sftp.write(command.toUtf8() + '\n');
+    sftp.closeWriteChannel();
+    sftp.waitForFinished(-1);
+    const double seconds = clock.elapsed() / 1000.0;
+    if (sftp.exitCode() != 0)
+        std::fprintf(stderr, "sftp failed: %s\n", sftp.readAll().constData());
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return {seconds, double(usage.ru_maxrss) / 1024.0};
+}
+
+void writeRandomFile(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 written = 0; written < bytes; written += block.size()) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        file.write(block.constData(), std::min<qint64>(block.size(), bytes - written));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && QDir(args.first()).exists())
+        qputenv("CORVANE_TEST_SERVERS_DIR", args.takeFirst().toLocal8Bit());
+    QList<qint64> sizesMb;
+    for (const QString &arg : args)
+        sizesMb << arg.toLongLong();
+    if (sizesMb.isEmpty())
+        sizesMb = {50, 200};
+
+    const test::TestServers servers = test::TestServers::load();
+    QTemporaryDir dir;
+    test::MemorySecureStore secureStore;
+    EncryptionService vault(secureStore, QStringLiteral("bench"));
+    auto preferences = test::awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+    StorageService storage(*preferences, dir.filePath(QStringLiteral("Documents")));
+    ServerModel server = ServerModel::create(QStringLiteral("bench"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+    server.password = QStringLiteral("in the vault");
+    test::awaitTask(storage.saveServer(server));
+    test::awaitTask(vault.storeCredentials(QStringLiteral("password_") + server.id, servers.sshPassword()));
+
+    test::RecordingNavigator navigator;
+    navigator.stack = {{QStringLiteral("/file-manager/:serverId"), server.id}};
+    test::RecordingToaster toaster;
+    test::ScriptedDialogs dialogs;
+    NoFileDialogs fileDialogs;
+    SshSettings settings;
+    settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
+    settings.userKnownHostsFile = servers.knownHostsFile();
+    FileManagerController controller({navigator, toaster, dialogs, fileDialogs},
+                                     std::make_unique<SftpFileSession>(std::make_unique<SSHService>(dialogs, settings),
+                                                                       storage, vault));
+    controller.onInit();
+    test::awaitTask(controller.connect());
+    if (!controller.isConnected()) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(toaster.last()));
+        return 1;
+    }
+    test::awaitTask(controller.listDirectory(QStringLiteral("/tmp")));
+    const QString remoteDir = QStringLiteral("bench-files-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    test::awaitTask(controller.createFolder(remoteDir));
+    test::awaitTask(controller.listDirectory(QStringLiteral("/tmp/") + remoteDir));
+
+    std::printf("%-10s %-9s %12s %12s %9s %14s %14s\n", "size", "direction", "Corvane MB/s", "sftp MB/s", "ratio",
+                "Corvane peak", "sftp peak");
+    int status = 0;
+    for (const qint64 mb : sizesMb) {
+        const qint64 bytes = mb * 1000 * 1000;
+        const QString name = QStringLiteral("bench-%1.bin").arg(mb);
+        const QString source = dir.filePath(name);
+        writeRandomFile(source, bytes);
+
+        dialogs.fileAnswers = {source};
+        Figures up;
+        {
+            MemoryWatch watch;
+            QElapsedTimer clock;
+            clock.start();
+            test::awaitTask(controller.uploadFile(), 3'600'000);
+            up = {clock.elapsed() / 1000.0, watch.peakMiB()};
+        }
+        if (!toaster.last().startsWith(QStringLiteral("Success")))
+            status = 1;
+        FileItem remote;
+        for (const FileItem &entry : controller.files())
+            if (entry.name == name)
+                remote = entry;
+
+        const QString back = dir.filePath(name + QStringLiteral(".back"));
+        dialogs.fileAnswers = {back};
+        Figures down;
+        {
+            MemoryWatch watch;
+            QElapsedTimer clock;
+            clock.start();
+            test::awaitTask(controller.downloadFile(remote), 3'600'000);
+            down = {clock.elapsed() / 1000.0, watch.peakMiB()};
+        }
+        if (!toaster.last().startsWith(QStringLiteral("Success")) || QFileInfo(back).size() != bytes)
+            status = 1;
+        QFile::remove(back);
+
+        const QString sshRemote = QStringLiteral("/tmp/%1/sftp-%2").arg(remoteDir, name);
+        const Figures sftpUp = openSsh(servers, servers.knownHostsFile(), QStringLiteral("put %1 %2").arg(source, sshRemote));
+        const Figures sftpDown = openSsh(servers, servers.knownHostsFile(), QStringLiteral("get %1 %2").arg(sshRemote, back));
+        QFile::remove(back);
+        QFile::remove(source);
+
+        const double megabytes = double(bytes) / 1e6;
+        const auto row = [&](const char *direction, const Figures &ours, const Figures &theirs) {
+            std::printf("%-10s %-9s %12.1f %12.1f %8.0f%% %11.1f MiB %10.1f MiB\n",
+                        qPrintable(QStringLiteral("%1 MB").arg(mb)), direction, megabytes / ours.seconds,
+                        megabytes / theirs.seconds, 100.0 * theirs.seconds / ours.seconds, ours.peakMiB,
+                        theirs.peakMiB);
+        };
+        row("upload", up, sftpUp);
+        row("download", down, sftpDown);
+        std::fflush(stdout);
+    }
+
+    test::awaitTask(controller.listDirectory(QStringLiteral("/tmp")));
+    for (const FileItem &entry : controller.files()) {
+        if (entry.name == remoteDir)
+            test::awaitTask(controller.deleteFile(entry));
+    }
+    controller.onClose();
+    std::printf("sftp peak is the largest resident set of any sftp child so far (the kernel's maximum).\n");
+    return status;
+}

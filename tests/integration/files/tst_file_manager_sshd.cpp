@@ -1,0 +1,361 @@
+// The file manager against the real test sshd: browsing, creating, renaming, deleting in
+// depth-first order, editing UTF-8 and Latin-1 files, and streamed transfers that round-trip
+// byte for byte.
+#include "core/files/chunked_upload.h"
+#include "core/files/file_manager_controller.h"
+#include "core/files/sftp_file_session.h"
+#include "core/servers/server_model.h"
+#include "core/ssh/ssh_service.h"
+#include "core/ssh/ssh_test_helpers.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "recording_file_session.h"
+#include "scripted_file_dialogs.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "support/test_servers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace corvane::core;
+
+namespace corvane::test {
+
+namespace {
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(20240315);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(generator.bounded(256));
+    return bytes;
+}
+
+QByteArray sha256Of(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+} // namespace
+
+class TestFileManagerSshd final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TestServers> m_servers;
+    QTemporaryDir m_dir;
+    ScriptedDialogs m_dialogs;
+    ScriptedFileDialogs m_fileDialogs;
+    RecordingNavigator m_navigator;
+    RecordingToaster m_toaster;
+    MemorySecureStore m_secureStore;
+    std::unique_ptr<EncryptionService> m_vault;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<FileManagerController> m_controller;
+    RecordingFileSession *m_session = nullptr;
+    QString m_serverId;
+    QString m_base; // this run's own folder on the server, under /tmp
+
+    FileManagerController &controller() { return *m_controller; }
+    QStringList &requests() { return m_session->log; }
+
+    QString local(const QString &name) const { return m_dir.filePath(QStringLiteral("local/") + name); }
+
+    QString writeLocal(const QString &name, const QByteArray &content)
+    {
+        QFile file(local(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+        return file.fileName();
+    }
+
+    FileItem item(const QString &name)
+    {
+        for (const FileItem &entry : controller().files()) {
+            if (entry.name == name)
+                return entry;
+        }
+        return {};
+    }
+
+    // The remote file's bytes, fetched through the controller's own download.
+    QByteArray remoteContent(const QString &name)
+    {
+        const QString target = local(QStringLiteral("fetched-") + name);
+        QFile::remove(target);
+        m_dialogs.fileAnswers = {target};
+        awaitTask(controller().downloadFile(item(name)), 240000);
+        return readFile(target);
+    }
+
+    void upload(const QString &name, const QByteArray &content)
+    {
+        m_dialogs.fileAnswers = {writeLocal(name, content)};
+        awaitTask(controller().uploadFile(), 240000);
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_servers = TestServers::load();
+        QDir().mkpath(m_dir.filePath(QStringLiteral("local")));
+        m_vault = std::make_unique<EncryptionService>(m_secureStore, QStringLiteral("scrambler key"));
+        m_preferences = run(PreferenceStore::open(m_dir.filePath(QStringLiteral("store.json"))));
+        m_storage = std::make_unique<StorageService>(*m_preferences, m_dir.filePath(QStringLiteral("Documents")));
+        ServerModel server = ServerModel::create(QStringLiteral("test"), m_servers->sshHost(), m_servers->sshPort(),
+                                                 m_servers->sshUser());
+        server.password = QStringLiteral("stored in the vault");
+        run(m_storage->saveServer(server));
+        run(m_vault->storeCredentials(QStringLiteral("password_") + server.id, m_servers->sshPassword()));
+        m_serverId = server.id;
+        m_base = QStringLiteral("corvane-files-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    }
+
+    void init()
+    {
+        auto ssh = std::make_unique<SSHService>(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
+        auto recording = std::make_unique<RecordingFileSession>(
+            std::make_unique<SftpFileSession>(std::move(ssh), *m_storage, *m_vault));
+        m_session = recording.get();
+        m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), m_serverId}};
+        m_controller = std::make_unique<FileManagerController>(
+            FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, m_fileDialogs}, std::move(recording));
+        controller().onInit();
+        awaitTask(controller().connect());
+        QVERIFY2(controller().isConnected(), qPrintable(m_toaster.last()));
+        if (!item(QStringLiteral("tmp")).isDirectory)
+            QFAIL("no /tmp on the server");
+        awaitTask(controller().listDirectory(QStringLiteral("/tmp")));
+        if (item(m_base).name.isEmpty())
+            awaitTask(controller().createFolder(m_base));
+        awaitTask(controller().listDirectory(QStringLiteral("/tmp/") + m_base));
+        QCOMPARE(controller().currentPath(), QStringLiteral("/tmp/") + m_base);
+        requests().clear();
+        m_toaster.toasts.clear();
+        m_fileDialogs = {};
+    }
+
+    void cleanup()
+    {
+        controller().onClose();
+        QTRY_VERIFY(m_session->log.contains(QStringLiteral("close")));
+        m_controller.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        init();
+        awaitTask(controller().listDirectory(QStringLiteral("/tmp")));
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(item(m_base)));
+        QVERIFY(item(m_base).name.isEmpty());
+        cleanup();
+    }
+
+    void browsesTheRoot()
+    {
+        awaitTask(controller().listDirectory(QStringLiteral("/")));
+        QCOMPARE(controller().breadcrumbs(), QStringList{QStringLiteral("/")});
+        const FileItem etc = item(QStringLiteral("etc"));
+        QVERIFY(etc.isDirectory);
+        QCOMPARE(etc.path, QStringLiteral("/etc"));
+        QCOMPARE(etc.permissions, QStringLiteral("755"));
+        QCOMPARE(item(QStringLiteral("tmp")).permissions, QStringLiteral("1777"));
+        // Folders come first.
+        bool seenFile = false;
+        for (const FileItem &entry : controller().files()) {
+            QVERIFY2(!(seenFile && entry.isDirectory), qPrintable(entry.name));
+            seenFile = seenFile || !entry.isDirectory;
+        }
+
+        awaitTask(controller().listDirectory(QStringLiteral("/etc")));
+        QCOMPARE(item(QStringLiteral("hostname")).path, QStringLiteral("/etc/hostname"));
+        QCOMPARE(controller().breadcrumbs(), (QStringList{QStringLiteral("/"), QStringLiteral("/etc")}));
+        awaitTask(controller().navigateUp());
+        QCOMPARE(controller().currentPath(), QStringLiteral("/"));
+        QVERIFY(m_toaster.toasts.isEmpty());
+    }
+
+    void createsFilesAndFolders()
+    {
+        upload(QStringLiteral("kept.txt"), "keep me\n");
+        awaitTask(controller().createFile(QStringLiteral("kept.txt")));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File created successfully"));
+        QCOMPARE(remoteContent(QStringLiteral("kept.txt")), QByteArray("keep me\n"));
+
+        awaitTask(controller().createFile(QStringLiteral("fresh.txt")));
+        QCOMPARE(item(QStringLiteral("fresh.txt")).size, qint64(0));
+        awaitTask(controller().createFolder(QStringLiteral("folder")));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|Folder created successfully"));
+        QVERIFY(item(QStringLiteral("folder")).isDirectory);
+        awaitTask(controller().createFolder(QStringLiteral("folder")));
+        QVERIFY(m_toaster.last().startsWith(QStringLiteral("Error|Failed to create folder: Exception: ")));
+        QCOMPARE(controller().currentPath(), QStringLiteral("/tmp/") + m_base);
+    }
+
+    void renames()
+    {
+        awaitTask(controller().createFile(QStringLiteral("before.txt")));
+        requests().clear();
+        m_fileDialogs.names = {QStringLiteral("before.txt")};
+        awaitTask(controller().renameFile(item(QStringLiteral("before.txt"))));
+        m_fileDialogs.names = {QStringLiteral("   ")};
+        awaitTask(controller().renameFile(item(QStringLiteral("before.txt"))));
+        QVERIFY(requests().isEmpty());
+
+        m_fileDialogs.names = {QStringLiteral(" after.txt ")};
+        awaitTask(controller().renameFile(item(QStringLiteral("before.txt"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|Renamed successfully"));
+        QVERIFY(item(QStringLiteral("before.txt")).name.isEmpty());
+        QVERIFY(!item(QStringLiteral("after.txt")).name.isEmpty());
+    }
+
+    void deletesDepthFirst()
+    {
+        awaitTask(controller().createFolder(QStringLiteral("x")));
+        awaitTask(controller().listDirectory(controller().currentPath() + QStringLiteral("/x")));
+        awaitTask(controller().createFolder(QStringLiteral("y")));
+        awaitTask(controller().listDirectory(controller().currentPath() + QStringLiteral("/y")));
+        awaitTask(controller().createFile(QStringLiteral("z.txt")));
+        awaitTask(controller().navigateUp());
+        awaitTask(controller().navigateUp());
+        requests().clear();
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(item(QStringLiteral("x"))));
+        const QString x = QStringLiteral("/tmp/%1/x").arg(m_base);
+        QCOMPARE(requests(), (QStringList{QStringLiteral("listdir ") + x, QStringLiteral("listdir ") + x + QStringLiteral("/y"),
+                                          QStringLiteral("remove ") + x + QStringLiteral("/y/z.txt"),
+                                          QStringLiteral("rmdir ") + x + QStringLiteral("/y"), QStringLiteral("rmdir ") + x,
+                                          QStringLiteral("listdir /tmp/") + m_base}));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
+        QVERIFY(item(QStringLiteral("x")).name.isEmpty());
+    }
+
+    void editsAndSaves_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 100\nzweite Zeile\n") << QStringLiteral("Grüße € 100\nzweite Zeile\n")
+                               << QStringLiteral("Grüße € 200 ✓\n") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 200 \xE2\x9C\x93\n");
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9\nna\xEFve\nlong tail to be cut\n") << QStringLiteral("café\nnaïve\nlong tail to be cut\n")
+                                 << QStringLiteral("café crème\n") << QByteArray("caf\xE9 cr\xE8me\n");
+    }
+
+    void editsAndSaves()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, saved);
+        upload(QStringLiteral("edit.txt"), stored);
+        m_fileDialogs.editor = [&](const QString &) { return std::optional<QString>(edited); };
+        awaitTask(controller().editTextFile(item(QStringLiteral("edit.txt"))));
+        QCOMPARE(m_fileDialogs.editorOpenedWith, shown);
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
+        QCOMPARE(remoteContent(QStringLiteral("edit.txt")), saved);
+
+        // Saved again unchanged: nothing is written.
+        requests().clear();
+        m_fileDialogs.editor = [&](const QString &text) { return std::optional<QString>(text); };
+        awaitTask(controller().editTextFile(item(QStringLiteral("edit.txt"))));
+        QCOMPARE(requests().filter(QStringLiteral("write")), QStringList());
+        QCOMPARE(requests().size(), 3);
+    }
+
+    void transfersSmallFiles_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QStringList>("writes");
+        const qint64 piece = ChunkedUpload::pieceSize;
+        QTest::newRow("a little over twice the piece size")
+            << 2 * piece + 1000
+            << QStringList{QStringLiteral("write 0+32768"), QStringLiteral("write 32768+32768"), QStringLiteral("write 65536+1000")};
+        QTest::newRow("empty") << qint64(0) << QStringList{};
+    }
+
+    void transfersSmallFiles()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QStringList, writes);
+        const QByteArray content = randomBytes(size);
+        upload(QStringLiteral("small.bin"), QByteArray(3 * ChunkedUpload::pieceSize, 'o'));
+        requests().clear();
+        upload(QStringLiteral("small.bin"), content);
+        QCOMPARE(requests().filter(QStringLiteral("write")), writes);
+        QCOMPARE(item(QStringLiteral("small.bin")).size, size);
+        QCOMPARE(remoteContent(QStringLiteral("small.bin")), content);
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File downloaded successfully"));
+    }
+
+    void largeFileRoundTripsByteForByte()
+    {
+        const qint64 size = 48 * 1024 * 1024 + 12345;
+        const QString source = writeLocal(QStringLiteral("large.bin"), randomBytes(size));
+        m_dialogs.fileAnswers = {source};
+        QList<double> uploadSteps;
+        QObject::connect(m_controller.get(), &FileManagerController::uploadProgressChanged, m_controller.get(),
+                         [&] { uploadSteps << controller().uploadProgress(); });
+        awaitTask(controller().uploadFile(), 240000);
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
+        QCOMPARE(item(QStringLiteral("large.bin")).size, size);
+        QVERIFY(std::is_sorted(uploadSteps.cbegin(), uploadSteps.cend()));
+        QVERIFY(uploadSteps.size() > 100);
+
+        const QString target = local(QStringLiteral("large-back.bin"));
+        m_dialogs.fileAnswers = {target};
+        QList<double> downloadSteps;
+        QObject::connect(m_controller.get(), &FileManagerController::downloadProgressChanged, m_controller.get(),
+                         [&] { downloadSteps << controller().downloadProgress(); });
+        awaitTask(controller().downloadFile(item(QStringLiteral("large.bin"))), 240000);
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File downloaded successfully"));
+        QVERIFY(std::is_sorted(downloadSteps.cbegin(), downloadSteps.cend()));
+        // Progress is live: it rises in steps before reaching one.
+        QVERIFY(downloadSteps.size() > 3);
+        QCOMPARE(downloadSteps.last(), 1.0);
+        QCOMPARE(sha256Of(target), sha256Of(source));
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("local"))).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+
+    void failedOrCancelledDownloadKeepsTheTarget()
+    {
+        upload(QStringLiteral("medium.bin"), randomBytes(24 * 1024 * 1024));
+        const QString target = writeLocal(QStringLiteral("precious.bin"), "the user's own file");
+
+        m_dialogs.fileAnswers = {target};
+        QObject::connect(m_controller.get(), &FileManagerController::downloadProgressChanged, m_controller.get(), [&] {
+            if (controller().downloadProgress() > 0)
+                controller().cancelDownload();
+        });
+        awaitTask(controller().downloadFile(item(QStringLiteral("medium.bin"))), 240000);
+        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to download: Exception: Transfer cancelled"));
+        QCOMPARE(readFile(target), QByteArray("the user's own file"));
+
+        FileItem missing = item(QStringLiteral("medium.bin"));
+        missing.path += QStringLiteral(".gone");
+        m_dialogs.fileAnswers = {target};
+        awaitTask(controller().downloadFile(missing));
+        QVERIFY(m_toaster.last().startsWith(QStringLiteral("Error|Failed to download: Exception: Cannot open ")));
+        QCOMPARE(readFile(target), QByteArray("the user's own file"));
+        QTRY_COMPARE(QDir(m_dir.filePath(QStringLiteral("local"))).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+};
+
+} // namespace corvane::test
+
+
+QTEST_GUILESS_MAIN(corvane::test::TestFileManagerSshd)
+#include "tst_file_manager_sshd.moc"
