@@ -31,6 +31,8 @@ namespace {
 
 constexpr int narrowMargin = Spacing::l;
 constexpr int keyLines = 5;
+// The font's "settings_ethernet", a port between brackets; MaterialIcon has no name for it.
+constexpr auto portGlyph = static_cast<MaterialIcon>(0xe8be);
 
 QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
 {
@@ -142,7 +144,7 @@ QWidget *AddServerScreen::buildForm()
                       QStringLiteral("e.g., Production Server"), m_card);
     m_host = addField("hostField", MaterialIcon::globe,
                       QStringLiteral("e.g., 192.168.1.100 or example.com"), m_card);
-    m_port = addField("portField", MaterialIcon::lan, QStringLiteral("22"), m_card);
+    m_port = addField("portField", portGlyph, QStringLiteral("22"), m_card);
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
     m_username = addField("usernameField", MaterialIcon::person,
                           QStringLiteral("e.g., root or admin"), m_card);
@@ -248,22 +250,21 @@ QWidget *AddServerScreen::buildButtons(QWidget *parent)
 
 QWidget *AddServerScreen::buildNote(QWidget *parent)
 {
-    auto *note = new QWidget(parent);
-    m_noteIcon = new QLabel(note);
-    auto *text = new QLabel(QStringLiteral("Credentials are securely stored using platform "
-                                           "encryption."),
-                            note);
-    text->setObjectName(QStringLiteral("securityNote"));
-    text->setProperty("role", QStringLiteral("caption"));
-    text->setWordWrap(true);
-    auto *row = new QHBoxLayout(note);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addStretch(1);
-    row->addWidget(m_noteIcon, 0, Qt::AlignTop);
-    row->addWidget(text);
-    row->addStretch(1);
-    return note;
+    // One label, so the lock glyph wraps along with the words on a narrow card.
+    m_note = new QLabel(parent);
+    m_note->setObjectName(QStringLiteral("securityNote"));
+    m_note->setProperty("role", QStringLiteral("caption"));
+    m_note->setTextFormat(Qt::RichText);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    m_note->setText(QStringLiteral("<span style=\"font-family:'%1'\">%2</span>&nbsp;%3")
+                        .arg(Icons::fontFamily(), Icons::text(MaterialIcon::lock), noteText()));
+    return m_note;
+}
+
+QString AddServerScreen::noteText()
+{
+    return QStringLiteral("Credentials are securely stored using platform encryption.");
 }
 
 void AddServerScreen::fillFromRecord()
@@ -442,9 +443,6 @@ void AddServerScreen::refreshIcons()
         m_eye->setIcon(Icons::icon(m_passwordHidden ? MaterialIcon::visibility
                                                     : MaterialIcon::visibilityOff,
                                    colors.muted));
-    if (m_noteIcon)
-        m_noteIcon->setPixmap(
-            Icons::pixmap(MaterialIcon::lock, colors.muted, 14, devicePixelRatioF()));
 }
 
 } // namespace corvane::ui

@@ -62,6 +62,7 @@ public:
     // The form's current content.
     ServerDraft draft() const;
     QString title() const;
+    static QString noteText();
     bool portBesideUsername() const;
     QFrame *card() const { return m_card; }
 
@@ -114,7 +115,7 @@ private:
     QLineEdit *m_passphrase = nullptr;
     BusyButton *m_test = nullptr;
     QPushButton *m_save = nullptr;
-    QLabel *m_noteIcon = nullptr;
+    QLabel *m_note = nullptr;
     BusyOverlay *m_overlay = nullptr;
     QList<std::pair<QAction *, MaterialIcon>> m_fieldIcons;
 };

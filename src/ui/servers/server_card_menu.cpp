@@ -25,6 +25,7 @@ ServerCardMenu::ServerCardMenu(QWidget *parent)
     setObjectName(QStringLiteral("serverCardMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
     m_edit->setObjectName(QStringLiteral("editItem"));
     m_delete->setObjectName(QStringLiteral("deleteItem"));
     m_delete->setDanger(true);
@@ -61,7 +62,8 @@ void ServerCardMenu::popup(const QWidget &anchor)
     }
     move(at);
     show();
-    m_edit->setFocus(Qt::PopupFocusReason);
+    // The menu takes the keys; an entry only shows focus once the arrows reach it.
+    setFocus(Qt::PopupFocusReason);
 }
 
 void ServerCardMenu::paintEvent(QPaintEvent *)

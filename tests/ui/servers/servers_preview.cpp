@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -235,15 +236,18 @@ void formShots(const QString &theme)
     settle();
     save(*app.window, QStringLiteral("form-port-error-1280-%1").arg(theme));
     app.window->toaster().dismiss();
-    port->setText(QStringLiteral("1"));
+    // A listener that never says a word keeps the connection test, and the form, busy.
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    port->setText(QString::number(silent.serverPort()));
     form->findChild<QAbstractButton *>(QStringLiteral("keySwitch"))->click();
     settle();
     save(*app.window, QStringLiteral("form-key-1280-%1").arg(theme));
     form->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("127.0.0.1"));
     form->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
-    settle(120);
+    settle(400);
     save(*app.window, QStringLiteral("form-busy-1280-%1").arg(theme));
-    if (!QTest::qWaitFor([form] { return !form->isBusy(); }, 20000))
+    if (!QTest::qWaitFor([form] { return !form->isBusy(); }, 60000))
         qWarning("The connection test did not end");
     settle();
     save(*app.window, QStringLiteral("form-test-failed-1280-%1").arg(theme));
