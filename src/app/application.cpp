@@ -7,6 +7,8 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/files/file_manager_controller.h"
+#include "core/files/sftp_file_session.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
 #include "core/settings/settings_controller.h"
@@ -22,6 +24,8 @@
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/files/file_manager_screen.h"
+#include "ui/files/widget_file_dialogs.h"
 #include "ui/monitoring/monitoring_screen.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/terminal/terminal_screen.h"
@@ -197,6 +201,31 @@ void Application::plugScreens()
                                                                   window.toaster(),
                                                                   routeRegistry.find<StorageService>(),
                                                                   std::move(session));
+                },
+                /*recreate=*/true);
+        });
+
+    // The file manager: a controller per visit, on a connection of its own, with dialogs drawn
+    // over the window.
+    auto &fileDialogs = registry.put(std::make_unique<ui::WidgetFileDialogs>(*m_window));
+    m_window->router().routes().setScreen(
+        routes::fileManager,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::FileManagerScreen(registry.find<FileManagerController>(), context.navigator);
+        },
+        [&window = *m_window, &fileDialogs, knownHosts = m_paths.dataDir + QStringLiteral("/known_hosts")](
+            ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<FileManagerController>(
+                [&routeRegistry, &window, &fileDialogs, knownHosts] {
+                    SshSettings ssh;
+                    ssh.knownHostsFile = knownHosts;
+                    auto session = std::make_unique<SftpFileSession>(
+                        std::make_unique<SSHService>(window.dialogs(), ssh),
+                        routeRegistry.find<StorageService>(),
+                        routeRegistry.find<EncryptionService>());
+                    return std::make_unique<FileManagerController>(
+                        FileManagerController::Ports{window.router(), window.toaster(), window.dialogs(), fileDialogs},
+                        std::move(session));
                 },
                 /*recreate=*/true);
         });

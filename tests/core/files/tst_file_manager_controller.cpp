@@ -108,6 +108,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_controller.reset();
+        // Lets the session's close, started by the controller's destruction, run to its end.
+        QTest::qWait(20);
         QDir(m_local.path()).removeRecursively();
         QDir().mkpath(m_local.path());
     }
