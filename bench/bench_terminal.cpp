@@ -29,6 +29,8 @@
 
 #include <cstdio>
 
+#include <time.h>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -41,6 +43,14 @@ constexpr int rows = 43;
 double seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// CPU time the calling thread has used, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // Resident memory now, in MiB.
@@ -84,6 +94,8 @@ struct Monitor
     QElapsedTimer sinceTick;
     double peakRss = 0;
     qint64 worstGapMs = 0;
+    const term::TerminalModel *model = nullptr;
+    qint64 peakQueued = 0;
 
     Monitor()
     {
@@ -92,12 +104,15 @@ struct Monitor
         QObject::connect(&ticker, &QTimer::timeout, [this] {
             worstGapMs = std::max(worstGapMs, sinceTick.restart());
             peakRss = std::max(peakRss, rssMiB());
+            if (model)
+                peakQueued = std::max(peakQueued, model->queuedBytes());
         });
     }
     void start()
     {
         peakRss = rssMiB();
         worstGapMs = 0;
+        peakQueued = 0;
         sinceTick.start();
         ticker.start();
     }
@@ -189,6 +204,7 @@ void localThroughput()
     monitor.start();
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = threadCpuSeconds();
     constexpr qsizetype chunk = 32 * 1024;
     for (qint64 fed = 0; fed < total; fed += chunk) {
         const qsizetype offset = qsizetype(fed % (text.size() - chunk));
@@ -201,8 +217,11 @@ void localThroughput()
         std::fprintf(stderr, "the model never caught up\n");
     const double elapsed = seconds(timer);
     monitor.stop();
-    std::printf("model and view alone, fed from memory: %6.1f MB/s; worst event-loop gap %lld ms\n",
-                double(total) / 1e6 / elapsed, static_cast<long long>(monitor.worstGapMs));
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    std::printf("model and view alone, fed from memory: %6.1f MB/s (%.1f MB per CPU second of the UI "
+                "thread); worst event-loop gap %lld ms\n",
+                double(total) / 1e6 / elapsed, double(total) / 1e6 / cpu,
+                static_cast<long long>(monitor.worstGapMs));
 }
 
 } // namespace
@@ -251,10 +270,12 @@ int main(int argc, char **argv)
     view->viewport()->installEventFilter(&filter);
 
     Monitor monitor;
+    monitor.model = &session.terminal();
     const double rssBefore = rssMiB();
     monitor.start();
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = threadCpuSeconds();
     session.type(QStringLiteral("cat %1; echo DONE_$((6*7))").arg(file));
     const bool finished = session.waitFor("DONE_42", 600000)
                           && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 600000);
@@ -265,7 +286,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const double ours = double(fileBytes) / 1e6 / elapsed;
+    const double uiCpu = threadCpuSeconds() - cpuBefore;
     const double catPeakRss = monitor.peakRss;
+    const qint64 catPeakQueued = monitor.peakQueued;
     const qint64 catWorstGap = monitor.worstGapMs;
 
     // Ctrl+C while a flood runs: how long until the shell's prompt is back on screen.
@@ -286,13 +309,15 @@ int main(int argc, char **argv)
     session.type(QStringLiteral("rm -f %1").arg(file));
     QTest::qWait(300);
 
-    std::printf("cat %.0f MB in the terminal: %6.1f MB/s (%.1f s, %d frames drawn)\n", fileBytes / 1e6,
-                ours, elapsed, session.frames);
+    std::printf("cat %.0f MB in the terminal: %6.1f MB/s (%.1f s, %d frames drawn; the UI thread busy "
+                "%.1f s of it)\n",
+                fileBytes / 1e6, ours, elapsed, session.frames, uiCpu);
     std::printf("ssh host cat file > /dev/null: %6.1f MB/s (the ceiling); terminal reaches %.0f%%\n",
                 ceiling, 100.0 * ours / ceiling);
-    std::printf("memory: %.0f MiB before, peak %.0f MiB during the cat (+%.0f MiB); worst event-loop "
-                "gap during the cat %lld ms\n",
-                rssBefore, catPeakRss, catPeakRss - rssBefore, static_cast<long long>(catWorstGap));
+    std::printf("memory: %.0f MiB before, peak %.0f MiB during the cat (+%.0f MiB), at most %.1f MB "
+                "of output waiting in the terminal; worst event-loop gap during the cat %lld ms\n",
+                rssBefore, catPeakRss, catPeakRss - rssBefore, double(catPeakQueued) / 1e6,
+                static_cast<long long>(catWorstGap));
     std::printf("Ctrl+C during `yes`: prompt back after %.2f s%s; worst event-loop gap %lld ms\n",
                 stopSeconds, stopped ? "" : " (never)", static_cast<long long>(monitor.worstGapMs));
     return 0;

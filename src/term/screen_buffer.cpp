@@ -1,8 +1,12 @@
 #include "term/screen_buffer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace corvane::term {
+
+static_assert(std::is_trivially_copyable_v<TerminalCell>, "erase() clears cells with memset");
 
 ScreenBuffer::ScreenBuffer(int rows, int columns)
     : m_lines(size_t(rows), TerminalLine(size_t(columns)))
@@ -25,7 +29,7 @@ void ScreenBuffer::resize(int rows, int columns)
     for (TerminalLine &line : m_lines) {
         line.resize(size_t(columns));
         // A wide character cut in half at the new right edge would leave half a glyph.
-        if (!line.empty() && line.back().width == 2)
+        if (!line.empty() && line.back().width() == 2)
             line.back() = TerminalCell{};
     }
 }
@@ -57,9 +61,13 @@ void ScreenBuffer::erase(const CellRect &rect, const TerminalCell &blank)
     const int endColumn = std::min(rect.endColumn, m_columns);
     if (startColumn >= endColumn)
         return;
+    const bool plain = blank == TerminalCell{};
     for (int row = std::max(rect.startRow, 0); row < std::min(rect.endRow, rows()); ++row) {
-        TerminalLine &cells = line(row);
-        std::fill(cells.begin() + startColumn, cells.begin() + endColumn, blank);
+        TerminalCell *cells = line(row).data();
+        if (plain)
+            std::memset(static_cast<void *>(cells + startColumn), 0, sizeof(TerminalCell) * size_t(endColumn - startColumn));
+        else
+            std::fill(cells + startColumn, cells + endColumn, blank);
     }
 }
 

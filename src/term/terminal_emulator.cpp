@@ -318,10 +318,10 @@ void TerminalEmulator::putGlyph(const uint32_t *chars, int width, TerminalPositi
     TerminalCell *cells = buffer.line(at.row).data();
     TerminalCell &target = cells[at.column];
     // Overwriting either half of a wide character leaves its other half blank.
-    if (target.width != 1) [[unlikely]] {
-        if (target.width == 0 && at.column > 0)
+    if (target.span != TerminalCell::Span::Single) [[unlikely]] {
+        if (target.width() == 0 && at.column > 0)
             cells[at.column - 1] = blank();
-        if (target.width == 2 && width < 2 && at.column + 1 < columns)
+        if (target.width() == 2 && width < 2 && at.column + 1 < columns)
             cells[at.column + 1] = blank();
     }
     target = m_pen;
@@ -329,11 +329,11 @@ void TerminalEmulator::putGlyph(const uint32_t *chars, int width, TerminalPositi
     if (chars[0] && chars[1]) [[unlikely]]
         target.mark = chars[1];
     if (width > 1) [[unlikely]] {
-        target.width = 2;
+        target.span = TerminalCell::Span::Wide;
         if (at.column + 1 < columns) {
             TerminalCell &covered = cells[at.column + 1];
             covered = m_pen;
-            covered.width = 0;
+            covered.span = TerminalCell::Span::WideTail;
         }
     }
 }

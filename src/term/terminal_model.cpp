@@ -24,7 +24,7 @@ int modifierBits(Qt::KeyboardModifiers modifiers)
 
 void appendCell(QString &text, const TerminalCell &cell)
 {
-    if (cell.width == 0)
+    if (cell.width() == 0)
         return;
     const char32_t chars[] = {cell.character ? cell.character : U' ', cell.mark};
     text += QString::fromUcs4(chars, cell.mark ? 2 : 1);
@@ -42,7 +42,7 @@ bool isWrapped(const TerminalLine &cells, int columns)
     if (int(cells.size()) < columns || columns < 1)
         return false;
     const TerminalCell &last = cells[size_t(columns - 1)];
-    return hasText(last) || (last.width == 0 && columns > 1 && hasText(cells[size_t(columns - 2)]));
+    return hasText(last) || (last.width() == 0 && columns > 1 && hasText(cells[size_t(columns - 2)]));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TerminalPosition wordStart(const TerminalModel &model, TerminalPosition at)
         return at;
     while (at.column > 0) {
         const TerminalCell left = model.cell(at.row, at.column - 1);
-        if (left.width != 0 && !isWordCharacter(left.character))
+        if (left.width() != 0 && !isWordCharacter(left.character))
             break;
         --at.column;
     }
@@ -32,7 +32,7 @@ TerminalPosition wordEnd(const TerminalModel &model, TerminalPosition at)
         return at;
     while (at.column + 1 < model.columns()) {
         const TerminalCell right = model.cell(at.row, at.column + 1);
-        if (right.width != 0 && !isWordCharacter(right.character))
+        if (right.width() != 0 && !isWordCharacter(right.character))
             break;
         ++at.column;
     }

@@ -308,8 +308,8 @@ private Q_SLOTS:
         TerminalModel model(20, 3);
         model.write(QByteArray("\xe6\xbc\xa2x e\xcc\x81!"));
         QCOMPARE(model.cell(0, 0).character, U'漢');
-        QCOMPARE(int(model.cell(0, 0).width), 2);
-        QCOMPARE(int(model.cell(0, 1).width), 0);
+        QCOMPARE(model.cell(0, 0).width(), 2);
+        QCOMPARE(model.cell(0, 1).width(), 0);
         QCOMPARE(model.cell(0, 2).character, U'x');
         QCOMPARE(model.cell(0, 4).character, U'e');
         QCOMPARE(model.cell(0, 4).mark, U'\u0301');
@@ -319,7 +319,7 @@ private Q_SLOTS:
         // Writing over half of the wide character leaves no half glyph behind.
         model.write(QByteArray("\x1b[1;2Hy"));
         QCOMPARE(model.cell(0, 0).character, U'\0');
-        QCOMPARE(int(model.cell(0, 0).width), 1);
+        QCOMPARE(model.cell(0, 0).width(), 1);
         QCOMPARE(model.cell(0, 1).character, U'y');
     }
 

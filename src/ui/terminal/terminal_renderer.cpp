@@ -113,11 +113,11 @@ void TerminalRenderer::paintText(QPainter &painter, const Frame &frame, int view
     };
     for (int column = 0; column < count; ++column) {
         const TerminalCell &cell = line[size_t(column)];
-        if (cell.width == 0)
+        if (cell.width() == 0)
             continue;
         const char32_t character = cell.character ? cell.character : U' ';
         const Style style = Style::of(cell, frame);
-        const bool inRun = cell.width == 1 && cell.mark == 0 && fontHas(character);
+        const bool inRun = cell.width() == 1 && cell.mark == 0 && fontHas(character);
         if (!run.isEmpty() && (!inRun || !style.drawsLike(runStyle)))
             flush();
         if (!inRun) {
@@ -177,7 +177,7 @@ void TerminalRenderer::paintCursor(QPainter &painter, const Frame &frame) const
     if (!model.isCursorVisible() || viewRow >= model.rows())
         return;
     const TerminalCell cell = model.cell(cursor.row, cursor.column);
-    const int span = cell.width == 2 ? 2 : 1;
+    const int span = cell.width() == 2 ? 2 : 1;
     const QRect box(columnX(cursor.column), viewRow * m_cellHeight,
                     columnX(cursor.column + span) - columnX(cursor.column), m_cellHeight);
     if (!frame.focused) {

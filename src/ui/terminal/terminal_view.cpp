@@ -458,7 +458,10 @@ void TerminalView::scheduleFrame()
     if (m_frameTimer.isActive())
         return;
     const qreal rate = screen() ? screen()->refreshRate() : 60.0;
-    const qint64 frame = qint64(1000.0 / std::max(rate, 1.0));
+    qint64 frame = qint64(1000.0 / std::max(rate, 1.0));
+    // While output is still queued, every other frame is enough: the time goes to catching up.
+    if (m_model && m_model->queuedBytes() > 0)
+        frame *= 2;
     m_frameTimer.start(int(std::max<qint64>(0, frame - m_sincePaint.elapsed())));
 }
 
