@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace corvane;
 using core::FileManagerController;
@@ -251,6 +252,30 @@ private Q_SLOTS:
             QCOMPARE(label->width(), ui::DetailsDialog::labelWidth);
         QTest::mouseClick(details->closeButton(), Qt::LeftButton);
         QVERIFY(noneShown<ui::DetailsDialog>(*m_window));
+    }
+
+    void pullingTheListDownRefreshes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("list") << 600 << true;
+        QTest::newRow("grid has no pull-down refresh") << 900 << false;
+    }
+
+    void pullingTheListDownRefreshes()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, refreshes);
+        build(width);
+        server().log.clear();
+        const QPoint at = entries().viewport()->rect().center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, entries().viewport()->mapToGlobal(at), {}, {0, QWheelEvent::DefaultDeltasPerStep},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(entries().viewport(), &wheel);
+        }
+        QTest::qWait(50);
+        QCOMPARE(server().log, refreshes ? QStringList{QStringLiteral("listdir /")} : QStringList{});
     }
 
     void longPressOnAFolderOffersFolderOptions()
