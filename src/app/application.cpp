@@ -7,6 +7,7 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/servers/server_controller.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/monitoring/monitoring_controller.h"
@@ -24,6 +25,8 @@
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/servers/add_server_screen.h"
+#include "ui/servers/home_screen.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/monitoring/monitoring_screen.h"
@@ -59,6 +62,14 @@ QString generatedKeyText()
     for (int i = 0; i < generatedKeyLength; ++i)
         key += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
     return key;
+}
+
+// Every SSH service of the program remembers host keys in the same file.
+SshSettings sshSettingsFor(const AppPaths &paths)
+{
+    SshSettings settings;
+    settings.knownHostsFile = paths.dataDir + QStringLiteral("/known_hosts");
+    return settings;
 }
 
 } // namespace
@@ -120,9 +131,7 @@ QCoro::Task<> Application::start()
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));
     m_registry->put(std::make_unique<AiChatController>(ai));
     auto &settings = m_registry->put(std::make_unique<SettingsController>(storage));
-    SshSettings sshSettings;
-    sshSettings.knownHostsFile = m_paths.dataDir + QStringLiteral("/known_hosts");
-    m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettings));
+    m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));
 
     // The root of the interface: the theme follows the dark-mode preference from here on.
     auto &theme = m_registry->put(std::make_unique<ThemeController>(settings));
@@ -147,6 +156,19 @@ void Application::registerAppBindings()
         },
         /*recreate=*/false,
         /*permanent=*/true);
+    // The server list lives with the home route and is built again when that route comes back.
+    auto &window = *m_window;
+    registry.lazyPut<ServerController>(
+        [&registry, &window, ssh = sshSettingsFor(m_paths)] {
+            return std::make_unique<ServerController>(
+                registry.find<StorageService>(),
+                registry.find<EncryptionService>(),
+                window.router(),
+                window.toaster(),
+                window.dialogs(),
+                [ssh](Dialogs &dialogs) { return std::make_unique<SSHService>(dialogs, ssh); });
+        },
+        /*recreate=*/true);
     // SettingsController is registered again here on purpose: the instance from start-up stays.
     registry.lazyPut<SettingsController>(
         [&registry] { return std::make_unique<SettingsController>(registry.find<StorageService>()); },
@@ -180,6 +202,25 @@ void Application::plugScreens()
                 },
                 /*recreate=*/true);
         });
+
+    auto &table = m_window->router().routes();
+    table.setScreen(routes::home, [&registry](const ui::RouteContext &context) {
+        // The account, settings and theme controllers are looked up so that they exist while
+        // the home screen is shown.
+        const auto &auth = registry.find<AuthController>();
+        registry.find<SettingsController>();
+        registry.find<ThemeController>();
+        return new ui::HomeScreen(registry.find<ServerController>(), context.navigator, &auth);
+    });
+    const auto form = [&registry](const ui::RouteContext &context) -> QWidget * {
+        return new ui::AddServerScreen(registry.find<ServerController>(),
+                                       registry.find<EncryptionService>(),
+                                       context.navigator,
+                                       context.toaster,
+                                       context.argument);
+    };
+    table.setScreen(routes::addServer, form);
+    table.setScreen(routes::editServer, form);
 
     // Monitoring: a controller per visit, sampling over an SSH connection of its own.
     m_window->router().routes().setScreen(
