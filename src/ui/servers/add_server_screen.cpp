@@ -240,6 +240,13 @@ QWidget *AddServerScreen::buildButtons(QWidget *parent)
         button->setMinimumHeight(44);
     connect(m_test, &QPushButton::clicked, this, [this] { testConnection(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    // Enter in any one-line field saves, as it would in a dialog; never while busy.
+    for (QLineEdit *field : {m_name, m_host, m_port, m_username, m_password, m_passphrase}) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (!m_busy)
+                save();
+        });
+    }
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing::m);

@@ -603,7 +603,8 @@ void TestAddServerScreen::saveClosesThePageInTheWindow()
     QTest::keyClicks(child<QLineEdit>(*screen, "serverNameField"), QStringLiteral("web"));
     QTest::keyClicks(child<QLineEdit>(*screen, "hostField"), QStringLiteral("10.0.0.4"));
     QTest::keyClicks(child<QLineEdit>(*screen, "usernameField"), QStringLiteral("deploy"));
-    QTest::mouseClick(child<QPushButton>(*screen, "saveButton"), Qt::LeftButton);
+    // Enter in a field saves like the button does.
+    QTest::keyClick(child<QLineEdit>(*screen, "usernameField"), Qt::Key_Return);
 
     QTRY_COMPARE(window.router().stack(), QStringList{core::routes::home});
     QCOMPARE(shown.last().at(0).toString(), QStringLiteral("Success"));

@@ -21,6 +21,7 @@
 #include "ui/servers/server_options_sheet.h"
 #include "ui/servers/status_pill.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 
@@ -131,6 +132,7 @@ class TestHomeScreen final : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
 
     void layoutAndColumnsFollowTheWindowWidth_data();
     void layoutAndColumnsFollowTheWindowWidth();
@@ -152,10 +154,16 @@ private Q_SLOTS:
     void deletingTheSelectedServerSelectsTheFirst();
     void addButtonsAndPages();
     void longNameIsCutWithAnEllipsis();
+    void openScreenFollowsAThemeSwitch();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
 };
+
+void TestHomeScreen::cleanup()
+{
+    m_theme->apply(core::ThemeController::ThemeMode::light);
+}
 
 void TestHomeScreen::initTestCase()
 {
@@ -630,6 +638,32 @@ void TestHomeScreen::longNameIsCutWithAnEllipsis()
     QVERIFY(label->height() < 2 * label->fontMetrics().height());
     // The card keeps the sidebar's width.
     QVERIFY(home.card(name)->width() <= ui::HomeSidebar::fixedWidth);
+}
+
+void TestHomeScreen::openScreenFollowsAThemeSwitch()
+{
+    Home home;
+    home.addServers();
+    HomeScreen &screen = home.open(1280);
+    m_theme->apply(core::ThemeController::ThemeMode::dark);
+    const ui::ThemeColors dark = ui::ThemeColors::darkTheme();
+
+    // Painted parts take the new colours: the sidebar, the cards, the feature cards.
+    const QImage sidebar = screen.sidebar()->grab().toImage();
+    QCOMPARE(sidebar.pixelColor(sidebar.width() / 2, 4), dark.surface);
+    ui::ServerCard *card = home.card(QStringLiteral("Database"));
+    const QImage cardImage = card->grab().toImage();
+    QCOMPARE(cardImage.pixelColor(cardImage.width() / 2, cardImage.height() - 12),
+             dark.surfaceAlt);
+    // Icons are redrawn in the new theme's colours too.
+    const QImage more = card->moreButton()->icon().pixmap(QSize(24, 24)).toImage();
+    bool mutedInk = false;
+    for (int y = 0; y < more.height() && !mutedInk; ++y) {
+        for (int x = 0; x < more.width() && !mutedInk; ++x)
+            mutedInk = more.pixelColor(x, y).alpha() == 255
+                       && more.pixelColor(x, y).rgb() == dark.muted.rgb();
+    }
+    QVERIFY(mutedInk);
 }
 
 QTEST_MAIN(TestHomeScreen)
