@@ -7,8 +7,8 @@
 //
 // Memory is the resident set's peak while the transfer runs, above what the process held
 // before it started, sampled every few milliseconds.
-#include "core/files/file_manager_controller.h"
 #include "core/files/file_dialogs.h"
+#include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
@@ -59,10 +59,16 @@ public:
         : m_base(residentKiB())
         , m_peak(m_base)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_peak = std::max(m_peak, residentKiB()); });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            m_peak = std::max(m_peak, residentKiB());
+        });
         m_timer.start(5);
     }
-    double peakMiB() { m_peak = std::max(m_peak, residentKiB()); return double(m_peak - m_base) / 1024.0; }
+    double peakMiB()
+    {
+        m_peak = std::max(m_peak, residentKiB());
+        return double(m_peak - m_base) / 1024.0;
+    }
 
 private:
     QTimer m_timer;
@@ -73,10 +79,19 @@ private:
 class NoFileDialogs final : public FileDialogs
 {
 public:
-    QCoro::Task<bool> confirmDestructive(QString, QString, QString, QString) override { co_return true; }
-    QCoro::Task<void> askName(QString, QString, QString, QString, NameSubmit) override { co_return; }
+    QCoro::Task<bool> confirmDestructive(QString, QString, QString, QString) override
+    {
+        co_return true;
+    }
+    QCoro::Task<void> askName(QString, QString, QString, QString, NameSubmit) override
+    {
+        co_return;
+    }
     QCoro::Task<void> showDetails(QString, DetailRows) override { co_return; }
-    QCoro::Task<std::optional<QString>> editText(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> editText(QString, QString) override
+    {
+        co_return std::nullopt;
+    }
 };
 
 struct Figures
@@ -93,10 +108,17 @@ Figures openSsh(const test::TestServers &servers, const QString &knownHosts, con
     QElapsedTimer clock;
     clock.start();
     sftp.start(QStringLiteral("sftp"),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-"), QStringLiteral("-i"),
-                servers.keyPath(QStringLiteral("id_ed25519")), QStringLiteral("-o"),
-                QStringLiteral("UserKnownHostsFile=") + knownHosts, QStringLiteral("-o"),
-                QStringLiteral("BatchMode=yes"), QStringLiteral("-P"), QString::number(servers.sshPort()),
+               {QStringLiteral("-q"),
+                QStringLiteral("-b"),
+                QStringLiteral("-"),
+                QStringLiteral("-i"),
+                servers.keyPath(QStringLiteral("id_ed25519")),
+                QStringLiteral("-o"),
+                QStringLiteral("UserKnownHostsFile=") + knownHosts,
+                QStringLiteral("-o"),
+                QStringLiteral("BatchMode=yes"),
+                QStringLiteral("-P"),
+                QString::number(servers.sshPort()),
                 servers.sshUser() + QLatin1Char('@') + servers.sshHost()});
     sftp.waitForStarted();
     sftp.write(command.toUtf8() + '\n');
@@ -116,7 +138,8 @@ void writeRandomFile(const QString &path, qint64 bytes)
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (qint64 written = 0; written < bytes; written += block.size()) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()),
+                                              block.size() / 4);
         file.write(block.constData(), std::min<qint64>(block.size(), bytes - written));
     }
 }
@@ -139,12 +162,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     test::MemorySecureStore secureStore;
     EncryptionService vault(secureStore, QStringLiteral("bench"));
-    auto preferences = test::awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+    auto preferences
+        = test::awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
     StorageService storage(*preferences, dir.filePath(QStringLiteral("Documents")));
-    ServerModel server = ServerModel::create(QStringLiteral("bench"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+    ServerModel server = ServerModel::create(
+        QStringLiteral("bench"), servers.sshHost(), servers.sshPort(), servers.sshUser());
     server.password = QStringLiteral("in the vault");
     test::awaitTask(storage.saveServer(server));
-    test::awaitTask(vault.storeCredentials(QStringLiteral("password_") + server.id, servers.sshPassword()));
+    test::awaitTask(
+        vault.storeCredentials(QStringLiteral("password_") + server.id, servers.sshPassword()));
 
     test::RecordingNavigator navigator;
     navigator.stack = {{QStringLiteral("/file-manager/:serverId"), server.id}};
@@ -154,9 +180,10 @@ int main(int argc, char **argv)
     SshSettings settings;
     settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
     settings.userKnownHostsFile = servers.knownHostsFile();
-    FileManagerController controller({navigator, toaster, dialogs, fileDialogs},
-                                     std::make_unique<SftpFileSession>(std::make_unique<SSHService>(dialogs, settings),
-                                                                       storage, vault));
+    FileManagerController controller(
+        {navigator, toaster, dialogs, fileDialogs},
+        std::make_unique<SftpFileSession>(
+            std::make_unique<SSHService>(dialogs, settings), storage, vault));
     controller.onInit();
     test::awaitTask(controller.connect());
     if (!controller.isConnected()) {
@@ -164,12 +191,20 @@ int main(int argc, char **argv)
         return 1;
     }
     test::awaitTask(controller.listDirectory(QStringLiteral("/tmp")));
-    const QString remoteDir = QStringLiteral("bench-files-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString remoteDir
+        = QStringLiteral("bench-files-%1")
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     test::awaitTask(controller.createFolder(remoteDir));
     test::awaitTask(controller.listDirectory(QStringLiteral("/tmp/") + remoteDir));
 
-    std::printf("%-10s %-9s %12s %12s %9s %14s %14s\n", "size", "direction", "Corvane MB/s", "sftp MB/s", "ratio",
-                "Corvane peak", "sftp peak");
+    std::printf("%-10s %-9s %12s %12s %9s %14s %14s\n",
+                "size",
+                "direction",
+                "Corvane MB/s",
+                "sftp MB/s",
+                "ratio",
+                "Corvane peak",
+                "sftp peak");
     int status = 0;
     for (const qint64 mb : sizesMb) {
         const qint64 bytes = mb * 1000 * 1000;
@@ -203,21 +238,28 @@ int main(int argc, char **argv)
             test::awaitTask(controller.downloadFile(remote), 3'600'000);
             down = {clock.elapsed() / 1000.0, watch.peakMiB()};
         }
-        if (!toaster.last().startsWith(QStringLiteral("Success")) || QFileInfo(back).size() != bytes)
+        if (!toaster.last().startsWith(QStringLiteral("Success"))
+            || QFileInfo(back).size() != bytes)
             status = 1;
         QFile::remove(back);
 
         const QString sshRemote = QStringLiteral("/tmp/%1/sftp-%2").arg(remoteDir, name);
-        const Figures sftpUp = openSsh(servers, servers.knownHostsFile(), QStringLiteral("put %1 %2").arg(source, sshRemote));
-        const Figures sftpDown = openSsh(servers, servers.knownHostsFile(), QStringLiteral("get %1 %2").arg(sshRemote, back));
+        const Figures sftpUp = openSsh(
+            servers, servers.knownHostsFile(), QStringLiteral("put %1 %2").arg(source, sshRemote));
+        const Figures sftpDown = openSsh(
+            servers, servers.knownHostsFile(), QStringLiteral("get %1 %2").arg(sshRemote, back));
         QFile::remove(back);
         QFile::remove(source);
 
         const double megabytes = double(bytes) / 1e6;
         const auto row = [&](const char *direction, const Figures &ours, const Figures &theirs) {
             std::printf("%-10s %-9s %12.1f %12.1f %8.0f%% %11.1f MiB %10.1f MiB\n",
-                        qPrintable(QStringLiteral("%1 MB").arg(mb)), direction, megabytes / ours.seconds,
-                        megabytes / theirs.seconds, 100.0 * theirs.seconds / ours.seconds, ours.peakMiB,
+                        qPrintable(QStringLiteral("%1 MB").arg(mb)),
+                        direction,
+                        megabytes / ours.seconds,
+                        megabytes / theirs.seconds,
+                        100.0 * theirs.seconds / ours.seconds,
+                        ours.peakMiB,
                         theirs.peakMiB);
         };
         row("upload", up, sftpUp);
@@ -231,6 +273,7 @@ int main(int argc, char **argv)
             test::awaitTask(controller.deleteFile(entry));
     }
     controller.onClose();
-    std::printf("sftp peak is the largest resident set of any sftp child so far (the kernel's maximum).\n");
+    std::printf(
+        "sftp peak is the largest resident set of any sftp child so far (the kernel's maximum).\n");
     return status;
 }

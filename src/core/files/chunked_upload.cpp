@@ -71,7 +71,10 @@ public:
         , m_onProgress(std::move(onProgress))
     {}
 
-    void push(QCoro::Task<void> writing, qint64 end) { m_pieces.push_back({std::move(writing), end}); }
+    void push(QCoro::Task<void> writing, qint64 end)
+    {
+        m_pieces.push_back({std::move(writing), end});
+    }
     bool empty() const { return m_pieces.empty(); }
     // Full, or the oldest write is done already and its progress can be told.
     bool due() const
@@ -176,7 +179,8 @@ QCoro::Task<void> ChunkedUpload::run(std::shared_ptr<FileSession> session,
     const LocalRead local = co_await opened;
     if (!local.error.isEmpty())
         throw Failure(local.error);
-    auto opening = session->open(remotePath, SftpOpen::create | SftpOpen::write | SftpOpen::truncate);
+    auto opening
+        = session->open(remotePath, SftpOpen::create | SftpOpen::write | SftpOpen::truncate);
     const SftpFile file = co_await opening;
     std::exception_ptr failure;
     try {

@@ -31,7 +31,8 @@ EditorText EditorText::decode(const QByteArray &bytes)
 
 QByteArray EditorText::encode(const QString &text) const
 {
-    const QString edited = m_crlf ? QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : text;
+    const QString edited
+        = m_crlf ? QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : text;
     if (m_encoding == Encoding::utf8)
         return edited.toUtf8();
     for (qsizetype i = 0; i < edited.size(); ++i) {
@@ -40,10 +41,12 @@ QByteArray EditorText::encode(const QString &text) const
                                        ? QChar::surrogateToUcs4(edited.at(i), edited.at(i + 1))
                                        : edited.at(i).unicode();
             const qsizetype length = QChar::requiresSurrogates(codePoint) ? 2 : 1;
-            const QString hex = QStringLiteral("%1").arg(codePoint, 4, 16, QLatin1Char('0')).toUpper();
-            throw Failure(QStringLiteral("The file is not UTF-8 text, so it can only hold characters "
-                                         "up to U+00FF; \"%1\" (U+%2) cannot be saved in it")
-                              .arg(edited.mid(i, length), hex));
+            const QString hex
+                = QStringLiteral("%1").arg(codePoint, 4, 16, QLatin1Char('0')).toUpper();
+            throw Failure(
+                QStringLiteral("The file is not UTF-8 text, so it can only hold characters "
+                               "up to U+00FF; \"%1\" (U+%2) cannot be saved in it")
+                    .arg(edited.mid(i, length), hex));
         }
     }
     return edited.toLatin1();

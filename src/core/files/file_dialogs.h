@@ -23,17 +23,12 @@ public:
     virtual ~FileDialogs() = default;
 
     // A confirmation whose confirming button destroys something (shown in red).
-    virtual QCoro::Task<bool> confirmDestructive(QString title,
-                                                 QString message,
-                                                 QString confirmLabel,
-                                                 QString cancelLabel)
+    virtual QCoro::Task<bool>
+    confirmDestructive(QString title, QString message, QString confirmLabel, QString cancelLabel)
         = 0;
     // A one-field dialog holding initialText; ends when the user cancels or submit says so.
-    virtual QCoro::Task<void> askName(QString title,
-                                      QString label,
-                                      QString initialText,
-                                      QString confirmLabel,
-                                      NameSubmit submit)
+    virtual QCoro::Task<void> askName(
+        QString title, QString label, QString initialText, QString confirmLabel, NameSubmit submit)
         = 0;
     // Labelled values and a Close button.
     virtual QCoro::Task<void> showDetails(QString title, DetailRows rows) = 0;

@@ -52,9 +52,8 @@ FileItem FileItem::fromEntry(const QString &directory, const SftpEntry &entry, c
     return item;
 }
 
-QList<FileItem> FileItem::listing(const QString &directory,
-                                  const QList<SftpEntry> &entries,
-                                  const QDateTime &now)
+QList<FileItem>
+FileItem::listing(const QString &directory, const QList<SftpEntry> &entries, const QDateTime &now)
 {
     QList<FileItem> items;
     items.reserve(entries.size());

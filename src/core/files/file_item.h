@@ -25,13 +25,13 @@ struct FileItem
     static QString formatSize(qint64 bytes);
 
     // Throws Failure for an entry without permission bits: its kind cannot be told.
-    static FileItem fromEntry(const QString &directory, const SftpEntry &entry, const QDateTime &now);
+    static FileItem
+    fromEntry(const QString &directory, const SftpEntry &entry, const QDateTime &now);
 
     // Every entry of a listing except "." and "..", in display order: directories first, then
     // by lower-cased name. Symbolic links count as files, even those pointing at directories.
-    static QList<FileItem> listing(const QString &directory,
-                                   const QList<SftpEntry> &entries,
-                                   const QDateTime &now);
+    static QList<FileItem>
+    listing(const QString &directory, const QList<SftpEntry> &entries, const QDateTime &now);
     static void sort(QList<FileItem> &items);
 
     friend bool operator==(const FileItem &, const FileItem &) = default;

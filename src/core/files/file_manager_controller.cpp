@@ -168,10 +168,11 @@ QCoro::Task<void> FileManagerController::deleteRecursively(std::shared_ptr<FileS
 QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
 {
     QPointer<FileManagerController> self(this);
-    auto asking = m_ports.fileDialogs.confirmDestructive(QStringLiteral("Delete"),
-                                                         QStringLiteral("Delete \"%1\"?").arg(item.name),
-                                                         QStringLiteral("Delete"),
-                                                         QStringLiteral("Cancel"));
+    auto asking
+        = m_ports.fileDialogs.confirmDestructive(QStringLiteral("Delete"),
+                                                 QStringLiteral("Delete \"%1\"?").arg(item.name),
+                                                 QStringLiteral("Delete"),
+                                                 QStringLiteral("Cancel"));
     const bool confirmed = co_await asking;
     if (!self || !confirmed)
         co_return;
@@ -236,13 +237,14 @@ QCoro::Task<void> FileManagerController::renameFile(FileItem item)
     const auto renamed = std::make_shared<bool>(false);
     const QString title = QStringLiteral("Rename ")
                           + (item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File"));
-    auto asking = m_ports.fileDialogs.askName(title,
-                                              QStringLiteral("New name"),
-                                              item.name,
-                                              QStringLiteral("Rename"),
-                                              [self, files, item, renamed](QString typed) {
-                                                  return renameTo(self, files, item, typed, renamed);
-                                              });
+    auto asking
+        = m_ports.fileDialogs.askName(title,
+                                      QStringLiteral("New name"),
+                                      item.name,
+                                      QStringLiteral("Rename"),
+                                      [self, files, item, renamed](QString typed) {
+                                          return renameTo(self, files, item, typed, renamed);
+                                      });
     co_await asking;
     if (self && *renamed)
         toast(success, QStringLiteral("Renamed successfully"));
@@ -251,7 +253,8 @@ QCoro::Task<void> FileManagerController::renameFile(FileItem item)
 QCoro::Task<void> FileManagerController::viewFileDetails(FileItem item)
 {
     const FileDialogs::DetailRows rows{
-        {QStringLiteral("Type"), item.isDirectory ? QStringLiteral("Directory") : QStringLiteral("File")},
+        {QStringLiteral("Type"),
+         item.isDirectory ? QStringLiteral("Directory") : QStringLiteral("File")},
         {QStringLiteral("Size"), item.sizeFormatted()},
         {QStringLiteral("Path"), item.path},
         {QStringLiteral("Modified"), item.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
@@ -381,7 +384,8 @@ QCoro::Task<void> FileManagerController::uploadFile()
             remotePath,
             [self](qint64 done, qint64 total) {
                 if (self)
-                    self->setUploadProgress(total > 0 ? std::min(1.0, double(done) / double(total)) : 1.0);
+                    self->setUploadProgress(total > 0 ? std::min(1.0, double(done) / double(total))
+                                                      : 1.0);
             },
             stop);
         co_await uploading;
@@ -438,13 +442,15 @@ QCoro::Task<void> FileManagerController::create(QString name, bool folder)
         auto listing = listDirectory(m_currentPath);
         co_await listing;
         if (self)
-            toast(success, folder ? QStringLiteral("Folder created successfully")
-                                  : QStringLiteral("File created successfully"));
+            toast(success,
+                  folder ? QStringLiteral("Folder created successfully")
+                         : QStringLiteral("File created successfully"));
     } catch (const std::exception &e) {
         if (self)
-            toast(error, (folder ? QStringLiteral("Failed to create folder: ")
-                                 : QStringLiteral("Failed to create file: "))
-                             + failureText(e));
+            toast(error,
+                  (folder ? QStringLiteral("Failed to create folder: ")
+                          : QStringLiteral("Failed to create file: "))
+                      + failureText(e));
     }
     if (self)
         setLoading(false);

@@ -47,7 +47,9 @@ public:
         FileDialogs &fileDialogs;
     };
 
-    FileManagerController(Ports ports, std::unique_ptr<FileSession> session, QObject *parent = nullptr);
+    FileManagerController(Ports ports,
+                          std::unique_ptr<FileSession> session,
+                          QObject *parent = nullptr);
     ~FileManagerController() override;
 
     QString serverId() const { return m_serverId; }
@@ -99,9 +101,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> create(QString name, bool folder);
-    QCoro::Task<void> saveEdited(std::shared_ptr<FileSession> session,
-                                 QString path,
-                                 QByteArray content);
+    QCoro::Task<void>
+    saveEdited(std::shared_ptr<FileSession> session, QString path, QByteArray content);
     static QCoro::Task<void> deleteRecursively(std::shared_ptr<FileSession> session, QString path);
     static QCoro::Task<bool> renameTo(QPointer<FileManagerController> self,
                                       std::shared_ptr<FileSession> session,

@@ -39,11 +39,8 @@ public:
     virtual QCoro::Task<void> rename(QString from, QString to) = 0;
     // Streams the remote file into localPath with bounded memory. A stop request ends it with
     // Failure; a failed download removes what it wrote.
-    virtual QCoro::Task<void> download(QString remotePath,
-                                       QString localPath,
-                                       Progress onProgress,
-                                       std::stop_token stop)
-        = 0;
+    virtual QCoro::Task<void>
+    download(QString remotePath, QString localPath, Progress onProgress, std::stop_token stop) = 0;
 };
 
 } // namespace corvane::core

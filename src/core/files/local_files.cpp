@@ -35,7 +35,8 @@ QCoro::Task<void> LocalFiles::replace(QString from, QString target)
 
 void LocalFiles::discard(QString path)
 {
-    [[maybe_unused]] const QFuture<void> removing = QtConcurrent::run([path] { QFile::remove(path); });
+    [[maybe_unused]] const QFuture<void> removing
+        = QtConcurrent::run([path] { QFile::remove(path); });
 }
 
 } // namespace corvane::core

@@ -105,7 +105,8 @@ QCoro::Task<void> SftpFileSession::download(QString remotePath,
                                             Progress onProgress,
                                             std::stop_token stop)
 {
-    auto downloading = sftp().download(remotePath, localPath, std::move(onProgress), std::move(stop));
+    auto downloading
+        = sftp().download(remotePath, localPath, std::move(onProgress), std::move(stop));
     co_await downloading;
 }
 

@@ -16,7 +16,9 @@ class StorageService;
 class SftpFileSession final : public FileSession
 {
 public:
-    SftpFileSession(std::unique_ptr<SSHService> ssh, const StorageService &storage, EncryptionService &vault);
+    SftpFileSession(std::unique_ptr<SSHService> ssh,
+                    const StorageService &storage,
+                    EncryptionService &vault);
     ~SftpFileSession() override;
     SftpFileSession(const SftpFileSession &) = delete;
     SftpFileSession &operator=(const SftpFileSession &) = delete;

@@ -97,7 +97,8 @@ void BreadcrumbBar::rebuild()
         if (!current) {
             auto *chevron = new QLabel(m_row);
             chevron->setObjectName(QStringLiteral("crumbChevron"));
-            chevron->setPixmap(Icons::pixmap(MaterialIcon::chevronRight, colors.muted, chevronSize, devicePixelRatioF()));
+            chevron->setPixmap(Icons::pixmap(
+                MaterialIcon::chevronRight, colors.muted, chevronSize, devicePixelRatioF()));
             m_rowLayout->addWidget(chevron);
         }
     }
@@ -117,11 +118,12 @@ void BreadcrumbBar::styleCrumb(QToolButton *crumb, bool current)
     crumb->setIcon(Icons::icon(glyph, color));
     QColor soft = highlight();
     soft.setAlpha(colors.dark ? 60 : 28);
-    crumb->setStyleSheet(current ? QStringLiteral("QToolButton { color: %1; font-weight: 600; background: %2; "
-                                                  "border-radius: 8px; padding: 4px 10px; }")
-                                       .arg(color.name(), soft.name(QColor::HexArgb))
-                                 : QStringLiteral("QToolButton { color: %1; font-weight: 500; padding: 4px 6px; }")
-                                       .arg(color.name()));
+    crumb->setStyleSheet(
+        current ? QStringLiteral("QToolButton { color: %1; font-weight: 600; background: %2; "
+                                 "border-radius: 8px; padding: 4px 10px; }")
+                      .arg(color.name(), soft.name(QColor::HexArgb))
+                : QStringLiteral("QToolButton { color: %1; font-weight: 500; padding: 4px 6px; }")
+                      .arg(color.name()));
 }
 
 void BreadcrumbBar::changeEvent(QEvent *event)

@@ -20,7 +20,8 @@ ConnectionLostCard::ConnectionLostCard(QWidget *parent)
     : QFrame(parent)
     , m_icon(new QLabel(this))
     , m_heading(new QLabel(QStringLiteral("Connection Lost"), this))
-    , m_message(new QLabel(QStringLiteral("Unable to connect to the server. Please check your connection."), this))
+    , m_message(new QLabel(
+          QStringLiteral("Unable to connect to the server. Please check your connection."), this))
     , m_reconnect(new QPushButton(QStringLiteral("Reconnect"), this))
 {
     setObjectName(QStringLiteral("connectionLost"));
@@ -64,7 +65,8 @@ QString ConnectionLostCard::message() const
 
 void ConnectionLostCard::refreshIcon()
 {
-    m_icon->setPixmap(Icons::pixmap(MaterialIcon::errorOutline, ThemeColors::of(*this).error, iconSize, devicePixelRatioF()));
+    m_icon->setPixmap(Icons::pixmap(
+        MaterialIcon::errorOutline, ThemeColors::of(*this).error, iconSize, devicePixelRatioF()));
 }
 
 void ConnectionLostCard::changeEvent(QEvent *event)

@@ -10,7 +10,9 @@
 
 namespace corvane::ui {
 
-DetailsDialog::DetailsDialog(QWidget &host, const QString &title, const core::FileDialogs::DetailRows &rows)
+DetailsDialog::DetailsDialog(QWidget &host,
+                             const QString &title,
+                             const core::FileDialogs::DetailRows &rows)
     : OverlayDialog(host, Placement::centered)
     , m_close(new QPushButton(QStringLiteral("Close"), panel()))
 {

@@ -56,7 +56,8 @@ FileEntriesView::FileEntriesView(QWidget *parent)
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(longPressMs);
     connect(m_longPress, &QTimer::timeout, this, &FileEntriesView::longPressed);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(
+        verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void FileEntriesView::setItems(const QList<core::FileItem> &items)
@@ -101,8 +102,10 @@ QRect FileEntriesView::contentRect(int index) const
     }
     const int row = index / gridColumns;
     const int column = index % gridColumns;
-    return {margin + column * (cellWidth() + gridSpacing), margin + row * (cellHeight() + gridSpacing),
-            cellWidth(), cellHeight()};
+    return {margin + column * (cellWidth() + gridSpacing),
+            margin + row * (cellHeight() + gridSpacing),
+            cellWidth(),
+            cellHeight()};
 }
 
 int FileEntriesView::contentHeight() const
@@ -122,8 +125,10 @@ QRect FileEntriesView::moreButtonRect(int index) const
     if (m_mode != Mode::list)
         return {};
     const QRect tile = itemRect(index);
-    return {tile.right() - Spacing::s - moreButtonSize, tile.center().y() - moreButtonSize / 2,
-            moreButtonSize, moreButtonSize};
+    return {tile.right() - Spacing::s - moreButtonSize,
+            tile.center().y() - moreButtonSize / 2,
+            moreButtonSize,
+            moreButtonSize};
 }
 
 int FileEntriesView::indexAt(const QPoint &viewportPos) const
@@ -190,7 +195,10 @@ void FileEntriesView::paintEmpty(QPainter &painter) const
     painter.drawText(viewport()->rect(), Qt::AlignCenter, QStringLiteral("This folder is empty"));
 }
 
-void FileEntriesView::paintIconBox(QPainter &painter, const core::FileItem &item, const QRect &box, bool grid) const
+void FileEntriesView::paintIconBox(QPainter &painter,
+                                   const core::FileItem &item,
+                                   const QRect &box,
+                                   bool grid) const
 {
     const ThemeColors colors = ThemeColors::of(*this);
     QColor base = item.isDirectory ? FileIcons::folderColor() : FileIcons::fileColor();
@@ -200,7 +208,8 @@ void FileEntriesView::paintIconBox(QPainter &painter, const core::FileItem &item
         glyphColor = colors.body;
     }
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, grid && !item.isDirectory ? base.lighter(108) : mixed(base, Qt::white, 0.25));
+    gradient.setColorAt(
+        0, grid && !item.isDirectory ? base.lighter(108) : mixed(base, Qt::white, 0.25));
     gradient.setColorAt(1, base);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
@@ -208,8 +217,11 @@ void FileEntriesView::paintIconBox(QPainter &painter, const core::FileItem &item
     const char32_t glyph = item.isDirectory ? FileIcons::folderGlyph()
                                             : FileIcons::glyph(core::fileKindOf(item.name));
     const int glyphSize = box.width() * 55 / 100;
-    const QPixmap pixmap = Icons::icon(glyph, glyphColor).pixmap(QSize(glyphSize, glyphSize), devicePixelRatioF());
-    painter.drawPixmap(QRect(box.center() - QPoint(glyphSize / 2, glyphSize / 2), QSize(glyphSize, glyphSize)), pixmap);
+    const QPixmap pixmap
+        = Icons::icon(glyph, glyphColor).pixmap(QSize(glyphSize, glyphSize), devicePixelRatioF());
+    painter.drawPixmap(
+        QRect(box.center() - QPoint(glyphSize / 2, glyphSize / 2), QSize(glyphSize, glyphSize)),
+        pixmap);
 }
 
 void FileEntriesView::paintListTile(QPainter &painter, int index, const QRect &rect) const
@@ -218,9 +230,13 @@ void FileEntriesView::paintListTile(QPainter &painter, int index, const QRect &r
     const core::FileItem &item = m_items.at(index);
     painter.setPen(QPen(colors.border, 1));
     painter.setBrush(index == m_hovered ? colors.surfaceAlt : colors.surface);
-    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
+    painter.drawRoundedRect(
+        QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
 
-    const QRect box(rect.left() + Spacing::m, rect.center().y() - listIconBox / 2 + 1, listIconBox, listIconBox);
+    const QRect box(rect.left() + Spacing::m,
+                    rect.center().y() - listIconBox / 2 + 1,
+                    listIconBox,
+                    listIconBox);
     paintIconBox(painter, item, box, false);
 
     const QRect more = moreButtonRect(index);
@@ -230,16 +246,20 @@ void FileEntriesView::paintListTile(QPainter &painter, int index, const QRect &r
     painter.setFont(nameFont);
     painter.setPen(colors.heading);
     const QString name = QFontMetrics(nameFont).elidedText(item.name, Qt::ElideRight, textWidth);
-    painter.drawText(QRect(textLeft, rect.top() + 12, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.drawText(
+        QRect(textLeft, rect.top() + 12, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
     const QFont smallFont = sized(AppTheme::bodyFont(), 12);
     painter.setFont(smallFont);
     painter.setPen(colors.muted);
-    painter.drawText(QRect(textLeft, rect.top() + 34, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(smallFont).elidedText(subtitle(index), Qt::ElideRight, textWidth));
+    painter.drawText(
+        QRect(textLeft, rect.top() + 34, textWidth, 18),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(smallFont).elidedText(subtitle(index), Qt::ElideRight, textWidth));
 
     const int glyph = 20;
     painter.drawPixmap(QRect(more.center() - QPoint(glyph / 2, glyph / 2), QSize(glyph, glyph)),
-                       Icons::icon(MaterialIcon::moreVert, colors.muted).pixmap(QSize(glyph, glyph), devicePixelRatioF()));
+                       Icons::icon(MaterialIcon::moreVert, colors.muted)
+                           .pixmap(QSize(glyph, glyph), devicePixelRatioF()));
 }
 
 void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &rect) const
@@ -248,7 +268,8 @@ void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &r
     const core::FileItem &item = m_items.at(index);
     painter.setPen(QPen(colors.border, 1));
     painter.setBrush(index == m_hovered ? colors.surfaceAlt : colors.surface);
-    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
+    painter.drawRoundedRect(
+        QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
 
     const int boxSize = std::min(gridIconBox, rect.height() * 9 / 25);
     const QRect box(rect.center().x() - boxSize / 2, rect.top() + Spacing::m, boxSize, boxSize);
@@ -259,7 +280,8 @@ void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &r
     const int textWidth = rect.width() - 2 * Spacing::s;
     const int sizeHeight = item.isDirectory ? 0 : 14;
     const int nameTop = box.bottom() + Spacing::xs + 2;
-    const int nameHeight = std::min(2 * metrics.lineSpacing(), rect.bottom() - Spacing::s - sizeHeight - nameTop);
+    const int nameHeight
+        = std::min(2 * metrics.lineSpacing(), rect.bottom() - Spacing::s - sizeHeight - nameTop);
     // Two lines at most: the second one ends with an ellipsis when the name goes on.
     QString first = item.name;
     QString second;
@@ -279,12 +301,17 @@ void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &r
     painter.setFont(nameFont);
     painter.setPen(colors.heading);
     const QRect nameRect(rect.left() + Spacing::s, nameTop, textWidth, nameHeight);
-    painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, second.isEmpty() ? first : first + u'\n' + second);
+    painter.drawText(nameRect,
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     second.isEmpty() ? first : first + u'\n' + second);
     if (!item.isDirectory) {
         painter.setFont(sized(AppTheme::bodyFont(), 11));
         painter.setPen(colors.muted);
-        painter.drawText(QRect(rect.left(), rect.bottom() - Spacing::s - sizeHeight + 1, rect.width(), sizeHeight),
-                         Qt::AlignCenter, item.sizeFormatted());
+        painter.drawText(
+            QRect(
+                rect.left(), rect.bottom() - Spacing::s - sizeHeight + 1, rect.width(), sizeHeight),
+            Qt::AlignCenter,
+            item.sizeFormatted());
     }
 }
 
@@ -314,7 +341,8 @@ void FileEntriesView::mouseMoveEvent(QMouseEvent *event)
     const int pulled = pos.y() - m_pressPos.y();
     if (std::abs(pulled) > Spacing::s)
         m_longPress->stop();
-    if (m_mode == Mode::list && verticalScrollBar()->value() == 0 && pulled > pullThreshold && m_overscroll == 0) {
+    if (m_mode == Mode::list && verticalScrollBar()->value() == 0 && pulled > pullThreshold
+        && m_overscroll == 0) {
         m_overscroll = pulled;
         m_pressed = -1;
         Q_EMIT refreshRequested();

@@ -67,7 +67,8 @@ private:
     void updateScrollRange();
     void paintListTile(QPainter &painter, int index, const QRect &rect) const;
     void paintGridCard(QPainter &painter, int index, const QRect &rect) const;
-    void paintIconBox(QPainter &painter, const core::FileItem &item, const QRect &box, bool grid) const;
+    void
+    paintIconBox(QPainter &painter, const core::FileItem &item, const QRect &box, bool grid) const;
     void paintEmpty(QPainter &painter) const;
     void longPressed();
     QDateTime now() const;

@@ -26,7 +26,9 @@ namespace corvane::ui {
 
 using core::FileManagerController;
 
-FileManagerScreen::FileManagerScreen(FileManagerController &controller, core::Navigator &navigator, QWidget *parent)
+FileManagerScreen::FileManagerScreen(FileManagerController &controller,
+                                     core::Navigator &navigator,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_navigator(navigator)
@@ -53,8 +55,11 @@ FileManagerScreen::FileManagerScreen(FileManagerController &controller, core::Na
     m_loading = new LoadingOverlay(m_body);
     m_loading->hide();
 
-    connect(m_connectionLost, &ConnectionLostCard::reconnectRequested, this, [this] { m_controller.connect(); });
-    connect(m_breadcrumbs, &BreadcrumbBar::upRequested, this, [this] { m_controller.navigateUp(); });
+    connect(m_connectionLost, &ConnectionLostCard::reconnectRequested, this, [this] {
+        m_controller.connect();
+    });
+    connect(
+        m_breadcrumbs, &BreadcrumbBar::upRequested, this, [this] { m_controller.navigateUp(); });
     connect(m_breadcrumbs, &BreadcrumbBar::crumbChosen, this, [this](const QString &path) {
         m_controller.listDirectory(path);
     });
@@ -62,22 +67,31 @@ FileManagerScreen::FileManagerScreen(FileManagerController &controller, core::Na
         m_controller.listDirectory(item.path);
     });
     connect(m_entries, &FileEntriesView::optionsRequested, this, &FileManagerScreen::openOptions);
-    connect(m_entries, &FileEntriesView::refreshRequested, this, [this] { m_controller.refresh(); });
-    connect(m_transfer, &TransferCard::cancelRequested, this, [this](TransferCard::Direction direction) {
-        if (direction == TransferCard::Direction::upload)
-            m_controller.cancelUpload();
-        else
-            m_controller.cancelDownload();
-    });
+    connect(
+        m_entries, &FileEntriesView::refreshRequested, this, [this] { m_controller.refresh(); });
+    connect(m_transfer,
+            &TransferCard::cancelRequested,
+            this,
+            [this](TransferCard::Direction direction) {
+                if (direction == TransferCard::Direction::upload)
+                    m_controller.cancelUpload();
+                else
+                    m_controller.cancelDownload();
+            });
 
-    connect(&m_controller, &FileManagerController::filesChanged, this, [this] { m_entries->setItems(m_controller.files()); });
+    connect(&m_controller, &FileManagerController::filesChanged, this, [this] {
+        m_entries->setItems(m_controller.files());
+    });
     connect(&m_controller, &FileManagerController::breadcrumbsChanged, this, [this] {
         m_breadcrumbs->setTrail(m_controller.breadcrumbs());
     });
-    for (auto signal : {&FileManagerController::isLoadingChanged, &FileManagerController::isConnectedChanged})
+    for (auto signal :
+         {&FileManagerController::isLoadingChanged, &FileManagerController::isConnectedChanged})
         connect(&m_controller, signal, this, &FileManagerScreen::showState);
-    for (auto signal : {&FileManagerController::isUploadingChanged, &FileManagerController::uploadProgressChanged,
-                        &FileManagerController::isDownloadingChanged, &FileManagerController::downloadProgressChanged})
+    for (auto signal : {&FileManagerController::isUploadingChanged,
+                        &FileManagerController::uploadProgressChanged,
+                        &FileManagerController::isDownloadingChanged,
+                        &FileManagerController::downloadProgressChanged})
         connect(&m_controller, signal, this, &FileManagerScreen::showTransfer);
 
     m_entries->setItems(m_controller.files());
@@ -101,12 +115,14 @@ QWidget *FileManagerScreen::buildAppBar()
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
     m_menuButton->setToolTip(QStringLiteral("More"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_menuButton->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menu = new QMenu(m_menuButton);
     m_menu->setObjectName(QStringLiteral("fileManagerMenu"));
-    const std::pair<QString, QString> entries[] = {{QStringLiteral("New Folder"), QStringLiteral("new_folder")},
-                                                   {QStringLiteral("New File"), QStringLiteral("new_file")},
-                                                   {QStringLiteral("Upload File"), QStringLiteral("upload")}};
+    const std::pair<QString, QString> entries[]
+        = {{QStringLiteral("New Folder"), QStringLiteral("new_folder")},
+           {QStringLiteral("New File"), QStringLiteral("new_file")},
+           {QStringLiteral("Upload File"), QStringLiteral("upload")}};
     for (const auto &[label, value] : entries)
         m_menu->addAction(label)->setData(value);
     m_menuButton->setMenu(m_menu);
@@ -205,8 +221,10 @@ void FileManagerScreen::placeOverlays()
     m_loading->setGeometry(m_body->rect());
     const QRect area = m_browser->rect();
     const int height = m_transfer->sizeHint().height();
-    m_transfer->setGeometry(area.left() + cardInset, area.bottom() - cardInset - height + 1,
-                            area.width() - 2 * cardInset, height);
+    m_transfer->setGeometry(area.left() + cardInset,
+                            area.bottom() - cardInset - height + 1,
+                            area.width() - 2 * cardInset,
+                            height);
     m_transfer->raise();
 }
 
@@ -229,11 +247,16 @@ void FileManagerScreen::openNewFolderDialog()
 
 void FileManagerScreen::openNameDialogFor(bool folder)
 {
-    const NameDialog::Texts texts = folder
-        ? NameDialog::Texts{MaterialIcon::createNewFolder, QStringLiteral("New Folder"), QStringLiteral("Folder name"),
-                            QStringLiteral("Enter folder name"), QStringLiteral("Create")}
-        : NameDialog::Texts{MaterialIcon::insertDriveFile, QStringLiteral("New File"), QStringLiteral("File name"),
-                            QStringLiteral("Enter file name"), QStringLiteral("Create")};
+    const NameDialog::Texts texts = folder ? NameDialog::Texts{MaterialIcon::createNewFolder,
+                                                               QStringLiteral("New Folder"),
+                                                               QStringLiteral("Folder name"),
+                                                               QStringLiteral("Enter folder name"),
+                                                               QStringLiteral("Create")}
+                                           : NameDialog::Texts{MaterialIcon::insertDriveFile,
+                                                               QStringLiteral("New File"),
+                                                               QStringLiteral("File name"),
+                                                               QStringLiteral("Enter file name"),
+                                                               QStringLiteral("Create")};
     auto *dialog = new NameDialog(*this, texts);
     m_nameDialog = dialog;
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);

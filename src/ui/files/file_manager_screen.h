@@ -37,7 +37,9 @@ public:
     static constexpr int wideAbove = 600;
     static constexpr int cardInset = 20;
 
-    FileManagerScreen(core::FileManagerController &controller, core::Navigator &navigator, QWidget *parent = nullptr);
+    FileManagerScreen(core::FileManagerController &controller,
+                      core::Navigator &navigator,
+                      QWidget *parent = nullptr);
 
     bool isWide() const { return width() > wideAbove; }
 

@@ -103,7 +103,8 @@ void FileOptionsSheet::refreshIcons()
             QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; "
                            "padding: 10px 12px; color: %1; font-weight: %2; }"
                            "QPushButton:hover { background: %3; }")
-                .arg(color.name(), danger ? QStringLiteral("600") : QStringLiteral("500"),
+                .arg(color.name(),
+                     danger ? QStringLiteral("600") : QStringLiteral("500"),
                      colors.surfaceAlt.name()));
     }
 }

@@ -25,7 +25,8 @@ NameDialog::NameDialog(QWidget &host, const Texts &texts, const QString &initial
 {
     setObjectName(QStringLiteral("nameDialog"));
     auto *icon = new QLabel(panel());
-    icon->setPixmap(Icons::pixmap(texts.glyph, ThemeColors::of(host).primary, headerIconSize, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(
+        texts.glyph, ThemeColors::of(host).primary, headerIconSize, devicePixelRatioF()));
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     auto *header = new QHBoxLayout;

@@ -32,7 +32,8 @@ OverlayDialog::OverlayDialog(QWidget &host, Placement placement)
     if (placement != Placement::fullPage)
         m_panel->setProperty("card", true);
     const int margin = placement == Placement::fullPage ? 0 : Spacing::xl;
-    m_panelLayout->setContentsMargins(margin, placement == Placement::bottomSheet ? Spacing::m : margin, margin, margin);
+    m_panelLayout->setContentsMargins(
+        margin, placement == Placement::bottomSheet ? Spacing::m : margin, margin, margin);
     m_panelLayout->setSpacing(Spacing::m);
     parentWidget()->installEventFilter(this);
 }
@@ -70,10 +71,12 @@ void OverlayDialog::placePanel()
         break;
     case Placement::centered: {
         const int width = std::min(cardWidth, area.width() - 2 * Spacing::l);
-        const int height = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)
-                                                                         : m_panel->sizeHint().height(),
-                                    area.height() - 2 * Spacing::l);
-        m_panel->setGeometry(QRect(0, 0, width, height).translated(area.center() - QPoint(width / 2, height / 2)));
+        const int height
+            = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)
+                                                          : m_panel->sizeHint().height(),
+                       area.height() - 2 * Spacing::l);
+        m_panel->setGeometry(
+            QRect(0, 0, width, height).translated(area.center() - QPoint(width / 2, height / 2)));
         break;
     }
     case Placement::bottomSheet: {
@@ -104,7 +107,8 @@ void OverlayDialog::paintEvent(QPaintEvent *)
 
 void OverlayDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (m_placement != Placement::fullPage && !m_panel->geometry().contains(event->position().toPoint())) {
+    if (m_placement != Placement::fullPage
+        && !m_panel->geometry().contains(event->position().toPoint())) {
         reject();
         return;
     }

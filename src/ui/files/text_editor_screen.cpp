@@ -39,8 +39,9 @@ TextEditorScreen::TextEditorScreen(QWidget &host, const QString &fileName, const
     m_editor->setPlainText(text);
     m_editor->setFont(AppTheme::monoFont(editorFontSize));
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; border-radius: 0; padding: %1px; }")
-                                .arg(editorPadding));
+    m_editor->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: none; border-radius: 0; padding: %1px; }")
+            .arg(editorPadding));
     panelLayout()->addWidget(m_editor, 1);
     panelLayout()->addWidget(buildFooter(text));
     refreshIcons();
@@ -80,9 +81,10 @@ QWidget *TextEditorScreen::buildFooter(const QString &text)
     auto *footer = new QWidget(panel());
     footer->setObjectName(QStringLiteral("editorFooter"));
     footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(QStringLiteral("#editorFooter { background: %1; } QLabel { color: %2; font-size: %3px; }")
-                              .arg(footerBackground.name(), footerText.name())
-                              .arg(footerFontSize));
+    footer->setStyleSheet(
+        QStringLiteral("#editorFooter { background: %1; } QLabel { color: %2; font-size: %3px; }")
+            .arg(footerBackground.name(), footerText.name())
+            .arg(footerFontSize));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(Spacing::l, Spacing::s, Spacing::l, Spacing::s);
     m_lines->setObjectName(QStringLiteral("lineCount"));

@@ -64,7 +64,8 @@ void TransferCard::show(Direction direction, double progress)
 {
     const bool turned = direction != m_direction;
     m_direction = direction;
-    m_title->setText(direction == Direction::upload ? QStringLiteral("Uploading") : QStringLiteral("Downloading"));
+    m_title->setText(direction == Direction::upload ? QStringLiteral("Uploading")
+                                                    : QStringLiteral("Downloading"));
     const double clamped = std::clamp(progress, 0.0, 1.0);
     m_bar->setValue(int(std::lround(clamped * barSteps)));
     m_percent->setText(QStringLiteral("%1%").arg(std::lround(clamped * 100)));
@@ -91,11 +92,13 @@ int TransferCard::barValue() const
 void TransferCard::refreshIcons()
 {
     const ThemeColors colors = ThemeColors::of(*this);
-    const MaterialIcon glyph = m_direction == Direction::upload ? MaterialIcon::upload : MaterialIcon::download;
+    const MaterialIcon glyph
+        = m_direction == Direction::upload ? MaterialIcon::upload : MaterialIcon::download;
     m_icon->setPixmap(Icons::pixmap(glyph, colors.primary, 22, devicePixelRatioF()));
     QColor soft = colors.primary;
     soft.setAlpha(36);
-    m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(soft.name(QColor::HexArgb)));
+    m_icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(soft.name(QColor::HexArgb)));
     m_cancel->setIcon(Icons::icon(MaterialIcon::close, colors.muted));
 }
 

@@ -38,7 +38,8 @@ private:
 };
 
 // Tries one typed name while the dialog waits; closes it when the name was taken care of.
-QCoro::Task<void> tryName(QPointer<NameDialog> dialog, core::FileDialogs::NameSubmit submit, QString text)
+QCoro::Task<void>
+tryName(QPointer<NameDialog> dialog, core::FileDialogs::NameSubmit submit, QString text)
 {
     dialog->setBusy(true);
     auto submitting = submit(text);
@@ -72,18 +73,18 @@ QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
     co_return co_await run(dialog.get()) == QDialog::Accepted;
 }
 
-QCoro::Task<void> WidgetFileDialogs::askName(QString title,
-                                             QString label,
-                                             QString initialText,
-                                             QString confirmLabel,
-                                             NameSubmit submit)
+QCoro::Task<void> WidgetFileDialogs::askName(
+    QString title, QString label, QString initialText, QString confirmLabel, NameSubmit submit)
 {
     const Owned<NameDialog> dialog(new NameDialog(
-        m_window, {MaterialIcon::driveFileRenameOutline, title, label, QString(), confirmLabel}, initialText));
+        m_window,
+        {MaterialIcon::driveFileRenameOutline, title, label, QString(), confirmLabel},
+        initialText));
     QPointer<NameDialog> guarded(dialog.get());
-    QObject::connect(dialog.get(), &NameDialog::submitted, dialog.get(), [guarded, submit](const QString &text) {
-        tryName(guarded, submit, text);
-    });
+    QObject::connect(dialog.get(),
+                     &NameDialog::submitted,
+                     dialog.get(),
+                     [guarded, submit](const QString &text) { tryName(guarded, submit, text); });
     co_await run(dialog.get());
 }
 

@@ -143,7 +143,8 @@ QCoro::Task<void> FakeFileSession::rmdir(QString path)
 {
     co_await request(QStringLiteral("rmdir ") + path);
     if (!m_nodes.value(path).directory || !childrenOf(path).isEmpty())
-        throw Failure(QStringLiteral("Cannot delete the folder %1: the server reported a failure").arg(path));
+        throw Failure(
+            QStringLiteral("Cannot delete the folder %1: the server reported a failure").arg(path));
     m_nodes.remove(path);
 }
 
@@ -159,7 +160,8 @@ QCoro::Task<void> FakeFileSession::rename(QString from, QString to)
 {
     co_await request(QStringLiteral("rename %1 %2").arg(from, to));
     if (!m_nodes.contains(from) || m_nodes.contains(to))
-        throw Failure(QStringLiteral("Cannot rename %1 to %2: the server reported a failure").arg(from, to));
+        throw Failure(
+            QStringLiteral("Cannot rename %1 to %2: the server reported a failure").arg(from, to));
     m_nodes.insert(to, m_nodes.take(from));
 }
 

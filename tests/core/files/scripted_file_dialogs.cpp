@@ -15,11 +15,8 @@ QCoro::Task<bool> ScriptedFileDialogs::confirmDestructive(QString title,
     co_return answer;
 }
 
-QCoro::Task<void> ScriptedFileDialogs::askName(QString title,
-                                               QString label,
-                                               QString initialText,
-                                               QString confirmLabel,
-                                               NameSubmit submit)
+QCoro::Task<void> ScriptedFileDialogs::askName(
+    QString title, QString label, QString initialText, QString confirmLabel, NameSubmit submit)
 {
     asked << QStringList{title, label, initialText, confirmLabel}.join(u'|');
     nameDialogCancelled = false;

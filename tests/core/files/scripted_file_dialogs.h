@@ -30,8 +30,8 @@ public:
     // Called with the text the editor opened with; its answer is what the user saved.
     std::function<std::optional<QString>(const QString &)> editor;
 
-    QStringList asked;         // "title|message|confirm|cancel" or "title|label|initial|confirm"
-    QList<bool> nameResults;   // what each submitted name made of the dialog: true closed it
+    QStringList asked;       // "title|message|confirm|cancel" or "title|label|initial|confirm"
+    QList<bool> nameResults; // what each submitted name made of the dialog: true closed it
     bool nameDialogCancelled = false;
     DetailRows details;
     QString editorOpenedWith;

@@ -54,7 +54,8 @@ private Q_SLOTS:
         QTest::newRow("1 MiB") << qint64(1048576) << QStringLiteral("1.0 MB");
         QTest::newRow("just under 1 GiB") << qint64(1073741823) << QStringLiteral("1024.0 MB");
         QTest::newRow("1 GiB") << qint64(1073741824) << QStringLiteral("1.0 GB");
-        QTest::newRow("5 TiB in GB") << qint64(5) * 1024 * 1073741824 << QStringLiteral("5120.0 GB");
+        QTest::newRow("5 TiB in GB")
+            << qint64(5) * 1024 * 1073741824 << QStringLiteral("5120.0 GB");
     }
 
     void sizeFormatted()
@@ -73,11 +74,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("permissions");
         QTest::newRow("regular file 644") << (regular | 0644) << false << QStringLiteral("644");
         QTest::newRow("directory 755") << (directory | 0755) << true << QStringLiteral("755");
-        QTest::newRow("sticky directory 1777") << (directory | 01777) << true << QStringLiteral("1777");
+        QTest::newRow("sticky directory 1777")
+            << (directory | 01777) << true << QStringLiteral("1777");
         QTest::newRow("setuid file 4755") << (regular | 04755) << false << QStringLiteral("4755");
         QTest::newRow("no bits pads to three digits") << regular << false << QStringLiteral("000");
-        QTest::newRow("file 007 keeps its zeros") << (regular | 07) << false << QStringLiteral("007");
-        QTest::newRow("symbolic link is not a directory") << (linkType | 0777) << false << QStringLiteral("777");
+        QTest::newRow("file 007 keeps its zeros")
+            << (regular | 07) << false << QStringLiteral("007");
+        QTest::newRow("symbolic link is not a directory")
+            << (linkType | 0777) << false << QStringLiteral("777");
     }
 
     void entryFields()
@@ -85,7 +89,8 @@ private Q_SLOTS:
         QFETCH(quint32, mode);
         QFETCH(bool, isDirectory);
         QFETCH(QString, permissions);
-        const FileItem item = FileItem::fromEntry(QStringLiteral("/etc"), entry(QStringLiteral("hosts"), mode, 42), {});
+        const FileItem item = FileItem::fromEntry(
+            QStringLiteral("/etc"), entry(QStringLiteral("hosts"), mode, 42), {});
         QCOMPARE(item.isDirectory, isDirectory);
         QCOMPARE(item.permissions, permissions);
         QCOMPARE(item.size, qint64(42));
@@ -101,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(dated.modified, QDateTime::fromSecsSinceEpoch(1700000000));
         QCOMPARE(dated.modified.timeSpec(), Qt::LocalTime);
 
-        const FileItem undated = FileItem::fromEntry(QStringLiteral("/"), entry(QStringLiteral("b"), regular), now);
+        const FileItem undated
+            = FileItem::fromEntry(QStringLiteral("/"), entry(QStringLiteral("b"), regular), now);
         QCOMPARE(undated.modified, now);
         QCOMPARE(undated.size, qint64(0));
 
@@ -124,7 +130,9 @@ private Q_SLOTS:
                                 entry(QStringLiteral(".."), directory | 0755),
                                 entry(QStringLiteral("a.txt"), regular | 0644)}
             << QStringList{QStringLiteral("A"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}
-            << QStringList{QStringLiteral("/srv/A"), QStringLiteral("/srv/a.txt"), QStringLiteral("/srv/b.txt")};
+            << QStringList{QStringLiteral("/srv/A"),
+                           QStringLiteral("/srv/a.txt"),
+                           QStringLiteral("/srv/b.txt")};
         QTest::newRow("root joins without a double slash")
             << QStringLiteral("/")
             << QList<SftpEntry>{entry(QStringLiteral("etc"), directory | 0755),
@@ -137,13 +145,21 @@ private Q_SLOTS:
                                 entry(QStringLiteral("zeta"), directory | 0755),
                                 entry(QStringLiteral("Alpha"), regular | 0644)}
             << QStringList{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("lib")}
-            << QStringList{QStringLiteral("/zeta"), QStringLiteral("/Alpha"), QStringLiteral("/lib")};
+            << QStringList{
+                   QStringLiteral("/zeta"), QStringLiteral("/Alpha"), QStringLiteral("/lib")};
         QTest::newRow("lower-cased names compare by code unit")
             << QStringLiteral("/d")
-            << QList<SftpEntry>{entry(QStringLiteral("_x"), regular), entry(QStringLiteral("Zed"), regular),
-                                entry(QStringLiteral("ábc"), regular), entry(QStringLiteral("10"), regular)}
-            << QStringList{QStringLiteral("10"), QStringLiteral("_x"), QStringLiteral("Zed"), QStringLiteral("ábc")}
-            << QStringList{QStringLiteral("/d/10"), QStringLiteral("/d/_x"), QStringLiteral("/d/Zed"),
+            << QList<SftpEntry>{entry(QStringLiteral("_x"), regular),
+                                entry(QStringLiteral("Zed"), regular),
+                                entry(QStringLiteral("ábc"), regular),
+                                entry(QStringLiteral("10"), regular)}
+            << QStringList{QStringLiteral("10"),
+                           QStringLiteral("_x"),
+                           QStringLiteral("Zed"),
+                           QStringLiteral("ábc")}
+            << QStringList{QStringLiteral("/d/10"),
+                           QStringLiteral("/d/_x"),
+                           QStringLiteral("/d/Zed"),
                            QStringLiteral("/d/ábc")};
     }
 
@@ -153,7 +169,8 @@ private Q_SLOTS:
         QFETCH(QList<SftpEntry>, entries);
         QFETCH(QStringList, order);
         QFETCH(QStringList, paths);
-        const QList<FileItem> items = FileItem::listing(directory, entries, QDateTime::currentDateTime());
+        const QList<FileItem> items
+            = FileItem::listing(directory, entries, QDateTime::currentDateTime());
         QCOMPARE(names(items), order);
         QStringList itemPaths;
         for (const FileItem &item : items)
@@ -166,15 +183,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("trail");
         QTest::addColumn<QString>("parent");
-        QTest::newRow("root") << QStringLiteral("/") << QStringList{QStringLiteral("/")} << QStringLiteral("/");
-        QTest::newRow("one level") << QStringLiteral("/home")
-                                   << QStringList{QStringLiteral("/"), QStringLiteral("/home")}
-                                   << QStringLiteral("/");
-        QTest::newRow("/var/log/nginx")
-            << QStringLiteral("/var/log/nginx")
-            << QStringList{QStringLiteral("/"), QStringLiteral("/var"), QStringLiteral("/var/log"),
-                           QStringLiteral("/var/log/nginx")}
-            << QStringLiteral("/var/log");
+        QTest::newRow("root") << QStringLiteral("/") << QStringList{QStringLiteral("/")}
+                              << QStringLiteral("/");
+        QTest::newRow("one level")
+            << QStringLiteral("/home") << QStringList{QStringLiteral("/"), QStringLiteral("/home")}
+            << QStringLiteral("/");
+        QTest::newRow("/var/log/nginx") << QStringLiteral("/var/log/nginx")
+                                        << QStringList{QStringLiteral("/"),
+                                                       QStringLiteral("/var"),
+                                                       QStringLiteral("/var/log"),
+                                                       QStringLiteral("/var/log/nginx")}
+                                        << QStringLiteral("/var/log");
     }
 
     void breadcrumbs()
@@ -216,7 +235,8 @@ private Q_SLOTS:
     {
         const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
         QCOMPARE(relativeDate(now.addDays(-8), now), QStringLiteral("3/7/2024"));
-        QCOMPARE(relativeDate(QDateTime(QDate(2023, 11, 20), QTime(9, 5)), now), QStringLiteral("11/20/2023"));
+        QCOMPARE(relativeDate(QDateTime(QDate(2023, 11, 20), QTime(9, 5)), now),
+                 QStringLiteral("11/20/2023"));
     }
 
     void fileKinds_data()
@@ -233,7 +253,8 @@ private Q_SLOTS:
         QTest::newRow("main.py") << QStringLiteral("main.py") << FileKind::sourceCode;
         QTest::newRow("data.json") << QStringLiteral("data.json") << FileKind::structuredData;
         QTest::newRow("compose.yml") << QStringLiteral("compose.yml") << FileKind::configuration;
-        QTest::newRow("name without dot that is an extension") << QStringLiteral("txt") << FileKind::document;
+        QTest::newRow("name without dot that is an extension")
+            << QStringLiteral("txt") << FileKind::document;
         QTest::newRow("trailing dot") << QStringLiteral("notes.") << FileKind::generic;
         QTest::newRow("hidden file") << QStringLiteral(".bashrc") << FileKind::generic;
     }

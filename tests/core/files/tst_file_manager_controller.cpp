@@ -76,7 +76,8 @@ private:
 
     void connectAndList(const QString &path = QStringLiteral("/"))
     {
-        m_navigator.stack.append({QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv-1")});
+        m_navigator.stack.append(
+            {QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv-1")});
         controller().onInit();
         awaitTask(controller().connect());
         if (path != QLatin1String("/"))
@@ -116,16 +117,20 @@ private Q_SLOTS:
 
     void connectListsTheRoot()
     {
-        m_navigator.stack.append({QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv-1")});
+        m_navigator.stack.append(
+            {QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv-1")});
         controller().onInit();
         QCOMPARE(controller().serverId(), QStringLiteral("srv-1"));
         QSignalSpy loading(m_controller.get(), &FileManagerController::isLoadingChanged);
         awaitTask(controller().connect());
-        QCOMPARE(server().log, (QStringList{QStringLiteral("connect srv-1"), QStringLiteral("listdir /")}));
+        QCOMPARE(server().log,
+                 (QStringList{QStringLiteral("connect srv-1"), QStringLiteral("listdir /")}));
         QVERIFY(controller().isConnected());
         QVERIFY(!controller().isLoading());
         QVERIFY(loading.count() >= 2);
-        QCOMPARE(fileNames(controller()), (QStringList{QStringLiteral("home"), QStringLiteral("tmp"), QStringLiteral("var")}));
+        QCOMPARE(
+            fileNames(controller()),
+            (QStringList{QStringLiteral("home"), QStringLiteral("tmp"), QStringLiteral("var")}));
         QCOMPARE(controller().currentPath(), QStringLiteral("/"));
         QCOMPARE(controller().breadcrumbs(), QStringList{QStringLiteral("/")});
         QVERIFY(m_toaster.toasts.isEmpty());
@@ -134,12 +139,14 @@ private Q_SLOTS:
     void failedConnectShowsTheConnectionError()
     {
         server().failing << QStringLiteral("connect");
-        m_navigator.stack.append({QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv-1")});
+        m_navigator.stack.append(
+            {QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv-1")});
         controller().onInit();
         awaitTask(controller().connect());
         QVERIFY(!controller().isConnected());
         QVERIFY(!controller().isLoading());
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to connect: Exception: refused: connect srv-1"));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to connect: Exception: refused: connect srv-1"));
         // Nothing is listed without a session.
         awaitTask(controller().listDirectory(QStringLiteral("/var")));
         QCOMPARE(server().log, QStringList{QStringLiteral("connect srv-1")});
@@ -158,16 +165,20 @@ private Q_SLOTS:
 
         awaitTask(controller().listDirectory(QStringLiteral("/var/log")));
         QCOMPARE(controller().currentPath(), QStringLiteral("/var/log"));
-        QCOMPARE(controller().breadcrumbs(),
-                 (QStringList{QStringLiteral("/"), QStringLiteral("/var"), QStringLiteral("/var/log")}));
-        QCOMPARE(itemAt(controller(), QStringLiteral("syslog")).path, QStringLiteral("/var/log/syslog"));
+        QCOMPARE(
+            controller().breadcrumbs(),
+            (QStringList{QStringLiteral("/"), QStringLiteral("/var"), QStringLiteral("/var/log")}));
+        QCOMPARE(itemAt(controller(), QStringLiteral("syslog")).path,
+                 QStringLiteral("/var/log/syslog"));
 
         awaitTask(controller().navigateUp());
         QCOMPARE(controller().currentPath(), QStringLiteral("/var"));
         awaitTask(controller().navigateUp());
         QCOMPARE(controller().currentPath(), QStringLiteral("/"));
-        QCOMPARE(server().log, (QStringList{QStringLiteral("listdir /var/log"), QStringLiteral("listdir /var"),
-                                            QStringLiteral("listdir /")}));
+        QCOMPARE(server().log,
+                 (QStringList{QStringLiteral("listdir /var/log"),
+                              QStringLiteral("listdir /var"),
+                              QStringLiteral("listdir /")}));
     }
 
     void failedListingKeepsTheLastGoodOne()
@@ -176,10 +187,12 @@ private Q_SLOTS:
         const QList<FileItem> before = controller().files();
         awaitTask(controller().listDirectory(QStringLiteral("/missing")));
         QCOMPARE(m_toaster.last(),
-                 QStringLiteral("Error|Failed to list directory: Exception: Cannot list /missing: no such file or directory"));
+                 QStringLiteral("Error|Failed to list directory: Exception: Cannot list /missing: "
+                                "no such file or directory"));
         QCOMPARE(controller().currentPath(), QStringLiteral("/var"));
         QCOMPARE(controller().files(), before);
-        QCOMPARE(controller().breadcrumbs(), (QStringList{QStringLiteral("/"), QStringLiteral("/var")}));
+        QCOMPARE(controller().breadcrumbs(),
+                 (QStringList{QStringLiteral("/"), QStringLiteral("/var")}));
         QVERIFY(!controller().isLoading());
     }
 
@@ -191,10 +204,15 @@ private Q_SLOTS:
         connectAndList(QStringLiteral("/tmp"));
         m_fileDialogs.confirmAnswers = {true};
         awaitTask(controller().deleteFile(itemAt(controller(), QStringLiteral("x"))));
-        QCOMPARE(m_fileDialogs.asked, QStringList{QStringLiteral("Delete|Delete \"x\"?|Delete|Cancel")});
-        QCOMPARE(server().log, (QStringList{QStringLiteral("listdir /tmp/x"), QStringLiteral("listdir /tmp/x/y"),
-                                            QStringLiteral("remove /tmp/x/y/z.txt"), QStringLiteral("rmdir /tmp/x/y"),
-                                            QStringLiteral("rmdir /tmp/x"), QStringLiteral("listdir /tmp")}));
+        QCOMPARE(m_fileDialogs.asked,
+                 QStringList{QStringLiteral("Delete|Delete \"x\"?|Delete|Cancel")});
+        QCOMPARE(server().log,
+                 (QStringList{QStringLiteral("listdir /tmp/x"),
+                              QStringLiteral("listdir /tmp/x/y"),
+                              QStringLiteral("remove /tmp/x/y/z.txt"),
+                              QStringLiteral("rmdir /tmp/x/y"),
+                              QStringLiteral("rmdir /tmp/x"),
+                              QStringLiteral("listdir /tmp")}));
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
         QVERIFY(controller().files().isEmpty());
         QVERIFY(!controller().isLoading());
@@ -210,9 +228,12 @@ private Q_SLOTS:
         server().failing << QStringLiteral("remove /tmp/x/b");
         m_fileDialogs.confirmAnswers = {true};
         awaitTask(controller().deleteFile(itemAt(controller(), QStringLiteral("x"))));
-        QCOMPARE(server().log, (QStringList{QStringLiteral("listdir /tmp/x"), QStringLiteral("remove /tmp/x/a"),
-                                            QStringLiteral("remove /tmp/x/b")}));
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to delete: Exception: refused: remove /tmp/x/b"));
+        QCOMPARE(server().log,
+                 (QStringList{QStringLiteral("listdir /tmp/x"),
+                              QStringLiteral("remove /tmp/x/a"),
+                              QStringLiteral("remove /tmp/x/b")}));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to delete: Exception: refused: remove /tmp/x/b"));
         QVERIFY(!server().exists(QStringLiteral("/tmp/x/a")));
         QVERIFY(server().exists(QStringLiteral("/tmp/x/c")));
         QVERIFY(!controller().isLoading());
@@ -238,22 +259,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("closes");
         QTest::addColumn<QString>("toast");
         QTest::newRow("same name sends nothing")
-            << QStringList{QStringLiteral("syslog")} << QStringList{} << QStringList{} << QList<bool>{true} << QString();
-        QTest::newRow("blanks send nothing")
-            << QStringList{QStringLiteral("   ")} << QStringList{} << QStringList{} << QList<bool>{true} << QString();
+            << QStringList{QStringLiteral("syslog")} << QStringList{} << QStringList{}
+            << QList<bool>{true} << QString();
+        QTest::newRow("blanks send nothing") << QStringList{QStringLiteral("   ")} << QStringList{}
+                                             << QStringList{} << QList<bool>{true} << QString();
         QTest::newRow("surrounding blanks are trimmed")
             << QStringList{QStringLiteral("  messages ")} << QStringList{}
-            << QStringList{QStringLiteral("rename /var/log/syslog /var/log/messages"), QStringLiteral("listdir /var/log")}
+            << QStringList{QStringLiteral("rename /var/log/syslog /var/log/messages"),
+                           QStringLiteral("listdir /var/log")}
             << QList<bool>{true} << QStringLiteral("Success|Renamed successfully");
         QTest::newRow("a refused name keeps the dialog open for another")
             << QStringList{QStringLiteral("taken"), QStringLiteral("free")}
             << QStringList{QStringLiteral("rename /var/log/syslog /var/log/taken")}
             << QStringList{QStringLiteral("rename /var/log/syslog /var/log/taken"),
-                           QStringLiteral("rename /var/log/syslog /var/log/free"), QStringLiteral("listdir /var/log")}
+                           QStringLiteral("rename /var/log/syslog /var/log/free"),
+                           QStringLiteral("listdir /var/log")}
             << QList<bool>{false, true} << QStringLiteral("Success|Renamed successfully");
         QTest::newRow("a refused name shows nothing")
             << QStringList{QStringLiteral("taken")} << QStringList{QStringLiteral("rename")}
-            << QStringList{QStringLiteral("rename /var/log/syslog /var/log/taken")} << QList<bool>{false} << QString();
+            << QStringList{QStringLiteral("rename /var/log/syslog /var/log/taken")}
+            << QList<bool>{false} << QString();
     }
 
     void rename()
@@ -267,7 +292,8 @@ private Q_SLOTS:
         server().failing = failing;
         m_fileDialogs.names.assign(typed.cbegin(), typed.cend());
         awaitTask(controller().renameFile(itemAt(controller(), QStringLiteral("syslog"))));
-        QCOMPARE(m_fileDialogs.asked, QStringList{QStringLiteral("Rename File|New name|syslog|Rename")});
+        QCOMPARE(m_fileDialogs.asked,
+                 QStringList{QStringLiteral("Rename File|New name|syslog|Rename")});
         QCOMPARE(server().log, requests);
         QCOMPARE(m_fileDialogs.nameResults, closes);
         QCOMPARE(m_toaster.last(), toast);
@@ -277,7 +303,8 @@ private Q_SLOTS:
     {
         connectAndList();
         awaitTask(controller().renameFile(itemAt(controller(), QStringLiteral("var"))));
-        QCOMPARE(m_fileDialogs.asked, QStringList{QStringLiteral("Rename Folder|New name|var|Rename")});
+        QCOMPARE(m_fileDialogs.asked,
+                 QStringList{QStringLiteral("Rename Folder|New name|var|Rename")});
         QVERIFY(m_fileDialogs.nameDialogCancelled);
     }
 
@@ -287,13 +314,15 @@ private Q_SLOTS:
         const FileItem item = itemAt(controller(), QStringLiteral("syslog"));
         awaitTask(controller().viewFileDetails(item));
         QCOMPARE(m_fileDialogs.asked, QStringList{QStringLiteral("syslog")});
-        const QString modified = QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        QCOMPARE(m_fileDialogs.details,
-                 (FileDialogs::DetailRows{{QStringLiteral("Type"), QStringLiteral("File")},
-                                          {QStringLiteral("Size"), QStringLiteral("7 B")},
-                                          {QStringLiteral("Path"), QStringLiteral("/var/log/syslog")},
-                                          {QStringLiteral("Modified"), modified},
-                                          {QStringLiteral("Permissions"), QStringLiteral("644")}}));
+        const QString modified = QDateTime::fromSecsSinceEpoch(1700000000)
+                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        QCOMPARE(
+            m_fileDialogs.details,
+            (FileDialogs::DetailRows{{QStringLiteral("Type"), QStringLiteral("File")},
+                                     {QStringLiteral("Size"), QStringLiteral("7 B")},
+                                     {QStringLiteral("Path"), QStringLiteral("/var/log/syslog")},
+                                     {QStringLiteral("Modified"), modified},
+                                     {QStringLiteral("Permissions"), QStringLiteral("644")}}));
     }
 
     void edit_data()
@@ -306,32 +335,41 @@ private Q_SLOTS:
         const QByteArray utf8 = "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\n";
         const QByteArray latin1 = "caf\xE9 na\xEFve\n";
         QTest::newRow("UTF-8 shown as text and saved as UTF-8")
-            << utf8 << QStringLiteral("grüß €\n") << std::optional<QString>(QStringLiteral("größer € ✓\n"))
-            << QByteArray("gr\xC3\xB6\xC3\x9F" "er \xE2\x82\xAC \xE2\x9C\x93\n") << QStringLiteral("Success|File saved successfully");
+            << utf8 << QStringLiteral("grüß €\n")
+            << std::optional<QString>(QStringLiteral("größer € ✓\n"))
+            << QByteArray("gr\xC3\xB6\xC3\x9F"
+                          "er \xE2\x82\xAC \xE2\x9C\x93\n")
+            << QStringLiteral("Success|File saved successfully");
         QTest::newRow("Latin-1 read byte for byte and saved the same way")
-            << latin1 << QStringLiteral("café naïve\n") << std::optional<QString>(QStringLiteral("café\n"))
-            << QByteArray("caf\xE9\n") << QStringLiteral("Success|File saved successfully");
+            << latin1 << QStringLiteral("café naïve\n")
+            << std::optional<QString>(QStringLiteral("café\n")) << QByteArray("caf\xE9\n")
+            << QStringLiteral("Success|File saved successfully");
         QTest::newRow("a character above 255 is refused in a Latin-1 file")
-            << latin1 << QStringLiteral("café naïve\n") << std::optional<QString>(QStringLiteral("café €\n"))
-            << latin1
-            << QStringLiteral("Error|Failed to open file: Exception: The file is not UTF-8 text, so it can only "
+            << latin1 << QStringLiteral("café naïve\n")
+            << std::optional<QString>(QStringLiteral("café €\n")) << latin1
+            << QStringLiteral("Error|Failed to open file: Exception: The file is not UTF-8 text, "
+                              "so it can only "
                               "hold characters up to U+00FF; \"€\" (U+20AC) cannot be saved in it");
         QTest::newRow("a shorter text leaves no trace of the old tail")
             << QByteArray("one\ntwo\nthree\n") << QStringLiteral("one\ntwo\nthree\n")
             << std::optional<QString>(QStringLiteral("one\n")) << QByteArray("one\n")
             << QStringLiteral("Success|File saved successfully");
         QTest::newRow("Windows line ends are edited as plain breaks and kept")
-            << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n") << std::optional<QString>(QStringLiteral("one\ntwo\nthree\n"))
-            << QByteArray("one\r\ntwo\r\nthree\r\n") << QStringLiteral("Success|File saved successfully");
-        QTest::newRow("mixed line ends are left as they are")
-            << QByteArray("a\r\nb\n") << QStringLiteral("a\r\nb\n") << std::optional<QString>(QStringLiteral("a\r\nb\nc\n"))
-            << QByteArray("a\r\nb\nc\n") << QStringLiteral("Success|File saved successfully");
-        QTest::newRow("emptied text empties the file")
-            << QByteArray("x") << QStringLiteral("x") << std::optional<QString>(QString()) << QByteArray()
+            << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n")
+            << std::optional<QString>(QStringLiteral("one\ntwo\nthree\n"))
+            << QByteArray("one\r\ntwo\r\nthree\r\n")
             << QStringLiteral("Success|File saved successfully");
+        QTest::newRow("mixed line ends are left as they are")
+            << QByteArray("a\r\nb\n") << QStringLiteral("a\r\nb\n")
+            << std::optional<QString>(QStringLiteral("a\r\nb\nc\n")) << QByteArray("a\r\nb\nc\n")
+            << QStringLiteral("Success|File saved successfully");
+        QTest::newRow("emptied text empties the file")
+            << QByteArray("x") << QStringLiteral("x") << std::optional<QString>(QString())
+            << QByteArray() << QStringLiteral("Success|File saved successfully");
         QTest::newRow("a byte order mark survives")
-            << QByteArray("\xEF\xBB\xBFhi") << QStringLiteral("\uFEFFhi") << std::optional<QString>(QStringLiteral("\uFEFFho"))
-            << QByteArray("\xEF\xBB\xBFho") << QStringLiteral("Success|File saved successfully");
+            << QByteArray("\xEF\xBB\xBFhi") << QStringLiteral("\uFEFFhi")
+            << std::optional<QString>(QStringLiteral("\uFEFFho")) << QByteArray("\xEF\xBB\xBFho")
+            << QStringLiteral("Success|File saved successfully");
     }
 
     void edit()
@@ -371,8 +409,10 @@ private Q_SLOTS:
         connectAndList(QStringLiteral("/home"));
         m_fileDialogs.editor = [&](const QString &) { return result; };
         awaitTask(controller().editTextFile(itemAt(controller(), QStringLiteral("a.txt"))));
-        QCOMPARE(server().log, (QStringList{QStringLiteral("open /home/a.txt 1"), QStringLiteral("read /home/a.txt"),
-                                            QStringLiteral("closeFile /home/a.txt")}));
+        QCOMPARE(server().log,
+                 (QStringList{QStringLiteral("open /home/a.txt 1"),
+                              QStringLiteral("read /home/a.txt"),
+                              QStringLiteral("closeFile /home/a.txt")}));
         QVERIFY(m_toaster.toasts.isEmpty());
     }
 
@@ -387,7 +427,9 @@ private Q_SLOTS:
         gone.name = QStringLiteral("gone");
         gone.path = QStringLiteral("/gone");
         awaitTask(controller().editTextFile(gone));
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to open file: Exception: Cannot open /gone: no such file or directory"));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to open file: Exception: Cannot open /gone: no such "
+                                "file or directory"));
         QVERIFY(m_fileDialogs.asked.isEmpty());
         QVERIFY(!controller().isLoading());
     }
@@ -400,11 +442,13 @@ private Q_SLOTS:
         const qint64 piece = ChunkedUpload::pieceSize;
         QTest::newRow("a little over twice the piece size")
             << 2 * piece + 100
-            << QStringList{QStringLiteral("write /tmp/up.bin 0+32768"), QStringLiteral("write /tmp/up.bin 32768+32768"),
+            << QStringList{QStringLiteral("write /tmp/up.bin 0+32768"),
+                           QStringLiteral("write /tmp/up.bin 32768+32768"),
                            QStringLiteral("write /tmp/up.bin 65536+100")}
             << QList<double>{0.0, 32768.0 / 65636, 65536.0 / 65636, 1.0};
         QTest::newRow("exactly one piece")
-            << piece << QStringList{QStringLiteral("write /tmp/up.bin 0+32768")} << QList<double>{0.0, 1.0};
+            << piece << QStringList{QStringLiteral("write /tmp/up.bin 0+32768")}
+            << QList<double>{0.0, 1.0};
         QTest::newRow("empty file") << qint64(0) << QStringList{} << QList<double>{0.0, 1.0};
     }
 
@@ -421,15 +465,19 @@ private Q_SLOTS:
         m_dialogs.fileAnswers = {writeLocal(QStringLiteral("up.bin"), content)};
         QList<double> seen;
         QList<bool> uploading;
-        QObject::connect(m_controller.get(), &FileManagerController::uploadProgressChanged, m_controller.get(), [&] {
-            seen << controller().uploadProgress();
-        });
-        QObject::connect(m_controller.get(), &FileManagerController::isUploadingChanged, m_controller.get(), [&] {
-            uploading << controller().isUploading();
-        });
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] { seen << controller().uploadProgress(); });
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::isUploadingChanged,
+                         m_controller.get(),
+                         [&] { uploading << controller().isUploading(); });
         awaitTask(controller().uploadFile());
         QCOMPARE(matching(server().log, QStringLiteral("write")), writes);
-        QCOMPARE(server().log.first(), QStringLiteral("open /tmp/up.bin %1").arg(SftpOpen::create | SftpOpen::write | SftpOpen::truncate));
+        QCOMPARE(server().log.first(),
+                 QStringLiteral("open /tmp/up.bin %1")
+                     .arg(SftpOpen::create | SftpOpen::write | SftpOpen::truncate));
         QVERIFY(server().log.contains(QStringLiteral("closeFile /tmp/up.bin")));
         QCOMPARE(server().log.last(), QStringLiteral("listdir /tmp"));
         QCOMPARE(server().content(QStringLiteral("/tmp/up.bin")), content);
@@ -456,13 +504,17 @@ private Q_SLOTS:
 
         m_dialogs.fileAnswers = {m_local.filePath(QStringLiteral("absent.bin"))};
         awaitTask(controller().uploadFile());
-        QVERIFY(m_toaster.last().startsWith(QStringLiteral("Error|Failed to upload: Exception: Cannot read ")));
+        QVERIFY(m_toaster.last().startsWith(
+            QStringLiteral("Error|Failed to upload: Exception: Cannot read ")));
         QVERIFY(server().log.isEmpty());
 
         server().failing << QStringLiteral("write /tmp/big.bin 32768");
-        m_dialogs.fileAnswers = {writeLocal(QStringLiteral("big.bin"), QByteArray(5 * ChunkedUpload::pieceSize, 'b'))};
+        m_dialogs.fileAnswers = {
+            writeLocal(QStringLiteral("big.bin"), QByteArray(5 * ChunkedUpload::pieceSize, 'b'))};
         awaitTask(controller().uploadFile());
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to upload: Exception: refused: write /tmp/big.bin 32768+32768"));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral(
+                     "Error|Failed to upload: Exception: refused: write /tmp/big.bin 32768+32768"));
         QCOMPARE(server().openFiles(), 0);
         QVERIFY(!controller().isUploading());
     }
@@ -470,13 +522,18 @@ private Q_SLOTS:
     void uploadCanBeCancelled()
     {
         connectAndList(QStringLiteral("/tmp"));
-        m_dialogs.fileAnswers = {writeLocal(QStringLiteral("big.bin"), QByteArray(64 * ChunkedUpload::pieceSize, 'b'))};
-        QObject::connect(m_controller.get(), &FileManagerController::uploadProgressChanged, m_controller.get(), [&] {
-            if (controller().uploadProgress() > 0.2)
-                controller().cancelUpload();
-        });
+        m_dialogs.fileAnswers = {
+            writeLocal(QStringLiteral("big.bin"), QByteArray(64 * ChunkedUpload::pieceSize, 'b'))};
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] {
+                             if (controller().uploadProgress() > 0.2)
+                                 controller().cancelUpload();
+                         });
         awaitTask(controller().uploadFile());
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to upload: Exception: Transfer cancelled"));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to upload: Exception: Transfer cancelled"));
         QVERIFY(matching(server().log, QStringLiteral("write")).size() < 64);
         QCOMPARE(server().openFiles(), 0);
         QVERIFY(!controller().isUploading());
@@ -488,11 +545,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("failing");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("complete") << QStringList{} << false << QStringLiteral("Success|File downloaded successfully");
-        QTest::newRow("server fails midway") << QStringList{QStringLiteral("piece /tmp/data.bin 8192")} << false
-                                             << QStringLiteral("Error|Failed to download: Exception: refused: piece /tmp/data.bin 8192");
-        QTest::newRow("cancelled") << QStringList{} << true
-                                   << QStringLiteral("Error|Failed to download: Exception: Transfer cancelled");
+        QTest::newRow("complete") << QStringList{} << false
+                                  << QStringLiteral("Success|File downloaded successfully");
+        QTest::newRow("server fails midway")
+            << QStringList{QStringLiteral("piece /tmp/data.bin 8192")} << false
+            << QStringLiteral(
+                   "Error|Failed to download: Exception: refused: piece /tmp/data.bin 8192");
+        QTest::newRow("cancelled")
+            << QStringList{} << true
+            << QStringLiteral("Error|Failed to download: Exception: Transfer cancelled");
     }
 
     void downloadReplacesTheTargetOnlyWhenComplete()
@@ -507,17 +568,21 @@ private Q_SLOTS:
         const QString target = writeLocal(QStringLiteral("data.bin"), "the user's old copy");
         m_dialogs.fileAnswers = {target};
         QList<double> seen;
-        QObject::connect(m_controller.get(), &FileManagerController::downloadProgressChanged, m_controller.get(), [&] {
-            seen << controller().downloadProgress();
-            if (cancel && controller().downloadProgress() > 0)
-                controller().cancelDownload();
-        });
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::downloadProgressChanged,
+                         m_controller.get(),
+                         [&] {
+                             seen << controller().downloadProgress();
+                             if (cancel && controller().downloadProgress() > 0)
+                                 controller().cancelDownload();
+                         });
         awaitTask(controller().downloadFile(itemAt(controller(), QStringLiteral("data.bin"))));
         QCOMPARE(m_dialogs.asked, QStringList{QStringLiteral("Save data.bin")});
         QCOMPARE(m_toaster.last(), toast);
         const bool complete = toast.startsWith(QStringLiteral("Success"));
         QCOMPARE(readAll(target), complete ? remote : QByteArray("the user's old copy"));
-        QTRY_COMPARE(QDir(m_local.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.bin")});
+        QTRY_COMPARE(QDir(m_local.path()).entryList(QDir::Files),
+                     QStringList{QStringLiteral("data.bin")});
         QVERIFY(!controller().isDownloading());
         if (complete)
             QCOMPARE(seen, (QList<double>{4096.0 / 10000, 8192.0 / 10000, 1.0}));
@@ -530,28 +595,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QString>("toast");
         const int createFlags = SftpOpen::write | SftpOpen::create;
-        QTest::newRow("new file") << false << QStringLiteral("new.txt")
-                                  << QStringList{QStringLiteral("open /var/log/new.txt %1").arg(createFlags),
-                                                 QStringLiteral("closeFile /var/log/new.txt"), QStringLiteral("listdir /var/log")}
-                                  << QStringLiteral("Success|File created successfully");
+        QTest::newRow("new file")
+            << false << QStringLiteral("new.txt")
+            << QStringList{QStringLiteral("open /var/log/new.txt %1").arg(createFlags),
+                           QStringLiteral("closeFile /var/log/new.txt"),
+                           QStringLiteral("listdir /var/log")}
+            << QStringLiteral("Success|File created successfully");
         QTest::newRow("existing file keeps its content")
             << false << QStringLiteral("syslog")
             << QStringList{QStringLiteral("open /var/log/syslog %1").arg(createFlags),
-                           QStringLiteral("closeFile /var/log/syslog"), QStringLiteral("listdir /var/log")}
+                           QStringLiteral("closeFile /var/log/syslog"),
+                           QStringLiteral("listdir /var/log")}
             << QStringLiteral("Success|File created successfully");
-        QTest::newRow("name used as typed") << false << QStringLiteral(" spaced ")
-                                            << QStringList{QStringLiteral("open /var/log/ spaced  %1").arg(createFlags),
-                                                           QStringLiteral("closeFile /var/log/ spaced "), QStringLiteral("listdir /var/log")}
-                                            << QStringLiteral("Success|File created successfully");
+        QTest::newRow("name used as typed")
+            << false << QStringLiteral(" spaced ")
+            << QStringList{QStringLiteral("open /var/log/ spaced  %1").arg(createFlags),
+                           QStringLiteral("closeFile /var/log/ spaced "),
+                           QStringLiteral("listdir /var/log")}
+            << QStringLiteral("Success|File created successfully");
         QTest::newRow("new folder") << true << QStringLiteral("archive")
-                                    << QStringList{QStringLiteral("mkdir /var/log/archive"), QStringLiteral("listdir /var/log")}
+                                    << QStringList{QStringLiteral("mkdir /var/log/archive"),
+                                                   QStringLiteral("listdir /var/log")}
                                     << QStringLiteral("Success|Folder created successfully");
-        QTest::newRow("existing folder") << true << QStringLiteral("syslog")
-                                         << QStringList{QStringLiteral("mkdir /var/log/syslog")}
-                                         << QStringLiteral("Error|Failed to create folder: Exception: Cannot create the folder "
-                                                           "/var/log/syslog: file already exists");
-        QTest::newRow("empty file name does nothing") << false << QString() << QStringList{} << QString();
-        QTest::newRow("empty folder name does nothing") << true << QString() << QStringList{} << QString();
+        QTest::newRow("existing folder")
+            << true << QStringLiteral("syslog")
+            << QStringList{QStringLiteral("mkdir /var/log/syslog")}
+            << QStringLiteral("Error|Failed to create folder: Exception: Cannot create the folder "
+                              "/var/log/syslog: file already exists");
+        QTest::newRow("empty file name does nothing")
+            << false << QString() << QStringList{} << QString();
+        QTest::newRow("empty folder name does nothing")
+            << true << QString() << QStringList{} << QString();
     }
 
     void create()
@@ -574,7 +648,9 @@ private Q_SLOTS:
         connectAndList(QStringLiteral("/var/log"));
         server().failing << QStringLiteral("open");
         awaitTask(controller().createFile(QStringLiteral("x")));
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to create file: Exception: refused: open /var/log/x 10"));
+        QCOMPARE(
+            m_toaster.last(),
+            QStringLiteral("Error|Failed to create file: Exception: refused: open /var/log/x 10"));
     }
 
     void closeEndsTheSessionAndSilencesLateResults()
@@ -599,7 +675,6 @@ private:
 };
 
 } // namespace corvane::test
-
 
 QTEST_GUILESS_MAIN(corvane::test::TestFileManagerController)
 #include "tst_file_manager_controller.moc"

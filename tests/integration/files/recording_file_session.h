@@ -72,7 +72,10 @@ public:
         log << QStringLiteral("rename %1 %2").arg(from, to);
         return m_inner->rename(from, to);
     }
-    QCoro::Task<void> download(QString remotePath, QString localPath, Progress onProgress, std::stop_token stop) override
+    QCoro::Task<void> download(QString remotePath,
+                               QString localPath,
+                               Progress onProgress,
+                               std::stop_token stop) override
     {
         log << QStringLiteral("download ") + remotePath;
         return m_inner->download(remotePath, localPath, std::move(onProgress), std::move(stop));

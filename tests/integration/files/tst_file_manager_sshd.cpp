@@ -70,7 +70,10 @@ private:
     FileManagerController &controller() { return *m_controller; }
     QStringList &requests() { return m_session->log; }
 
-    QString local(const QString &name) const { return m_dir.filePath(QStringLiteral("local/") + name); }
+    QString local(const QString &name) const
+    {
+        return m_dir.filePath(QStringLiteral("local/") + name);
+    }
 
     QString writeLocal(const QString &name, const QByteArray &content)
     {
@@ -111,27 +114,35 @@ private Q_SLOTS:
     {
         m_servers = TestServers::load();
         QDir().mkpath(m_dir.filePath(QStringLiteral("local")));
-        m_vault = std::make_unique<EncryptionService>(m_secureStore, QStringLiteral("scrambler key"));
+        m_vault
+            = std::make_unique<EncryptionService>(m_secureStore, QStringLiteral("scrambler key"));
         m_preferences = run(PreferenceStore::open(m_dir.filePath(QStringLiteral("store.json"))));
-        m_storage = std::make_unique<StorageService>(*m_preferences, m_dir.filePath(QStringLiteral("Documents")));
-        ServerModel server = ServerModel::create(QStringLiteral("test"), m_servers->sshHost(), m_servers->sshPort(),
+        m_storage = std::make_unique<StorageService>(*m_preferences,
+                                                     m_dir.filePath(QStringLiteral("Documents")));
+        ServerModel server = ServerModel::create(QStringLiteral("test"),
+                                                 m_servers->sshHost(),
+                                                 m_servers->sshPort(),
                                                  m_servers->sshUser());
         server.password = QStringLiteral("stored in the vault");
         run(m_storage->saveServer(server));
-        run(m_vault->storeCredentials(QStringLiteral("password_") + server.id, m_servers->sshPassword()));
+        run(m_vault->storeCredentials(QStringLiteral("password_") + server.id,
+                                      m_servers->sshPassword()));
         m_serverId = server.id;
-        m_base = QStringLiteral("corvane-files-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        m_base = QStringLiteral("corvane-files-%1")
+                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     }
 
     void init()
     {
-        auto ssh = std::make_unique<SSHService>(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
+        auto ssh = std::make_unique<SSHService>(
+            m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
         auto recording = std::make_unique<RecordingFileSession>(
             std::make_unique<SftpFileSession>(std::move(ssh), *m_storage, *m_vault));
         m_session = recording.get();
         m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), m_serverId}};
         m_controller = std::make_unique<FileManagerController>(
-            FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, m_fileDialogs}, std::move(recording));
+            FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, m_fileDialogs},
+            std::move(recording));
         controller().onInit();
         awaitTask(controller().connect());
         QVERIFY2(controller().isConnected(), qPrintable(m_toaster.last()));
@@ -182,7 +193,8 @@ private Q_SLOTS:
 
         awaitTask(controller().listDirectory(QStringLiteral("/etc")));
         QCOMPARE(item(QStringLiteral("hostname")).path, QStringLiteral("/etc/hostname"));
-        QCOMPARE(controller().breadcrumbs(), (QStringList{QStringLiteral("/"), QStringLiteral("/etc")}));
+        QCOMPARE(controller().breadcrumbs(),
+                 (QStringList{QStringLiteral("/"), QStringLiteral("/etc")}));
         awaitTask(controller().navigateUp());
         QCOMPARE(controller().currentPath(), QStringLiteral("/"));
         QVERIFY(m_toaster.toasts.isEmpty());
@@ -201,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|Folder created successfully"));
         QVERIFY(item(QStringLiteral("folder")).isDirectory);
         awaitTask(controller().createFolder(QStringLiteral("folder")));
-        QVERIFY(m_toaster.last().startsWith(QStringLiteral("Error|Failed to create folder: Exception: ")));
+        QVERIFY(m_toaster.last().startsWith(
+            QStringLiteral("Error|Failed to create folder: Exception: ")));
         QCOMPARE(controller().currentPath(), QStringLiteral("/tmp/") + m_base);
     }
 
@@ -235,10 +248,13 @@ private Q_SLOTS:
         m_fileDialogs.confirmAnswers = {true};
         awaitTask(controller().deleteFile(item(QStringLiteral("x"))));
         const QString x = QStringLiteral("/tmp/%1/x").arg(m_base);
-        QCOMPARE(requests(), (QStringList{QStringLiteral("listdir ") + x, QStringLiteral("listdir ") + x + QStringLiteral("/y"),
-                                          QStringLiteral("remove ") + x + QStringLiteral("/y/z.txt"),
-                                          QStringLiteral("rmdir ") + x + QStringLiteral("/y"), QStringLiteral("rmdir ") + x,
-                                          QStringLiteral("listdir /tmp/") + m_base}));
+        QCOMPARE(requests(),
+                 (QStringList{QStringLiteral("listdir ") + x,
+                              QStringLiteral("listdir ") + x + QStringLiteral("/y"),
+                              QStringLiteral("remove ") + x + QStringLiteral("/y/z.txt"),
+                              QStringLiteral("rmdir ") + x + QStringLiteral("/y"),
+                              QStringLiteral("rmdir ") + x,
+                              QStringLiteral("listdir /tmp/") + m_base}));
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
         QVERIFY(item(QStringLiteral("x")).name.isEmpty());
     }
@@ -249,10 +265,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 100\nzweite Zeile\n") << QStringLiteral("Grüße € 100\nzweite Zeile\n")
-                               << QStringLiteral("Grüße € 200 ✓\n") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 200 \xE2\x9C\x93\n");
-        QTest::newRow("Latin-1") << QByteArray("caf\xE9\nna\xEFve\nlong tail to be cut\n") << QStringLiteral("café\nnaïve\nlong tail to be cut\n")
-                                 << QStringLiteral("café crème\n") << QByteArray("caf\xE9 cr\xE8me\n");
+        QTest::newRow("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                             "e \xE2\x82\xAC 100\nzweite Zeile\n")
+                               << QStringLiteral("Grüße € 100\nzweite Zeile\n")
+                               << QStringLiteral("Grüße € 200 ✓\n")
+                               << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                             "e \xE2\x82\xAC 200 \xE2\x9C\x93\n");
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9\nna\xEFve\nlong tail to be cut\n")
+                                 << QStringLiteral("café\nnaïve\nlong tail to be cut\n")
+                                 << QStringLiteral("café crème\n")
+                                 << QByteArray("caf\xE9 cr\xE8me\n");
     }
 
     void editsAndSaves()
@@ -283,7 +305,9 @@ private Q_SLOTS:
         const qint64 piece = ChunkedUpload::pieceSize;
         QTest::newRow("a little over twice the piece size")
             << 2 * piece + 1000
-            << QStringList{QStringLiteral("write 0+32768"), QStringLiteral("write 32768+32768"), QStringLiteral("write 65536+1000")};
+            << QStringList{QStringLiteral("write 0+32768"),
+                           QStringLiteral("write 32768+32768"),
+                           QStringLiteral("write 65536+1000")};
         QTest::newRow("empty") << qint64(0) << QStringList{};
     }
 
@@ -307,7 +331,9 @@ private Q_SLOTS:
         const QString source = writeLocal(QStringLiteral("large.bin"), randomBytes(size));
         m_dialogs.fileAnswers = {source};
         QList<double> uploadSteps;
-        QObject::connect(m_controller.get(), &FileManagerController::uploadProgressChanged, m_controller.get(),
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
                          [&] { uploadSteps << controller().uploadProgress(); });
         awaitTask(controller().uploadFile(), 240000);
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
@@ -318,7 +344,9 @@ private Q_SLOTS:
         const QString target = local(QStringLiteral("large-back.bin"));
         m_dialogs.fileAnswers = {target};
         QList<double> downloadSteps;
-        QObject::connect(m_controller.get(), &FileManagerController::downloadProgressChanged, m_controller.get(),
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::downloadProgressChanged,
+                         m_controller.get(),
                          [&] { downloadSteps << controller().downloadProgress(); });
         awaitTask(controller().downloadFile(item(QStringLiteral("large.bin"))), 240000);
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File downloaded successfully"));
@@ -327,7 +355,9 @@ private Q_SLOTS:
         QVERIFY(downloadSteps.size() > 3);
         QCOMPARE(downloadSteps.last(), 1.0);
         QCOMPARE(sha256Of(target), sha256Of(source));
-        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("local"))).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("local")))
+                     .entryList({QStringLiteral("*.part")}, QDir::Files),
+                 QStringList());
     }
 
     void failedOrCancelledDownloadKeepsTheTarget()
@@ -336,26 +366,32 @@ private Q_SLOTS:
         const QString target = writeLocal(QStringLiteral("precious.bin"), "the user's own file");
 
         m_dialogs.fileAnswers = {target};
-        QObject::connect(m_controller.get(), &FileManagerController::downloadProgressChanged, m_controller.get(), [&] {
-            if (controller().downloadProgress() > 0)
-                controller().cancelDownload();
-        });
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::downloadProgressChanged,
+                         m_controller.get(),
+                         [&] {
+                             if (controller().downloadProgress() > 0)
+                                 controller().cancelDownload();
+                         });
         awaitTask(controller().downloadFile(item(QStringLiteral("medium.bin"))), 240000);
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to download: Exception: Transfer cancelled"));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to download: Exception: Transfer cancelled"));
         QCOMPARE(readFile(target), QByteArray("the user's own file"));
 
         FileItem missing = item(QStringLiteral("medium.bin"));
         missing.path += QStringLiteral(".gone");
         m_dialogs.fileAnswers = {target};
         awaitTask(controller().downloadFile(missing));
-        QVERIFY(m_toaster.last().startsWith(QStringLiteral("Error|Failed to download: Exception: Cannot open ")));
+        QVERIFY(m_toaster.last().startsWith(
+            QStringLiteral("Error|Failed to download: Exception: Cannot open ")));
         QCOMPARE(readFile(target), QByteArray("the user's own file"));
-        QTRY_COMPARE(QDir(m_dir.filePath(QStringLiteral("local"))).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QTRY_COMPARE(QDir(m_dir.filePath(QStringLiteral("local")))
+                         .entryList({QStringLiteral("*.part")}, QDir::Files),
+                     QStringList());
     }
 };
 
 } // namespace corvane::test
-
 
 QTEST_GUILESS_MAIN(corvane::test::TestFileManagerSshd)
 #include "tst_file_manager_sshd.moc"

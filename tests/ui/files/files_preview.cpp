@@ -36,21 +36,33 @@ struct Stage
         window.resize(width, 640);
         auto session = std::make_unique<test::FakeFileSession>();
         server = session.get();
-        const QStringList folders{QStringLiteral("/etc"), QStringLiteral("/home"), QStringLiteral("/var"),
-                                  QStringLiteral("/var/log"), QStringLiteral("/var/log/nginx"), QStringLiteral("/srv")};
+        const QStringList folders{QStringLiteral("/etc"),
+                                  QStringLiteral("/home"),
+                                  QStringLiteral("/var"),
+                                  QStringLiteral("/var/log"),
+                                  QStringLiteral("/var/log/nginx"),
+                                  QStringLiteral("/srv")};
         for (const QString &folder : folders)
             server->addDirectory(folder);
-        const std::pair<const char *, int> files[] = {
-            {"/README.md", 2400}, {"/backup-2024-03-01.tar.gz", 73400320}, {"/compose.yml", 880},
-            {"/holiday photo from the beach.jpg", 2400000}, {"/main.py", 12000}, {"/report.PDF", 1048576},
-            {"/settings.json", 512}, {"/song.mp3", 5300000}, {"/Makefile", 1023}, {"/a-really-long-file-name-that-goes-on-and-on.txt", 64}};
+        const std::pair<const char *, int> files[]
+            = {{"/README.md", 2400},
+               {"/backup-2024-03-01.tar.gz", 73400320},
+               {"/compose.yml", 880},
+               {"/holiday photo from the beach.jpg", 2400000},
+               {"/main.py", 12000},
+               {"/report.PDF", 1048576},
+               {"/settings.json", 512},
+               {"/song.mp3", 5300000},
+               {"/Makefile", 1023},
+               {"/a-really-long-file-name-that-goes-on-and-on.txt", 64}};
         for (const auto &[path, size] : files)
             server->addFile(QString::fromUtf8(path), QByteArray(size, 'x'));
         if (failing)
             server->failing << QStringLiteral("connect");
         navigator.stack = {{QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv")}};
         controller = std::make_unique<FileManagerController>(
-            FileManagerController::Ports{navigator, toaster, dialogs, fileDialogs}, std::move(session));
+            FileManagerController::Ports{navigator, toaster, dialogs, fileDialogs},
+            std::move(session));
         controller->onInit();
         screen = new ui::FileManagerScreen(*controller, navigator, &window);
         auto *layout = new QVBoxLayout(&window);
@@ -71,7 +83,8 @@ void save(QWidget &window, const QString &folder, const QString &name)
 void renderAll(const QString &folder, const QString &theme)
 {
     for (const int width : {600, 1000}) {
-        const QString prefix = theme + QStringLiteral("-") + QString::number(width) + QStringLiteral("-");
+        const QString prefix
+            = theme + QStringLiteral("-") + QString::number(width) + QStringLiteral("-");
         {
             Stage stage(width, false);
             save(stage.window, folder, prefix + QStringLiteral("root"));
@@ -109,7 +122,8 @@ void renderAll(const QString &folder, const QString &theme)
             local.close();
             stage.dialogs.fileAnswers = {local.fileName()};
             auto uploading = stage.controller->uploadFile();
-            static_cast<void>(QTest::qWaitFor([&] { return stage.controller->uploadProgress() > 0.4; }, 20000));
+            static_cast<void>(
+                QTest::qWaitFor([&] { return stage.controller->uploadProgress() > 0.4; }, 20000));
             save(stage.window, folder, prefix + QStringLiteral("uploading"));
             test::awaitTask(std::move(uploading));
             auto listing = stage.controller->listDirectory(QStringLiteral("/var"));
@@ -118,8 +132,11 @@ void renderAll(const QString &folder, const QString &theme)
         }
         {
             Stage stage(width, false);
-            ui::TextEditorScreen editor(stage.window, QStringLiteral("compose.yml"),
-                                        QStringLiteral("services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"80:80\"\n"));
+            ui::TextEditorScreen editor(
+                stage.window,
+                QStringLiteral("compose.yml"),
+                QStringLiteral(
+                    "services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"80:80\"\n"));
             editor.present();
             save(stage.window, folder, prefix + QStringLiteral("editor"));
         }
@@ -131,7 +148,8 @@ void renderAll(const QString &folder, const QString &theme)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots/files");
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots/files");
     QDir().mkpath(folder);
     ui::ThemeApplier theme(app);
     theme.apply(core::ThemeController::ThemeMode::light);

@@ -41,33 +41,38 @@ template<class T>
 T *shown(QWidget &window)
 {
     T *found = nullptr;
-    static_cast<void>(QTest::qWaitFor([&] {
-        for (T *candidate : window.findChildren<T *>()) {
-            if (candidate->isVisible())
-                found = candidate;
-        }
-        return found != nullptr;
-    }, 2000));
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            for (T *candidate : window.findChildren<T *>()) {
+                if (candidate->isVisible())
+                    found = candidate;
+            }
+            return found != nullptr;
+        },
+        2000));
     return found;
 }
 
 template<class T>
 bool noneShown(QWidget &window)
 {
-    return QTest::qWaitFor([&] {
-        for (T *candidate : window.findChildren<T *>()) {
-            if (candidate->isVisible())
-                return false;
-        }
-        return true;
-    }, 2000);
+    return QTest::qWaitFor(
+        [&] {
+            for (T *candidate : window.findChildren<T *>()) {
+                if (candidate->isVisible())
+                    return false;
+            }
+            return true;
+        },
+        2000);
 }
 
 QStringList crumbTexts(const ui::BreadcrumbBar &bar)
 {
     QStringList texts;
     for (const QToolButton *crumb : bar.crumbs())
-        texts << crumb->text() + (crumb->property("current").toBool() ? QStringLiteral("*") : QString());
+        texts << crumb->text()
+                     + (crumb->property("current").toBool() ? QStringLiteral("*") : QString());
     return texts;
 }
 
@@ -113,7 +118,8 @@ private:
     {
         const int index = indexOf(name);
         QVERIFY2(index >= 0, qPrintable(name));
-        QTest::mouseClick(entries().viewport(), Qt::LeftButton, {}, entries().itemRect(index).center());
+        QTest::mouseClick(
+            entries().viewport(), Qt::LeftButton, {}, entries().itemRect(index).center());
     }
 
     void build(int width, bool failConnect = false)
@@ -134,7 +140,8 @@ private:
             server().failing << QStringLiteral("connect");
         m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv")}};
         m_controller = std::make_unique<FileManagerController>(
-            FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, *m_fileDialogs}, std::move(session));
+            FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, *m_fileDialogs},
+            std::move(session));
         m_controller->onInit();
         m_screen = new FileManagerScreen(*m_controller, m_navigator, m_window.get());
         auto *layout = new QVBoxLayout(m_window.get());
@@ -183,12 +190,14 @@ private Q_SLOTS:
             for (int column = 1; column < FileEntriesView::gridColumns; ++column) {
                 const QRect cell = entries().itemRect(column);
                 QCOMPARE(cell.top(), first.top());
-                QCOMPARE(cell.left() - entries().itemRect(column - 1).right() - 1, FileEntriesView::gridSpacing);
+                QCOMPARE(cell.left() - entries().itemRect(column - 1).right() - 1,
+                         FileEntriesView::gridSpacing);
             }
             const QRect below = entries().itemRect(FileEntriesView::gridColumns);
             QCOMPARE(below.left(), first.left());
             QCOMPARE(below.top() - first.bottom() - 1, FileEntriesView::gridSpacing);
-            QVERIFY(qAbs(double(first.width()) / first.height() - FileEntriesView::gridAspect) < 0.02);
+            QVERIFY(qAbs(double(first.width()) / first.height() - FileEntriesView::gridAspect)
+                    < 0.02);
         } else {
             QCOMPARE(entries().itemRect(1).left(), first.left());
             QVERIFY(entries().itemRect(1).top() > first.bottom());
@@ -205,9 +214,13 @@ private Q_SLOTS:
         build(600);
         QCOMPARE(crumbTexts(*m_screen->breadcrumbBar()), QStringList{QStringLiteral("Root*")});
         test::awaitTask(controller().listDirectory(QStringLiteral("/var/log")));
-        QCOMPARE(crumbTexts(*m_screen->breadcrumbBar()),
-                 (QStringList{QStringLiteral("Root"), QStringLiteral("var"), QStringLiteral("log*")}));
-        QCOMPARE(m_screen->breadcrumbBar()->findChildren<QLabel *>(QStringLiteral("crumbChevron")).size(), 2);
+        QCOMPARE(
+            crumbTexts(*m_screen->breadcrumbBar()),
+            (QStringList{QStringLiteral("Root"), QStringLiteral("var"), QStringLiteral("log*")}));
+        QCOMPARE(m_screen->breadcrumbBar()
+                     ->findChildren<QLabel *>(QStringLiteral("crumbChevron"))
+                     .size(),
+                 2);
 
         QTest::mouseClick(m_screen->breadcrumbBar()->crumbs().at(1), Qt::LeftButton);
         QTRY_COMPARE(controller().currentPath(), QStringLiteral("/var"));
@@ -237,8 +250,11 @@ private Q_SLOTS:
         auto *sheet = shown<ui::FileOptionsSheet>(*m_window);
         QVERIFY(sheet);
         QCOMPARE(buttonTexts(sheet->optionButtons()),
-                 (QStringList{QStringLiteral("Download"), QStringLiteral("Edit"), QStringLiteral("Rename"),
-                              QStringLiteral("Details"), QStringLiteral("Delete")}));
+                 (QStringList{QStringLiteral("Download"),
+                              QStringLiteral("Edit"),
+                              QStringLiteral("Rename"),
+                              QStringLiteral("Details"),
+                              QStringLiteral("Delete")}));
         // Details: the sheet closes before the dialog opens.
         QTest::mouseClick(sheet->button(ui::FileOptionsSheet::Option::details), Qt::LeftButton);
         auto *details = shown<ui::DetailsDialog>(*m_window);
@@ -247,7 +263,10 @@ private Q_SLOTS:
         QStringList values;
         for (const QLabel *label : details->findChildren<QLabel *>(QStringLiteral("detailValue")))
             values << label->text();
-        QCOMPARE(values.mid(0, 3), (QStringList{QStringLiteral("File"), QStringLiteral("2.0 KB"), QStringLiteral("/var/log/syslog")}));
+        QCOMPARE(values.mid(0, 3),
+                 (QStringList{QStringLiteral("File"),
+                              QStringLiteral("2.0 KB"),
+                              QStringLiteral("/var/log/syslog")}));
         for (const QLabel *label : details->findChildren<QLabel *>(QStringLiteral("detailLabel")))
             QCOMPARE(label->width(), ui::DetailsDialog::labelWidth);
         QTest::mouseClick(details->closeButton(), Qt::LeftButton);
@@ -270,12 +289,19 @@ private Q_SLOTS:
         server().log.clear();
         const QPoint at = entries().viewport()->rect().center();
         for (int notch = 0; notch < 3; ++notch) {
-            QWheelEvent wheel(at, entries().viewport()->mapToGlobal(at), {}, {0, QWheelEvent::DefaultDeltasPerStep},
-                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at,
+                              entries().viewport()->mapToGlobal(at),
+                              {},
+                              {0, QWheelEvent::DefaultDeltasPerStep},
+                              Qt::NoButton,
+                              {},
+                              Qt::NoScrollPhase,
+                              false);
             QApplication::sendEvent(entries().viewport(), &wheel);
         }
         QTest::qWait(50);
-        QCOMPARE(server().log, refreshes ? QStringList{QStringLiteral("listdir /")} : QStringList{});
+        QCOMPARE(server().log,
+                 refreshes ? QStringList{QStringLiteral("listdir /")} : QStringList{});
     }
 
     void longPressOnAFolderOffersFolderOptions()
@@ -287,7 +313,9 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::mouseRelease(entries().viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(buttonTexts(sheet->optionButtons()),
-                 (QStringList{QStringLiteral("Rename"), QStringLiteral("Details"), QStringLiteral("Delete")}));
+                 (QStringList{QStringLiteral("Rename"),
+                              QStringLiteral("Details"),
+                              QStringLiteral("Delete")}));
         QCOMPARE(controller().currentPath(), QStringLiteral("/"));
         // A tap on the scrim closes the sheet.
         QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
@@ -326,10 +354,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("request");
-        QTest::newRow("file") << QStringLiteral("new_file") << QStringLiteral("New File") << QStringLiteral("Enter file name")
+        QTest::newRow("file") << QStringLiteral("new_file") << QStringLiteral("New File")
+                              << QStringLiteral("Enter file name")
                               << QStringLiteral("open /var/made 10");
         QTest::newRow("folder") << QStringLiteral("new_folder") << QStringLiteral("New Folder")
-                                << QStringLiteral("Enter folder name") << QStringLiteral("mkdir /var/made");
+                                << QStringLiteral("Enter folder name")
+                                << QStringLiteral("mkdir /var/made");
     }
 
     void newFileAndFolderDialogs()
@@ -343,8 +373,10 @@ private Q_SLOTS:
         QStringList values;
         for (QAction *action : m_screen->menu()->actions())
             values << action->text() + QLatin1Char('=') + action->data().toString();
-        QCOMPARE(values, (QStringList{QStringLiteral("New Folder=new_folder"), QStringLiteral("New File=new_file"),
-                                      QStringLiteral("Upload File=upload")}));
+        QCOMPARE(values,
+                 (QStringList{QStringLiteral("New Folder=new_folder"),
+                              QStringLiteral("New File=new_file"),
+                              QStringLiteral("Upload File=upload")}));
         for (QAction *action : m_screen->menu()->actions()) {
             if (action->data().toString() == menuValue)
                 action->trigger();
@@ -384,7 +416,8 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->button(ui::FileOptionsSheet::Option::remove), Qt::LeftButton);
         auto *prompt = shown<QDialog>(*m_window);
         QVERIFY(prompt);
-        QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text(), QStringLiteral("Delete \"notes.txt\"?"));
+        QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text(),
+                 QStringLiteral("Delete \"notes.txt\"?"));
         auto *confirm = prompt->findChild<QPushButton *>(QStringLiteral("confirmButton"));
         QCOMPARE(confirm->text(), QStringLiteral("Delete"));
         QCOMPARE(confirm->property("kind").toString(), QStringLiteral("danger"));
@@ -414,7 +447,8 @@ private Q_SLOTS:
         QVERIFY(!m_screen->loadingOverlay()->isVisible());
         auto listing = controller().listDirectory(QStringLiteral("/var"));
         QVERIFY(m_screen->loadingOverlay()->isVisible());
-        QCOMPARE(m_screen->loadingOverlay()->geometry().size(), m_screen->findChild<QWidget *>(QStringLiteral("fileManagerBody"))->size());
+        QCOMPARE(m_screen->loadingOverlay()->geometry().size(),
+                 m_screen->findChild<QWidget *>(QStringLiteral("fileManagerBody"))->size());
         test::awaitTask(std::move(listing));
         QVERIFY(!m_screen->loadingOverlay()->isVisible());
     }
@@ -428,9 +462,10 @@ private Q_SLOTS:
         local.close();
         m_dialogs.fileAnswers = {local.fileName()};
         QList<QString> percents;
-        QObject::connect(&controller(), &FileManagerController::uploadProgressChanged, m_screen, [&] {
-            percents << m_screen->transferCard()->percentText();
-        });
+        QObject::connect(&controller(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_screen,
+                         [&] { percents << m_screen->transferCard()->percentText(); });
         auto uploading = controller().uploadFile();
         QTRY_VERIFY(m_screen->transferCard()->isVisible());
         QCOMPARE(m_screen->transferCard()->title(), QStringLiteral("Uploading"));
@@ -454,15 +489,22 @@ private Q_SLOTS:
         test::awaitTask(controller().refresh());
         const QString target = m_local.filePath(QStringLiteral("fetched.bin"));
         m_dialogs.fileAnswers = {target};
-        QObject::connect(&controller(), &FileManagerController::downloadProgressChanged, m_screen, [&] {
-            if (controller().downloadProgress() > 0.1 && m_screen->transferCard()->isVisible())
-                QTest::mouseClick(m_screen->transferCard()->cancelButton(), Qt::LeftButton);
-        }, Qt::QueuedConnection);
-        auto downloading = controller().downloadFile(entries().itemAt(indexOf(QStringLiteral("big.bin"))));
+        QObject::connect(
+            &controller(),
+            &FileManagerController::downloadProgressChanged,
+            m_screen,
+            [&] {
+                if (controller().downloadProgress() > 0.1 && m_screen->transferCard()->isVisible())
+                    QTest::mouseClick(m_screen->transferCard()->cancelButton(), Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+        auto downloading
+            = controller().downloadFile(entries().itemAt(indexOf(QStringLiteral("big.bin"))));
         QTRY_VERIFY(m_screen->transferCard()->isVisible());
         QCOMPARE(m_screen->transferCard()->title(), QStringLiteral("Downloading"));
         test::awaitTask(std::move(downloading));
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Failed to download: Exception: Transfer cancelled"));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to download: Exception: Transfer cancelled"));
         QVERIFY(!QFile::exists(target));
         QVERIFY(!m_screen->transferCard()->isVisible());
     }
@@ -472,9 +514,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("chars");
-        QTest::newRow("a, break, b, break") << QStringLiteral("a\nb\n") << QStringLiteral("Lines: 3") << QStringLiteral("Chars: 4");
-        QTest::newRow("empty") << QString() << QStringLiteral("Lines: 1") << QStringLiteral("Chars: 0");
-        QTest::newRow("surrogate pair counts twice") << QStringLiteral("😀") << QStringLiteral("Lines: 1") << QStringLiteral("Chars: 2");
+        QTest::newRow("a, break, b, break")
+            << QStringLiteral("a\nb\n") << QStringLiteral("Lines: 3") << QStringLiteral("Chars: 4");
+        QTest::newRow("empty") << QString() << QStringLiteral("Lines: 1")
+                               << QStringLiteral("Chars: 0");
+        QTest::newRow("surrogate pair counts twice")
+            << QStringLiteral("😀") << QStringLiteral("Lines: 1") << QStringLiteral("Chars: 2");
     }
 
     void editorCountsAndResult()
@@ -503,7 +548,8 @@ private Q_SLOTS:
         server().addFile(QStringLiteral("/crlf.txt"), "one\r\ntwo\r\n");
         test::awaitTask(controller().refresh());
         // Leaving without saving writes nothing.
-        auto editing = controller().editTextFile(entries().itemAt(indexOf(QStringLiteral("notes.txt"))));
+        auto editing
+            = controller().editTextFile(entries().itemAt(indexOf(QStringLiteral("notes.txt"))));
         auto *page = shown<ui::TextEditorScreen>(*m_window);
         QVERIFY(page);
         QCOMPARE(page->editor()->toPlainText(), QStringLiteral("a\nb\n"));
@@ -529,7 +575,8 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         test::awaitTask(std::move(editing));
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
-        QCOMPARE(server().content(QStringLiteral("/notes.txt")), QStringLiteral("größer ✓").toUtf8());
+        QCOMPARE(server().content(QStringLiteral("/notes.txt")),
+                 QStringLiteral("größer ✓").toUtf8());
     }
 };
 
