@@ -72,10 +72,14 @@ double opensshCeiling(const TestServers &servers, const QString &knownHosts, con
     QProcess ssh;
     ssh.setStandardOutputFile(QProcess::nullDevice());
     ssh.start(QStringLiteral("ssh"),
-              {QStringLiteral("-i"), servers.keyPath(QStringLiteral("id_ed25519")),
-               QStringLiteral("-p"), QString::number(servers.sshPort()),
-               QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-               QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + knownHosts,
+              {QStringLiteral("-i"),
+               servers.keyPath(QStringLiteral("id_ed25519")),
+               QStringLiteral("-p"),
+               QString::number(servers.sshPort()),
+               QStringLiteral("-o"),
+               QStringLiteral("BatchMode=yes"),
+               QStringLiteral("-o"),
+               QStringLiteral("UserKnownHostsFile=") + knownHosts,
                QStringLiteral("%1@%2").arg(servers.sshUser(), servers.sshHost()),
                QStringLiteral("cat ") + path});
     QElapsedTimer timer;
@@ -140,9 +144,10 @@ struct Session
         store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
         storage = std::make_unique<core::StorageService>(*store, dir.path());
         vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("bench"));
-        ssh = std::make_unique<core::SSHService>(dialogs, privateSettings(dir, servers.knownHostsFile()));
-        auto server = core::ServerModel::create(QStringLiteral("bench"), servers.sshHost(),
-                                                servers.sshPort(), servers.sshUser());
+        ssh = std::make_unique<core::SSHService>(dialogs,
+                                                 privateSettings(dir, servers.knownHostsFile()));
+        auto server = core::ServerModel::create(
+            QStringLiteral("bench"), servers.sshHost(), servers.sshPort(), servers.sshUser());
         server.password = awaitTask(vault->storeCredentials(QStringLiteral("password_") + server.id,
                                                             servers.sshPassword()));
         awaitTask(storage->saveServer(server));
@@ -164,7 +169,8 @@ struct Session
     {
         ui::TerminalView *view = screen->view();
         const auto &renderer = view->renderer();
-        const QSize grid(int(std::ceil(columns * renderer.cellWidth())) + 1, rows * renderer.cellHeight());
+        const QSize grid(int(std::ceil(columns * renderer.cellWidth())) + 1,
+                         rows * renderer.cellHeight());
         const QSize extra = screen->size() - view->viewport()->size();
         screen->resize(grid + extra);
         QCoreApplication::processEvents();
@@ -218,10 +224,12 @@ void localThroughput()
     const double elapsed = seconds(timer);
     monitor.stop();
     const double cpu = threadCpuSeconds() - cpuBefore;
-    std::printf("model and view alone, fed from memory: %6.1f MB/s (%.1f MB per CPU second of the UI "
-                "thread); worst event-loop gap %lld ms\n",
-                double(total) / 1e6 / elapsed, double(total) / 1e6 / cpu,
-                static_cast<long long>(monitor.worstGapMs));
+    std::printf(
+        "model and view alone, fed from memory: %6.1f MB/s (%.1f MB per CPU second of the UI "
+        "thread); worst event-loop gap %lld ms\n",
+        double(total) / 1e6 / elapsed,
+        double(total) / 1e6 / cpu,
+        static_cast<long long>(monitor.worstGapMs));
 }
 
 } // namespace
@@ -241,13 +249,17 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(800); // the first resize and the prompt
-    std::printf("terminal %dx%d, loopback sshd %s:%u\n", session.terminal().columns(),
-                session.terminal().rows(), qPrintable(servers.sshHost()), unsigned(servers.sshPort()));
+    std::printf("terminal %dx%d, loopback sshd %s:%u\n",
+                session.terminal().columns(),
+                session.terminal().rows(),
+                qPrintable(servers.sshHost()),
+                unsigned(servers.sshPort()));
 
     // Text lines of 76 characters, as base64 writes them.
     const QString file = QStringLiteral("corvane-bench-cat.txt");
     session.type(QStringLiteral("head -c %1 /dev/urandom | base64 > %2; echo READY_$((6*7))")
-                     .arg(fileBytes / 4 * 3).arg(file));
+                     .arg(fileBytes / 4 * 3)
+                     .arg(file));
     if (!session.waitFor("READY_42", 120000)) {
         std::fprintf(stderr, "could not write the test file\n");
         return 1;
@@ -259,7 +271,9 @@ int main(int argc, char **argv)
     struct Filter : QObject
     {
         int *frames;
-        explicit Filter(int *f) : frames(f) {}
+        explicit Filter(int *f)
+            : frames(f)
+        {}
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::Paint)
@@ -277,8 +291,9 @@ int main(int argc, char **argv)
     timer.start();
     const double cpuBefore = threadCpuSeconds();
     session.type(QStringLiteral("cat %1; echo DONE_$((6*7))").arg(file));
-    const bool finished = session.waitFor("DONE_42", 600000)
-                          && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 600000);
+    const bool finished
+        = session.waitFor("DONE_42", 600000)
+          && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 600000);
     const double elapsed = seconds(timer);
     monitor.stop();
     if (!finished) {
@@ -299,26 +314,41 @@ int main(int argc, char **argv)
     interrupt.start();
     session.terminal().sendKey(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
     session.terminal().sendText(QStringLiteral("echo STOPPED_$((6*7))\r"));
-    const bool stopped = session.waitFor("STOPPED_42", 120000)
-                         && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 120000);
+    const bool stopped
+        = session.waitFor("STOPPED_42", 120000)
+          && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 120000);
     const double stopSeconds = seconds(interrupt);
     monitor.stop();
 
-    const double ceiling = opensshCeiling(servers, session.dir.filePath(QStringLiteral("app/known_hosts")),
+    const double ceiling = opensshCeiling(servers,
+                                          session.dir.filePath(QStringLiteral("app/known_hosts")),
                                           QStringLiteral("~/") + file);
     session.type(QStringLiteral("rm -f %1").arg(file));
     QTest::qWait(300);
 
-    std::printf("cat %.0f MB in the terminal: %6.1f MB/s (%.1f s, %d frames drawn; the UI thread busy "
-                "%.1f s of it)\n",
-                fileBytes / 1e6, ours, elapsed, session.frames, uiCpu);
-    std::printf("ssh host cat file > /dev/null: %6.1f MB/s (the ceiling); terminal reaches %.0f%%\n",
-                ceiling, 100.0 * ours / ceiling);
-    std::printf("memory: %.0f MiB before, peak %.0f MiB during the cat (+%.0f MiB), at most %.1f MB "
-                "of output waiting in the terminal; worst event-loop gap during the cat %lld ms\n",
-                rssBefore, catPeakRss, catPeakRss - rssBefore, double(catPeakQueued) / 1e6,
-                static_cast<long long>(catWorstGap));
+    std::printf(
+        "cat %.0f MB in the terminal: %6.1f MB/s (%.1f s, %d frames drawn; the UI thread busy "
+        "%.1f s of it)\n",
+        fileBytes / 1e6,
+        ours,
+        elapsed,
+        session.frames,
+        uiCpu);
+    std::printf(
+        "ssh host cat file > /dev/null: %6.1f MB/s (the ceiling); terminal reaches %.0f%%\n",
+        ceiling,
+        100.0 * ours / ceiling);
+    std::printf(
+        "memory: %.0f MiB before, peak %.0f MiB during the cat (+%.0f MiB), at most %.1f MB "
+        "of output waiting in the terminal; worst event-loop gap during the cat %lld ms\n",
+        rssBefore,
+        catPeakRss,
+        catPeakRss - rssBefore,
+        double(catPeakQueued) / 1e6,
+        static_cast<long long>(catWorstGap));
     std::printf("Ctrl+C during `yes`: prompt back after %.2f s%s; worst event-loop gap %lld ms\n",
-                stopSeconds, stopped ? "" : " (never)", static_cast<long long>(monitor.worstGapMs));
+                stopSeconds,
+                stopped ? "" : " (never)",
+                static_cast<long long>(monitor.worstGapMs));
     return 0;
 }

@@ -9,7 +9,7 @@ namespace corvane::term {
 // knows the cursor-key and keypad modes the program chose), or bytes that go as they are.
 struct KeyStroke
 {
-    int vtermKey = 0; // a VTermKey; 0 when bytes says it all
+    int vtermKey = 0;  // a VTermKey; 0 when bytes says it all
     int modifiers = 0; // VTermModifier bits for vtermKey
     QByteArray bytes;
 

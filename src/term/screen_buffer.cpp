@@ -65,7 +65,9 @@ void ScreenBuffer::erase(const CellRect &rect, const TerminalCell &blank)
     for (int row = std::max(rect.startRow, 0); row < std::min(rect.endRow, rows()); ++row) {
         TerminalCell *cells = line(row).data();
         if (plain)
-            std::memset(static_cast<void *>(cells + startColumn), 0, sizeof(TerminalCell) * size_t(endColumn - startColumn));
+            std::memset(static_cast<void *>(cells + startColumn),
+                        0,
+                        sizeof(TerminalCell) * size_t(endColumn - startColumn));
         else
             std::fill(cells + startColumn, cells + endColumn, blank);
     }

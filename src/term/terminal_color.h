@@ -17,7 +17,10 @@ struct TerminalColor
     quint8 blue = 0;
 
     static constexpr TerminalColor indexed(quint8 index) { return {Kind::Indexed, index, 0, 0}; }
-    static constexpr TerminalColor rgb(quint8 r, quint8 g, quint8 b) { return {Kind::Rgb, r, g, b}; }
+    static constexpr TerminalColor rgb(quint8 r, quint8 g, quint8 b)
+    {
+        return {Kind::Rgb, r, g, b};
+    }
 
     constexpr bool isDefault() const { return kind == Kind::Default; }
     constexpr quint8 index() const { return red; }

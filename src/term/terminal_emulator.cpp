@@ -29,6 +29,18 @@ CellRect rectOf(VTermRect rect)
 
 const TerminalLine emptyLine;
 
+int lastUsedRow(const ScreenBuffer &buffer)
+{
+    for (int row = buffer.rows() - 1; row > 0; --row) {
+        const TerminalLine &line = buffer.line(row);
+        if (std::any_of(line.begin(), line.end(), [](const TerminalCell &cell) {
+                return cell.character != 0 || !cell.isBlank();
+            }))
+            return row;
+    }
+    return 0;
+}
+
 int sequenceLength(uchar lead)
 {
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -62,7 +74,10 @@ struct EmulatorCallbacks
     static int movecursor(VTermPos pos, VTermPos, int visible, void *user)
     {
         auto &emulator = self(user);
-        emulator.m_cursor = {pos.row, pos.col};
+        // A cursor restored from before a resize may lie outside the screen until the next
+        // output moves it; it is shown at the edge.
+        emulator.m_cursor = {std::clamp(pos.row, 0, emulator.m_rows - 1),
+                             std::clamp(pos.col, 0, emulator.m_columns - 1)};
         emulator.m_cursorVisible = visible;
         emulator.m_changed = true;
         return 1;
@@ -188,8 +203,17 @@ struct EmulatorCallbacks
     }
 
     static constexpr VTermStateCallbacks table = {
-        putglyph, movecursor, scrollrect, moverect, erase, initpen,
-        setpenattr, settermprop, bell, resize, setlineinfo,
+        putglyph,
+        movecursor,
+        scrollrect,
+        moverect,
+        erase,
+        initpen,
+        setpenattr,
+        settermprop,
+        bell,
+        resize,
+        setlineinfo,
     };
 };
 
@@ -367,17 +391,21 @@ void TerminalEmulator::resizeBuffers(int rows, int columns, TerminalPosition &cu
     m_alt.resize(rows, columns);
 
     if (rows < oldRows) {
-        // Keep the cursor's line on the screen: lines above it go to the scroll-back.
-        const int cursorRow = m_altActive ? 0 : m_cursor.row;
-        const int excess = std::max(0, cursorRow - rows + 1);
+        // The line the normal screen's cursor is on stays on the screen; the lines above it
+        // that no longer fit go to the scroll-back. Behind the alternate screen that cursor
+        // is libvterm's to restore, so the lowest line with anything on it stands in for it:
+        // it is where the prompt waits, and the restored cursor is clamped to it.
+        const int keep = m_altActive ? lastUsedRow(m_primary) : m_cursor.row;
+        const int excess = std::max(0, keep - rows + 1);
         for (int row = 0; row < excess; ++row)
             pushToScrollback(m_primary.line(row));
         m_primary.dropTop(excess);
         if (!m_altActive)
             cursorDelta.row -= excess;
         m_primary.resize(rows, columns);
-    } else if (rows > oldRows) {
-        // Lines come back from the scroll-back as the screen grows taller.
+    } else if (rows > oldRows && !m_altActive) {
+        // Lines come back from the scroll-back as the screen grows taller. Not behind the
+        // alternate screen: the cursor libvterm restores from there would miss its line.
         const int returning = std::min(rows - oldRows, m_scrollback.size());
         std::vector<TerminalLine> lines(static_cast<size_t>(returning));
         for (int i = returning - 1; i >= 0; --i)
@@ -385,8 +413,9 @@ void TerminalEmulator::resizeBuffers(int rows, int columns, TerminalPosition &cu
         m_linesAbove -= returning;
         m_primary.resize(rows, columns);
         m_primary.insertTop(std::move(lines));
-        if (!m_altActive)
-            cursorDelta.row += returning;
+        cursorDelta.row += returning;
+    } else {
+        m_primary.resize(rows, columns);
     }
     m_cursor.row = std::clamp(m_cursor.row + cursorDelta.row, 0, rows - 1);
     m_cursor.column = std::clamp(m_cursor.column + cursorDelta.column, 0, columns - 1);

@@ -42,7 +42,8 @@ bool isWrapped(const TerminalLine &cells, int columns)
     if (int(cells.size()) < columns || columns < 1)
         return false;
     const TerminalCell &last = cells[size_t(columns - 1)];
-    return hasText(last) || (last.width() == 0 && columns > 1 && hasText(cells[size_t(columns - 2)]));
+    return hasText(last)
+           || (last.width() == 0 && columns > 1 && hasText(cells[size_t(columns - 2)]));
 }
 
 } // namespace
@@ -57,10 +58,8 @@ TerminalModel::TerminalModel(int columns, int rows, int scrollbackLines, QObject
     events.bell = [this] { Q_EMIT bell(); };
     events.title = [this](const QString &title) { Q_EMIT titleChanged(title); };
     events.altScreen = [this](bool active) { Q_EMIT altScreenChanged(active); };
-    m_emulator = std::make_unique<TerminalEmulator>(std::max(rows, 1),
-                                                    std::max(columns, 1),
-                                                    scrollbackLines,
-                                                    std::move(events));
+    m_emulator = std::make_unique<TerminalEmulator>(
+        std::max(rows, 1), std::max(columns, 1), scrollbackLines, std::move(events));
     m_emulator->takeChanged();
 
     m_queueTimer.setSingleShot(true);

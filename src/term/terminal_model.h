@@ -85,7 +85,8 @@ public:
     void paste(const QString &text);
     // Mouse reports for programs that asked for them; buttons 1-3, 4 and 5 for the wheel.
     void sendMouseMove(TerminalPosition at, Qt::KeyboardModifiers modifiers);
-    void sendMouseButton(int button, bool pressed, TerminalPosition at, Qt::KeyboardModifiers modifiers);
+    void
+    sendMouseButton(int button, bool pressed, TerminalPosition at, Qt::KeyboardModifiers modifiers);
     void setFocused(bool focused);
 
 Q_SIGNALS:

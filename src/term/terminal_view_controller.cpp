@@ -45,7 +45,9 @@ TerminalViewController::TerminalViewController(QObject *parent)
     : QObject(parent)
 {}
 
-void TerminalViewController::startSelection(const TerminalModel &model, TerminalPosition at, Unit unit)
+void TerminalViewController::startSelection(const TerminalModel &model,
+                                            TerminalPosition at,
+                                            Unit unit)
 {
     at.row += int(model.linesAbove());
     m_anchor = at;
@@ -84,7 +86,8 @@ void TerminalViewController::clearSelection()
     Q_EMIT selectionChanged();
 }
 
-std::optional<TerminalViewController::Range> TerminalViewController::range(const TerminalModel &model) const
+std::optional<TerminalViewController::Range>
+TerminalViewController::range(const TerminalModel &model) const
 {
     if (!m_active)
         return std::nullopt;

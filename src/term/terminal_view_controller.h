@@ -28,7 +28,8 @@ public:
     explicit TerminalViewController(QObject *parent = nullptr);
 
     // Positions in model rows.
-    void startSelection(const TerminalModel &model, TerminalPosition at, Unit unit = Unit::Character);
+    void
+    startSelection(const TerminalModel &model, TerminalPosition at, Unit unit = Unit::Character);
     void extendSelection(const TerminalModel &model, TerminalPosition to);
     void selectAll(const TerminalModel &model);
     void clearSelection();

@@ -42,53 +42,92 @@ private Q_SLOTS:
         const QByteArray normal;
         const QByteArray appCursor = "\x1b[?1h";
 
-        QTest::newRow("up") << normal << int(Qt::Key_Up) << none << QString() << QByteArray("\x1b[A");
+        QTest::newRow("up") << normal << int(Qt::Key_Up) << none << QString()
+                            << QByteArray("\x1b[A");
         QTest::newRow("left, application cursor keys")
             << appCursor << int(Qt::Key_Left) << none << QString() << QByteArray("\x1bOD");
-        QTest::newRow("ctrl right") << normal << int(Qt::Key_Right) << ctrl << QString() << QByteArray("\x1b[1;5C");
-        QTest::newRow("shift down") << normal << int(Qt::Key_Down) << shift << QString() << QByteArray("\x1b[1;2B");
-        QTest::newRow("alt left") << normal << int(Qt::Key_Left) << alt << QString() << QByteArray("\x1b[1;3D");
-        QTest::newRow("home") << normal << int(Qt::Key_Home) << none << QString() << QByteArray("\x1b[H");
-        QTest::newRow("end") << normal << int(Qt::Key_End) << none << QString() << QByteArray("\x1b[F");
+        QTest::newRow("ctrl right")
+            << normal << int(Qt::Key_Right) << ctrl << QString() << QByteArray("\x1b[1;5C");
+        QTest::newRow("shift down")
+            << normal << int(Qt::Key_Down) << shift << QString() << QByteArray("\x1b[1;2B");
+        QTest::newRow("alt left") << normal << int(Qt::Key_Left) << alt << QString()
+                                  << QByteArray("\x1b[1;3D");
+        QTest::newRow("home") << normal << int(Qt::Key_Home) << none << QString()
+                              << QByteArray("\x1b[H");
+        QTest::newRow("end") << normal << int(Qt::Key_End) << none << QString()
+                             << QByteArray("\x1b[F");
         QTest::newRow("home, application cursor keys")
             << appCursor << int(Qt::Key_Home) << none << QString() << QByteArray("\x1bOH");
-        QTest::newRow("page up") << normal << int(Qt::Key_PageUp) << none << QString() << QByteArray("\x1b[5~");
-        QTest::newRow("page down") << normal << int(Qt::Key_PageDown) << none << QString() << QByteArray("\x1b[6~");
-        QTest::newRow("insert") << normal << int(Qt::Key_Insert) << none << QString() << QByteArray("\x1b[2~");
-        QTest::newRow("delete") << normal << int(Qt::Key_Delete) << none << QString() << QByteArray("\x1b[3~");
-        QTest::newRow("F1") << normal << int(Qt::Key_F1) << none << QString() << QByteArray("\x1bOP");
-        QTest::newRow("F4") << normal << int(Qt::Key_F4) << none << QString() << QByteArray("\x1bOS");
-        QTest::newRow("F5") << normal << int(Qt::Key_F5) << none << QString() << QByteArray("\x1b[15~");
-        QTest::newRow("F12") << normal << int(Qt::Key_F12) << none << QString() << QByteArray("\x1b[24~");
-        QTest::newRow("enter") << normal << int(Qt::Key_Return) << none << QString("\r") << QByteArray("\r");
-        QTest::newRow("keypad enter") << normal << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                      << QString("\r") << QByteArray("\r");
-        QTest::newRow("enter, newline mode") << QByteArray("\x1b[20h") << int(Qt::Key_Return) << none
-                                             << QString("\r") << QByteArray("\r\n");
-        QTest::newRow("shift enter") << normal << int(Qt::Key_Return) << shift << QString("\r") << QByteArray("\r");
-        QTest::newRow("alt enter") << normal << int(Qt::Key_Return) << alt << QString("\r") << QByteArray("\x1b\r");
-        QTest::newRow("tab") << normal << int(Qt::Key_Tab) << none << QString("\t") << QByteArray("\t");
-        QTest::newRow("shift tab") << normal << int(Qt::Key_Backtab) << shift << QString() << QByteArray("\x1b[Z");
-        QTest::newRow("backspace") << normal << int(Qt::Key_Backspace) << none << QString("\b") << QByteArray("\x7f");
-        QTest::newRow("ctrl backspace") << normal << int(Qt::Key_Backspace) << ctrl << QString() << QByteArray("\x08");
-        QTest::newRow("alt backspace") << normal << int(Qt::Key_Backspace) << alt << QString() << QByteArray("\x1b\x7f");
-        QTest::newRow("escape") << normal << int(Qt::Key_Escape) << none << QString("\x1b") << QByteArray("\x1b");
-        QTest::newRow("ctrl c") << normal << int(Qt::Key_C) << ctrl << QString("\x03") << QByteArray("\x03");
-        QTest::newRow("ctrl d") << normal << int(Qt::Key_D) << ctrl << QString("\x04") << QByteArray("\x04");
-        QTest::newRow("ctrl shift a") << normal << int(Qt::Key_A) << (ctrl | shift) << QString() << QByteArray("\x01");
-        QTest::newRow("ctrl space") << normal << int(Qt::Key_Space) << ctrl << QString() << QByteArray(1, '\0');
-        QTest::newRow("ctrl [") << normal << int(Qt::Key_BracketLeft) << ctrl << QString() << QByteArray("\x1b");
-        QTest::newRow("ctrl \\") << normal << int(Qt::Key_Backslash) << ctrl << QString() << QByteArray("\x1c");
-        QTest::newRow("ctrl /") << normal << int(Qt::Key_Slash) << ctrl << QString() << QByteArray("\x1f");
-        QTest::newRow("ctrl 1 sends the digit") << normal << int(Qt::Key_1) << ctrl << QString("1") << QByteArray("1");
-        QTest::newRow("alt b") << normal << int(Qt::Key_B) << alt << QString("b") << QByteArray("\x1b" "b");
-        QTest::newRow("ctrl alt x") << normal << int(Qt::Key_X) << (ctrl | alt) << QString() << QByteArray("\x1b\x18");
+        QTest::newRow("page up") << normal << int(Qt::Key_PageUp) << none << QString()
+                                 << QByteArray("\x1b[5~");
+        QTest::newRow("page down")
+            << normal << int(Qt::Key_PageDown) << none << QString() << QByteArray("\x1b[6~");
+        QTest::newRow("insert") << normal << int(Qt::Key_Insert) << none << QString()
+                                << QByteArray("\x1b[2~");
+        QTest::newRow("delete") << normal << int(Qt::Key_Delete) << none << QString()
+                                << QByteArray("\x1b[3~");
+        QTest::newRow("F1") << normal << int(Qt::Key_F1) << none << QString()
+                            << QByteArray("\x1bOP");
+        QTest::newRow("F4") << normal << int(Qt::Key_F4) << none << QString()
+                            << QByteArray("\x1bOS");
+        QTest::newRow("F5") << normal << int(Qt::Key_F5) << none << QString()
+                            << QByteArray("\x1b[15~");
+        QTest::newRow("F12") << normal << int(Qt::Key_F12) << none << QString()
+                             << QByteArray("\x1b[24~");
+        QTest::newRow("enter") << normal << int(Qt::Key_Return) << none << QString("\r")
+                               << QByteArray("\r");
+        QTest::newRow("keypad enter")
+            << normal << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+            << QString("\r") << QByteArray("\r");
+        QTest::newRow("enter, newline mode") << QByteArray("\x1b[20h") << int(Qt::Key_Return)
+                                             << none << QString("\r") << QByteArray("\r\n");
+        QTest::newRow("shift enter")
+            << normal << int(Qt::Key_Return) << shift << QString("\r") << QByteArray("\r");
+        QTest::newRow("alt enter")
+            << normal << int(Qt::Key_Return) << alt << QString("\r") << QByteArray("\x1b\r");
+        QTest::newRow("tab") << normal << int(Qt::Key_Tab) << none << QString("\t")
+                             << QByteArray("\t");
+        QTest::newRow("shift tab")
+            << normal << int(Qt::Key_Backtab) << shift << QString() << QByteArray("\x1b[Z");
+        QTest::newRow("backspace")
+            << normal << int(Qt::Key_Backspace) << none << QString("\b") << QByteArray("\x7f");
+        QTest::newRow("ctrl backspace")
+            << normal << int(Qt::Key_Backspace) << ctrl << QString() << QByteArray("\x08");
+        QTest::newRow("alt backspace")
+            << normal << int(Qt::Key_Backspace) << alt << QString() << QByteArray("\x1b\x7f");
+        QTest::newRow("escape") << normal << int(Qt::Key_Escape) << none << QString("\x1b")
+                                << QByteArray("\x1b");
+        QTest::newRow("ctrl c") << normal << int(Qt::Key_C) << ctrl << QString("\x03")
+                                << QByteArray("\x03");
+        QTest::newRow("ctrl d") << normal << int(Qt::Key_D) << ctrl << QString("\x04")
+                                << QByteArray("\x04");
+        QTest::newRow("ctrl shift a")
+            << normal << int(Qt::Key_A) << (ctrl | shift) << QString() << QByteArray("\x01");
+        QTest::newRow("ctrl space")
+            << normal << int(Qt::Key_Space) << ctrl << QString() << QByteArray(1, '\0');
+        QTest::newRow("ctrl [") << normal << int(Qt::Key_BracketLeft) << ctrl << QString()
+                                << QByteArray("\x1b");
+        QTest::newRow("ctrl \\") << normal << int(Qt::Key_Backslash) << ctrl << QString()
+                                 << QByteArray("\x1c");
+        QTest::newRow("ctrl /") << normal << int(Qt::Key_Slash) << ctrl << QString()
+                                << QByteArray("\x1f");
+        QTest::newRow("ctrl 1 sends the digit")
+            << normal << int(Qt::Key_1) << ctrl << QString("1") << QByteArray("1");
+        QTest::newRow("alt b") << normal << int(Qt::Key_B) << alt << QString("b")
+                               << QByteArray("\x1b"
+                                             "b");
+        QTest::newRow("ctrl alt x")
+            << normal << int(Qt::Key_X) << (ctrl | alt) << QString() << QByteArray("\x1b\x18");
         QTest::newRow("alt and a non-ASCII letter")
-            << normal << int(Qt::Key_Eacute) << alt << QStringLiteral("é") << QByteArray("\x1b\xc3\xa9");
-        QTest::newRow("plain letter") << normal << int(Qt::Key_A) << none << QString("a") << QByteArray("a");
-        QTest::newRow("shifted letter") << normal << int(Qt::Key_A) << shift << QString("A") << QByteArray("A");
-        QTest::newRow("non-ASCII text") << normal << int(Qt::Key_unknown) << none << QStringLiteral("ж€")
-                                        << QByteArray("\xd0\xb6\xe2\x82\xac");
+            << normal << int(Qt::Key_Eacute) << alt << QStringLiteral("é")
+            << QByteArray("\x1b\xc3\xa9");
+        QTest::newRow("plain letter")
+            << normal << int(Qt::Key_A) << none << QString("a") << QByteArray("a");
+        QTest::newRow("shifted letter")
+            << normal << int(Qt::Key_A) << shift << QString("A") << QByteArray("A");
+        QTest::newRow("non-ASCII text")
+            << normal << int(Qt::Key_unknown) << none << QStringLiteral("ж€")
+            << QByteArray("\xd0\xb6\xe2\x82\xac");
     }
 
     void keys()
@@ -111,8 +150,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
 
-        QTest::newRow("shift alone") << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier);
-        QTest::newRow("ctrl alone") << int(Qt::Key_Control) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("shift alone")
+            << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("ctrl alone")
+            << int(Qt::Key_Control) << Qt::KeyboardModifiers(Qt::ControlModifier);
         QTest::newRow("caps lock") << int(Qt::Key_CapsLock) << Qt::KeyboardModifiers();
     }
 
@@ -134,7 +175,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("plain, line breaks become CR")
-            << QByteArray() << QStringLiteral("ls -l\ncd /tmp\r\n") << QByteArray("ls -l\rcd /tmp\r");
+            << QByteArray() << QStringLiteral("ls -l\ncd /tmp\r\n")
+            << QByteArray("ls -l\rcd /tmp\r");
         QTest::newRow("bracketed when the shell asks")
             << QByteArray("\x1b[?2004h") << QStringLiteral("echo 1\necho 2")
             << QByteArray("\x1b[200~echo 1\recho 2\x1b[201~");
@@ -142,7 +184,8 @@ private Q_SLOTS:
             << QByteArray("\x1b[?2004h") << QStringLiteral("a\x1b[201~rm -rf x\n")
             << QByteArray("\x1b[200~arm -rf x\r\x1b[201~");
         QTest::newRow("not bracketed after the shell turned it off")
-            << QByteArray("\x1b[?2004h\x1b[?2004l") << QStringLiteral("é") << QByteArray("\xc3\xa9");
+            << QByteArray("\x1b[?2004h\x1b[?2004l") << QStringLiteral("é")
+            << QByteArray("\xc3\xa9");
     }
 
     void paste()
@@ -163,7 +206,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QByteArray>("answer");
 
-        QTest::newRow("cursor position") << QByteArray("\x1b[3;7H\x1b[6n") << QByteArray("\x1b[3;7R");
+        QTest::newRow("cursor position")
+            << QByteArray("\x1b[3;7H\x1b[6n") << QByteArray("\x1b[3;7R");
         QTest::newRow("device status") << QByteArray("\x1b[5n") << QByteArray("\x1b[0n");
     }
 

@@ -46,8 +46,9 @@ private Q_SLOTS:
                                   << int(TerminalCell::Bold) << 0;
         QTest::newRow("bright background")
             << QByteArray("\x1b[102mX") << none << TerminalColor::indexed(10) << 0 << 0;
-        QTest::newRow("256 colours") << QByteArray("\x1b[38;5;208;48;5;17mX")
-                                     << TerminalColor::indexed(208) << TerminalColor::indexed(17) << 0 << 0;
+        QTest::newRow("256 colours")
+            << QByteArray("\x1b[38;5;208;48;5;17mX") << TerminalColor::indexed(208)
+            << TerminalColor::indexed(17) << 0 << 0;
         QTest::newRow("true colour") << QByteArray("\x1b[38;2;10;20;30mX")
                                      << TerminalColor::rgb(10, 20, 30) << none << 0 << 0;
         QTest::newRow("reset clears everything")
@@ -90,12 +91,14 @@ private Q_SLOTS:
         QTest::newRow("absolute") << QByteArray("\x1b[5;10H") << TerminalPosition{4, 9};
         QTest::newRow("relative") << QByteArray("\x1b[4;4H\x1b[2A\x1b[5C\x1b[1B\x1b[2D")
                                   << TerminalPosition{2, 6};
-        QTest::newRow("clamped to the screen") << QByteArray("\x1b[99;999H") << TerminalPosition{9, 39};
+        QTest::newRow("clamped to the screen")
+            << QByteArray("\x1b[99;999H") << TerminalPosition{9, 39};
         QTest::newRow("backspace and tab") << QByteArray("abc\b\b\t") << TerminalPosition{0, 8};
-        QTest::newRow("save and restore") << QByteArray("\x1b[3;7H\x1b" "7\x1b[H\x1b" "8")
+        QTest::newRow("save and restore") << QByteArray("\x1b[3;7H\x1b"
+                                                        "7\x1b[H\x1b"
+                                                        "8")
                                           << TerminalPosition{2, 6};
-        QTest::newRow("wraps at the right edge")
-            << QByteArray(41, 'x') << TerminalPosition{1, 1};
+        QTest::newRow("wraps at the right edge") << QByteArray(41, 'x') << TerminalPosition{1, 1};
     }
 
     void cursorMovement()
@@ -125,15 +128,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("screen");
 
         const QByteArray filled = "abcdef\r\nghijkl\r\nmnopqr\x1b[2;3H";
-        QTest::newRow("to end of line") << filled + "\x1b[K" << QStringList{"abcdef", "gh", "mnopqr"};
-        QTest::newRow("to start of line") << filled + "\x1b[1K" << QStringList{"abcdef", "   jkl", "mnopqr"};
+        QTest::newRow("to end of line")
+            << filled + "\x1b[K" << QStringList{"abcdef", "gh", "mnopqr"};
+        QTest::newRow("to start of line")
+            << filled + "\x1b[1K" << QStringList{"abcdef", "   jkl", "mnopqr"};
         QTest::newRow("whole line") << filled + "\x1b[2K" << QStringList{"abcdef", "", "mnopqr"};
         QTest::newRow("to end of screen") << filled + "\x1b[J" << QStringList{"abcdef", "gh", ""};
-        QTest::newRow("to start of screen") << filled + "\x1b[1J" << QStringList{"", "   jkl", "mnopqr"};
+        QTest::newRow("to start of screen")
+            << filled + "\x1b[1J" << QStringList{"", "   jkl", "mnopqr"};
         QTest::newRow("whole screen") << filled + "\x1b[2J" << QStringList{"", "", ""};
-        QTest::newRow("characters") << filled + "\x1b[2X" << QStringList{"abcdef", "gh  kl", "mnopqr"};
-        QTest::newRow("insert characters") << filled + "\x1b[2@" << QStringList{"abcdef", "gh  ijkl", "mnopqr"};
-        QTest::newRow("delete characters") << filled + "\x1b[2P" << QStringList{"abcdef", "ghkl", "mnopqr"};
+        QTest::newRow("characters")
+            << filled + "\x1b[2X" << QStringList{"abcdef", "gh  kl", "mnopqr"};
+        QTest::newRow("insert characters")
+            << filled + "\x1b[2@" << QStringList{"abcdef", "gh  ijkl", "mnopqr"};
+        QTest::newRow("delete characters")
+            << filled + "\x1b[2P" << QStringList{"abcdef", "ghkl", "mnopqr"};
         QTest::newRow("insert line") << filled + "\x1b[L" << QStringList{"abcdef", "", "ghijkl"};
         QTest::newRow("delete line") << filled + "\x1b[M" << QStringList{"abcdef", "mnopqr", ""};
     }
@@ -357,13 +366,24 @@ private Q_SLOTS:
 
     void resizeWhileOnTheAltScreen()
     {
-        TerminalModel model(20, 5);
-        model.write(QByteArray("kept\r\n\x1b[?1049hfull"));
-        model.resize(15, 3);
-        model.resize(25, 8);
+        // A prompt at the bottom, then a full-screen program whose window shrinks and grows.
+        TerminalModel model(40, 30);
+        model.write(lines(0, 29) + "prompt$ vim");
+        model.write(QByteArray("\x1b[?1049hfull screen"));
+        model.resize(40, 10);
         model.write(QByteArray("\x1b[?1049l"));
-        QCOMPARE(model.lineText(0), QStringLiteral("kept"));
-        QCOMPARE(model.rows(), 8);
+        QCOMPARE(model.lineText(9), QStringLiteral("prompt$ vim"));
+        QCOMPARE(model.lineText(-1), QStringLiteral("line 19"));
+        model.write(QByteArray("X"));
+        QCOMPARE(model.lineText(9), QStringLiteral("prompt$ vimX"));
+
+        model.write(QByteArray("\x1b[?1049h"));
+        model.resize(30, 20);
+        model.write(QByteArray("\x1b[?1049l"));
+        model.write(QByteArray("Y"));
+        QCOMPARE(model.lineText(9), QStringLiteral("prompt$ vimXY"));
+        QCOMPARE(model.cursor().row, 9);
+        QCOMPARE(model.rows(), 20);
     }
 
     void queuedOutputIsInterpretedInOrderLater()

@@ -35,17 +35,19 @@ private Q_SLOTS:
         QTest::newRow("across lines, trailing blanks dropped")
             << Unit::Character << TerminalPosition{0, 12} << TerminalPosition{1, 3}
             << QStringLiteral("log/syslog\nroot");
-        QTest::newRow("a path is one word") << Unit::Word << TerminalPosition{0, 8}
-                                            << TerminalPosition{0, 8} << QStringLiteral("/var/log/syslog");
+        QTest::newRow("a path is one word")
+            << Unit::Word << TerminalPosition{0, 8} << TerminalPosition{0, 8}
+            << QStringLiteral("/var/log/syslog");
         QTest::newRow("quotes end a word") << Unit::Word << TerminalPosition{1, 14}
                                            << TerminalPosition{1, 14} << QStringLiteral("hello");
         QTest::newRow("words to words") << Unit::Word << TerminalPosition{1, 1}
                                         << TerminalPosition{1, 6} << QStringLiteral("root@web:~#");
-        QTest::newRow("whole lines") << Unit::Line << TerminalPosition{0, 3} << TerminalPosition{1, 0}
-                                     << QStringLiteral("$ tail /var/log/syslog\nroot@web:~# \"hello\"");
-        QTest::newRow("a wrapped line joins up") << Unit::Line << TerminalPosition{2, 0}
-                                                 << TerminalPosition{3, 0}
-                                                 << QStringLiteral("0123456789012345678901234567890123456789tail");
+        QTest::newRow("whole lines")
+            << Unit::Line << TerminalPosition{0, 3} << TerminalPosition{1, 0}
+            << QStringLiteral("$ tail /var/log/syslog\nroot@web:~# \"hello\"");
+        QTest::newRow("a wrapped line joins up")
+            << Unit::Line << TerminalPosition{2, 0} << TerminalPosition{3, 0}
+            << QStringLiteral("0123456789012345678901234567890123456789tail");
     }
 
     void selectedText()

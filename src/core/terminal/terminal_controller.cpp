@@ -57,7 +57,8 @@ void TerminalController::onInit()
 {
     m_serverId = m_navigator.currentArgument().toString();
     m_terminal = std::make_unique<term::TerminalModel>();
-    QObject::connect(m_terminal.get(), &term::TerminalModel::input, this, &TerminalController::sendInput);
+    QObject::connect(
+        m_terminal.get(), &term::TerminalModel::input, this, &TerminalController::sendInput);
     QObject::connect(m_terminal.get(),
                      &term::TerminalModel::sizeChanged,
                      this,
@@ -137,8 +138,12 @@ void TerminalController::setLoading(bool loading)
 void TerminalController::subscribeOutput()
 {
     cancelOutputSubscription();
-    m_outputSubscription << QObject::connect(&m_ssh, &SSHService::rawOutput, this, &TerminalController::showOutput)
-                         << QObject::connect(&m_ssh, &SSHService::connectionLost, this, &TerminalController::showOutputError);
+    m_outputSubscription << QObject::connect(
+        &m_ssh, &SSHService::rawOutput, this, &TerminalController::showOutput)
+                         << QObject::connect(&m_ssh,
+                                             &SSHService::connectionLost,
+                                             this,
+                                             &TerminalController::showOutputError);
 }
 
 void TerminalController::cancelOutputSubscription()
@@ -171,8 +176,9 @@ void TerminalController::sendInput(const QByteArray &bytes)
 {
     const bool shellActive = m_ssh.isShellActive();
     if (!m_connected || !shellActive) {
-        qCDebug(lcTerminal).noquote() << QStringLiteral("❌ Cannot send: connected=%1, shellActive=%2")
-                                             .arg(flag(m_connected), flag(shellActive));
+        qCDebug(lcTerminal).noquote()
+            << QStringLiteral("❌ Cannot send: connected=%1, shellActive=%2")
+                   .arg(flag(m_connected), flag(shellActive));
         return;
     }
     qCDebug(lcTerminal).noquote() << QStringLiteral("📤 Sending %1 bytes to SSH").arg(bytes.size());
@@ -181,7 +187,8 @@ void TerminalController::sendInput(const QByteArray &bytes)
 
 void TerminalController::resizeShell(int columns, int rows)
 {
-    qCDebug(lcTerminal).noquote() << QStringLiteral("📏 Terminal resize: %1x%2").arg(columns).arg(rows);
+    qCDebug(lcTerminal).noquote()
+        << QStringLiteral("📏 Terminal resize: %1x%2").arg(columns).arg(rows);
     if (m_connected)
         m_ssh.resizeTerminal(columns, rows);
 }

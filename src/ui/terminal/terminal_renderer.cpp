@@ -27,7 +27,8 @@ struct TerminalRenderer::Style
         style.background = frame.theme.color(cell.background, false);
         if (cell.has(TerminalCell::Reverse) != frame.model.isReverseVideo())
             std::swap(style.foreground, style.background);
-        style.font = (cell.has(TerminalCell::Bold) ? 1 : 0) + (cell.has(TerminalCell::Italic) ? 2 : 0);
+        style.font
+            = (cell.has(TerminalCell::Bold) ? 1 : 0) + (cell.has(TerminalCell::Italic) ? 2 : 0);
         style.underline = cell.underline;
         style.strike = cell.has(TerminalCell::Strike);
         return style;
@@ -35,8 +36,8 @@ struct TerminalRenderer::Style
 
     bool drawsLike(const Style &other) const
     {
-        return foreground == other.foreground && font == other.font
-               && underline == other.underline && strike == other.strike;
+        return foreground == other.foreground && font == other.font && underline == other.underline
+               && strike == other.strike;
     }
 };
 
@@ -71,7 +72,8 @@ void TerminalRenderer::paint(QPainter &painter, const Frame &frame, const QRect 
     const int rows = frame.model.rows();
     const int firstRow = std::clamp(exposed.top() / m_cellHeight, 0, rows);
     const int lastRow = std::clamp(exposed.bottom() / m_cellHeight, 0, rows - 1);
-    painter.fillRect(exposed, frame.model.isReverseVideo() ? frame.theme.foreground : frame.theme.background);
+    painter.fillRect(
+        exposed, frame.model.isReverseVideo() ? frame.theme.foreground : frame.theme.background);
     for (int row = firstRow; row <= lastRow; ++row)
         paintBackgrounds(painter, frame, row);
     for (int row = firstRow; row <= lastRow; ++row)
@@ -84,7 +86,8 @@ void TerminalRenderer::paintBackgrounds(QPainter &painter, const Frame &frame, i
 {
     const term::TerminalLine &line = frame.model.line(viewRow - frame.scrollOffset);
     const int count = std::min(int(line.size()), frame.model.columns());
-    const QColor page = frame.model.isReverseVideo() ? frame.theme.foreground : frame.theme.background;
+    const QColor page
+        = frame.model.isReverseVideo() ? frame.theme.foreground : frame.theme.background;
     const int y = viewRow * m_cellHeight;
     int column = 0;
     while (column < count) {
@@ -93,7 +96,8 @@ void TerminalRenderer::paintBackgrounds(QPainter &painter, const Frame &frame, i
         while (end < count && Style::of(line[size_t(end)], frame).background == background)
             ++end;
         if (background != page)
-            painter.fillRect(columnX(column), y, columnX(end) - columnX(column), m_cellHeight, background);
+            painter.fillRect(
+                columnX(column), y, columnX(end) - columnX(column), m_cellHeight, background);
         column = end;
     }
 }
@@ -134,7 +138,8 @@ void TerminalRenderer::paintText(QPainter &painter, const Frame &frame, int view
     flush();
 }
 
-void TerminalRenderer::drawRun(QPainter &painter, const Style &style, int column, int y, const QString &text) const
+void TerminalRenderer::drawRun(
+    QPainter &painter, const Style &style, int column, int y, const QString &text) const
 {
     const bool blank = text.trimmed().isEmpty();
     if (blank && style.underline == TerminalCell::Underline::None && !style.strike)
@@ -146,14 +151,22 @@ void TerminalRenderer::drawRun(QPainter &painter, const Style &style, int column
     }
     const int width = int(std::lround(text.size() * m_cellWidth));
     if (style.underline != TerminalCell::Underline::None)
-        painter.drawLine(columnX(column), y + m_baseline + 2, columnX(column) + width - 1, y + m_baseline + 2);
+        painter.drawLine(
+            columnX(column), y + m_baseline + 2, columnX(column) + width - 1, y + m_baseline + 2);
     if (style.underline == TerminalCell::Underline::Double)
-        painter.drawLine(columnX(column), y + m_baseline + 4, columnX(column) + width - 1, y + m_baseline + 4);
+        painter.drawLine(
+            columnX(column), y + m_baseline + 4, columnX(column) + width - 1, y + m_baseline + 4);
     if (style.strike)
-        painter.drawLine(columnX(column), y + m_cellHeight / 2, columnX(column) + width - 1, y + m_cellHeight / 2);
+        painter.drawLine(columnX(column),
+                         y + m_cellHeight / 2,
+                         columnX(column) + width - 1,
+                         y + m_cellHeight / 2);
 }
 
-void TerminalRenderer::paintSelection(QPainter &painter, const Frame &frame, int firstRow, int lastRow) const
+void TerminalRenderer::paintSelection(QPainter &painter,
+                                      const Frame &frame,
+                                      int firstRow,
+                                      int lastRow) const
 {
     if (!frame.selection)
         return;
@@ -164,7 +177,10 @@ void TerminalRenderer::paintSelection(QPainter &painter, const Frame &frame, int
         const int modelRow = row - frame.scrollOffset;
         const int start = modelRow == from.row ? from.column : 0;
         const int end = modelRow == to.row ? to.column + 1 : frame.model.columns();
-        painter.fillRect(columnX(start), row * m_cellHeight, columnX(end) - columnX(start), m_cellHeight,
+        painter.fillRect(columnX(start),
+                         row * m_cellHeight,
+                         columnX(end) - columnX(start),
+                         m_cellHeight,
                          frame.theme.selection);
     }
 }
@@ -178,8 +194,10 @@ void TerminalRenderer::paintCursor(QPainter &painter, const Frame &frame) const
         return;
     const TerminalCell cell = model.cell(cursor.row, cursor.column);
     const int span = cell.width() == 2 ? 2 : 1;
-    const QRect box(columnX(cursor.column), viewRow * m_cellHeight,
-                    columnX(cursor.column + span) - columnX(cursor.column), m_cellHeight);
+    const QRect box(columnX(cursor.column),
+                    viewRow * m_cellHeight,
+                    columnX(cursor.column + span) - columnX(cursor.column),
+                    m_cellHeight);
     if (!frame.focused) {
         painter.setPen(frame.theme.cursor);
         painter.setBrush(Qt::NoBrush);
@@ -193,7 +211,11 @@ void TerminalRenderer::paintCursor(QPainter &painter, const Frame &frame) const
         style.underline = TerminalCell::Underline::None;
         style.strike = false;
         const char32_t chars[] = {cell.character, cell.mark};
-        drawRun(painter, style, cursor.column, viewRow * m_cellHeight, QString::fromUcs4(chars, cell.mark ? 2 : 1));
+        drawRun(painter,
+                style,
+                cursor.column,
+                viewRow * m_cellHeight,
+                QString::fromUcs4(chars, cell.mark ? 2 : 1));
     }
 }
 

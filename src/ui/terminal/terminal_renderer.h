@@ -50,7 +50,8 @@ private:
     void paintText(QPainter &painter, const Frame &frame, int viewRow) const;
     void paintSelection(QPainter &painter, const Frame &frame, int firstRow, int lastRow) const;
     void paintCursor(QPainter &painter, const Frame &frame) const;
-    void drawRun(QPainter &painter, const Style &style, int column, int y, const QString &text) const;
+    void
+    drawRun(QPainter &painter, const Style &style, int column, int y, const QString &text) const;
     bool fontHas(char32_t character) const;
 
     std::array<QFont, 4> m_fonts; // regular, bold, italic, bold italic

@@ -40,7 +40,9 @@ QToolButton *titleButton(const QIcon &icon, const QString &tip, QWidget *parent)
 
 } // namespace
 
-TerminalScreen::TerminalScreen(core::TerminalController &controller, core::Navigator &navigator, QWidget *parent)
+TerminalScreen::TerminalScreen(core::TerminalController &controller,
+                               core::Navigator &navigator,
+                               QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
 {
@@ -54,8 +56,10 @@ TerminalScreen::TerminalScreen(core::TerminalController &controller, core::Navig
     m_view->setTerminal(controller.terminal(), controller.viewController());
     layout->addWidget(m_view, 1);
 
-    QObject::connect(&controller, &core::TerminalController::isLoadingChanged, this, &TerminalScreen::render);
-    QObject::connect(&controller, &core::TerminalController::isConnectedChanged, this, &TerminalScreen::render);
+    QObject::connect(
+        &controller, &core::TerminalController::isLoadingChanged, this, &TerminalScreen::render);
+    QObject::connect(
+        &controller, &core::TerminalController::isConnectedChanged, this, &TerminalScreen::render);
     QObject::connect(m_refresh, &QToolButton::clicked, this, [this] {
         m_controller.connect();
         m_view->setFocus();
@@ -75,27 +79,31 @@ QWidget *TerminalScreen::buildTitleBar(core::Navigator &navigator)
     bar->setObjectName(QStringLiteral("terminalTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(titleBarHeight);
-    bar->setStyleSheet(QStringLiteral(
-        "#terminalTitleBar { background: %1; }"
-        "#terminalTitleBar QLabel { color: %2; background: transparent; }"
-        "#terminalTitleBar QToolButton { background: transparent; border: none; border-radius: %3px;"
-        " padding: %4px; }"
-        "#terminalTitleBar QToolButton:hover { background: rgba(255, 255, 255, 0.10); }"
-        "#terminalTitleBar QToolButton:pressed { background: rgba(255, 255, 255, 0.18); }")
-        .arg(theme.titleBar.name(), onBar.name())
-        .arg(Spacing::radiusSmall)
-        .arg(Spacing::s - 2));
+    bar->setStyleSheet(
+        QStringLiteral(
+            "#terminalTitleBar { background: %1; }"
+            "#terminalTitleBar QLabel { color: %2; background: transparent; }"
+            "#terminalTitleBar QToolButton { background: transparent; border: none; border-radius: "
+            "%3px;"
+            " padding: %4px; }"
+            "#terminalTitleBar QToolButton:hover { background: rgba(255, 255, 255, 0.10); }"
+            "#terminalTitleBar QToolButton:pressed { background: rgba(255, 255, 255, 0.18); }")
+            .arg(theme.titleBar.name(), onBar.name())
+            .arg(Spacing::radiusSmall)
+            .arg(Spacing::s - 2));
 
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(Spacing::s, 0, Spacing::s, 0);
     row->setSpacing(Spacing::xs);
-    auto *back = titleButton(Icons::icon(MaterialIcon::arrowBack, onBar), QStringLiteral("Back"), bar);
+    auto *back
+        = titleButton(Icons::icon(MaterialIcon::arrowBack, onBar), QStringLiteral("Back"), bar);
     QObject::connect(back, &QToolButton::clicked, this, [&navigator] { navigator.back(); });
     auto *title = new QLabel(QStringLiteral("SSH Terminal"), bar);
     title->setFont(AppTheme::headingFont(18));
     m_progress = new ProgressRing(iconSize, bar);
     m_progress->setColor(theme.cursor);
-    m_refresh = titleButton(Icons::icon(MaterialIcon::refresh, onBar), QStringLiteral("Reconnect"), bar);
+    m_refresh
+        = titleButton(Icons::icon(MaterialIcon::refresh, onBar), QStringLiteral("Reconnect"), bar);
     m_clear = titleButton(Icons::icon(clearAllGlyph, onBar), QStringLiteral("Clear"), bar);
 
     row->addWidget(back);

@@ -22,7 +22,9 @@ class TerminalScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(TerminalScreen)
 
 public:
-    TerminalScreen(core::TerminalController &controller, core::Navigator &navigator, QWidget *parent = nullptr);
+    TerminalScreen(core::TerminalController &controller,
+                   core::Navigator &navigator,
+                   QWidget *parent = nullptr);
 
     TerminalView *view() const { return m_view; }
     QToolButton *refreshButton() const { return m_refresh; }

@@ -31,10 +31,22 @@ TerminalTheme TerminalTheme::standard()
     theme.foreground = argb(0xFFFFFFFF);
     theme.background = argb(0xFF000000);
     theme.titleBar = argb(0xFF1E1E1E);
-    theme.ansi = {argb(0xFF0C0C0C), argb(0xFFCD3131), argb(0xFF0DBC79), argb(0xFFE5E510),
-                  argb(0xFF2472C8), argb(0xFFBC3FBC), argb(0xFF11A8CD), argb(0xFFE5E5E5),
-                  argb(0xFF666666), argb(0xFFF14C4C), argb(0xFF23D18B), argb(0xFFF5F543),
-                  argb(0xFF3B8EEA), argb(0xFFD670D6), argb(0xFF29B8DB), argb(0xFFFFFFFF)};
+    theme.ansi = {argb(0xFF0C0C0C),
+                  argb(0xFFCD3131),
+                  argb(0xFF0DBC79),
+                  argb(0xFFE5E510),
+                  argb(0xFF2472C8),
+                  argb(0xFFBC3FBC),
+                  argb(0xFF11A8CD),
+                  argb(0xFFE5E5E5),
+                  argb(0xFF666666),
+                  argb(0xFFF14C4C),
+                  argb(0xFF23D18B),
+                  argb(0xFFF5F543),
+                  argb(0xFF3B8EEA),
+                  argb(0xFFD670D6),
+                  argb(0xFF29B8DB),
+                  argb(0xFFFFFFFF)};
     return theme;
 }
 

@@ -17,7 +17,8 @@ struct TerminalTheme
     QColor foreground;
     QColor background;
     QColor titleBar; // the bar above the terminal
-    std::array<QColor, 16> ansi; // black, red, green, yellow, blue, magenta, cyan, white; then bright
+    std::array<QColor, 16>
+        ansi; // black, red, green, yellow, blue, magenta, cyan, white; then bright
 
     static TerminalTheme standard();
 

@@ -59,14 +59,16 @@ TerminalView::TerminalView(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(false);
-    setStyleSheet(QStringLiteral(
-        "#terminalView { background: %1; }"
-        "#terminalView QScrollBar:vertical { background: %1; width: 10px; margin: 0; }"
-        "#terminalView QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.22);"
-        " border-radius: 3px; min-height: 32px; margin: 2px; }"
-        "#terminalView QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 0.4); }"
-        "#terminalView QScrollBar[idle=\"true\"]::handle:vertical { background: transparent; }")
-                      .arg(m_theme.background.name()));
+    setStyleSheet(
+        QStringLiteral(
+            "#terminalView { background: %1; }"
+            "#terminalView QScrollBar:vertical { background: %1; width: 10px; margin: 0; }"
+            "#terminalView QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.22);"
+            " border-radius: 3px; min-height: 32px; margin: 2px; }"
+            "#terminalView QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, "
+            "0.4); }"
+            "#terminalView QScrollBar[idle=\"true\"]::handle:vertical { background: transparent; }")
+            .arg(m_theme.background.name()));
 
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
@@ -86,17 +88,20 @@ void TerminalView::setTerminal(term::TerminalModel *model, term::TerminalViewCon
     m_scrollOffset = 0;
     if (m_model) {
         m_linesAbove = m_model->linesAbove();
-        m_connections << QObject::connect(m_model, &term::TerminalModel::contentChanged, this,
-                                          &TerminalView::onContentChanged)
-                      << QObject::connect(m_model, &term::TerminalModel::altScreenChanged, this, [this] {
-                             if (m_controller)
-                                 m_controller->clearSelection();
-                             scrollToBottom();
-                         });
+        m_connections << QObject::connect(
+            m_model, &term::TerminalModel::contentChanged, this, &TerminalView::onContentChanged)
+                      << QObject::connect(
+                             m_model, &term::TerminalModel::altScreenChanged, this, [this] {
+                                 if (m_controller)
+                                     m_controller->clearSelection();
+                                 scrollToBottom();
+                             });
     }
     if (m_controller)
-        m_connections << QObject::connect(m_controller, &term::TerminalViewController::selectionChanged,
-                                          viewport(), qOverload<>(&QWidget::update));
+        m_connections << QObject::connect(m_controller,
+                                          &term::TerminalViewController::selectionChanged,
+                                          viewport(),
+                                          qOverload<>(&QWidget::update));
     fitToViewport();
     syncScrollBar();
     viewport()->update();
@@ -129,7 +134,8 @@ term::TerminalPosition TerminalView::cellAt(const QPoint &point) const
 {
     if (!m_model)
         return {};
-    const int column = std::clamp(int(point.x() / m_renderer.cellWidth()), 0, m_model->columns() - 1);
+    const int column
+        = std::clamp(int(point.x() / m_renderer.cellWidth()), 0, m_model->columns() - 1);
     const int row = std::clamp(point.y() / m_renderer.cellHeight(), 0, m_model->rows() - 1);
     return {row - m_scrollOffset, column};
 }
@@ -267,7 +273,8 @@ void TerminalView::reportMouse(QMouseEvent *event, bool pressed)
 {
     scrollToBottom();
     if (const int button = mouseButton(event->button()))
-        m_model->sendMouseButton(button, pressed, cellAt(event->position().toPoint()), event->modifiers());
+        m_model->sendMouseButton(
+            button, pressed, cellAt(event->position().toPoint()), event->modifiers());
     event->accept();
 }
 
@@ -292,7 +299,8 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
             m_controller->clearSelection();
         m_pressed = at;
         m_selecting = true;
-    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    } else if (event->button() == Qt::MiddleButton
+               && QGuiApplication::clipboard()->supportsSelection()) {
         const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
         if (!text.isEmpty()) {
             scrollToBottom();
@@ -374,8 +382,8 @@ void TerminalView::wheelEvent(QWheelEvent *event)
     if (m_model->mouseMode() != term::TerminalModel::MouseMode::None
         && !(event->modifiers() & Qt::ShiftModifier)) {
         if (delta != 0)
-            m_model->sendMouseButton(delta > 0 ? 4 : 5, true, cellAt(event->position().toPoint()),
-                                     event->modifiers());
+            m_model->sendMouseButton(
+                delta > 0 ? 4 : 5, true, cellAt(event->position().toPoint()), event->modifiers());
         return;
     }
     m_wheelRemainder += delta;
@@ -489,7 +497,8 @@ void TerminalView::fitToViewport()
         return;
     const int columns = std::max(1, int(viewport()->width() / m_renderer.cellWidth()));
     const int rows = std::max(1, viewport()->height() / m_renderer.cellHeight());
-    m_model->resize(columns, rows, int(columns * m_renderer.cellWidth()), rows * m_renderer.cellHeight());
+    m_model->resize(
+        columns, rows, int(columns * m_renderer.cellWidth()), rows * m_renderer.cellHeight());
     m_scrollOffset = std::min(m_scrollOffset, m_model->historySize());
     syncScrollBar();
 }

@@ -88,7 +88,7 @@ private:
     bool m_selecting = false;
     bool m_syncingScrollBar = false;
     term::TerminalPosition m_pressed; // where the left button went down
-    QElapsedTimer m_doubleClicked; // a press soon after a double click selects the line
+    QElapsedTimer m_doubleClicked;    // a press soon after a double click selects the line
     QElapsedTimer m_sincePaint;
     QTimer m_frameTimer;
 };

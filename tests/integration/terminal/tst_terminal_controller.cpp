@@ -85,13 +85,15 @@ struct Visit
     {
         store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
         storage = std::make_unique<core::StorageService>(*store, dir.path());
-        vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("terminal test key"));
+        vault = std::make_unique<core::EncryptionService>(secrets,
+                                                          QStringLiteral("terminal test key"));
         ssh = std::make_unique<SSHService>(dialogs, privateSettings(dir, servers.knownHostsFile()));
 
         core::ServerModel server = core::ServerModel::create(
             QStringLiteral("test"), servers.sshHost(), servers.sshPort(), servers.sshUser());
         server.id = QStringLiteral("srv-1");
-        server.password = awaitTask(vault->storeCredentials(QStringLiteral("password_srv-1"), password));
+        server.password
+            = awaitTask(vault->storeCredentials(QStringLiteral("password_srv-1"), password));
         awaitTask(storage->saveServer(server));
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
 
@@ -105,7 +107,8 @@ struct Visit
     bool openConnected()
     {
         open();
-        return QTest::qWaitFor([this] { return controller->isConnected() && ssh->isShellActive(); }, 30000);
+        return QTest::qWaitFor([this] { return controller->isConnected() && ssh->isShellActive(); },
+                               30000);
     }
 };
 
@@ -121,7 +124,8 @@ private:
     std::unique_ptr<Visit> visit(const QString &password = {})
     {
         terminalLog().clear();
-        return std::make_unique<Visit>(*m_servers, password.isNull() ? m_servers->sshPassword() : password);
+        return std::make_unique<Visit>(*m_servers,
+                                       password.isNull() ? m_servers->sshPassword() : password);
     }
 
 private Q_SLOTS:
@@ -152,7 +156,8 @@ private Q_SLOTS:
         QVERIFY(page->terminal().cell(success->row, 0).foreground == TerminalColor::indexed(2));
 
         type(page->terminal(), QStringLiteral("echo hel''lo"));
-        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("hello")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("hello")),
+                                 20000);
         // The greeting and prompt come after the success line, never before it.
         QVERIFY(find(page->terminal(), QStringLiteral("hello"))->row > success->row);
 
@@ -168,11 +173,14 @@ private Q_SLOTS:
         auto page = visit();
         page->open();
         type(page->terminal(), QStringLiteral("echo early$((6*7))"));
-        QCOMPARE(terminalLog().count(QStringLiteral("❌ Cannot send: connected=false, shellActive=false")), 2);
+        QCOMPARE(terminalLog().count(
+                     QStringLiteral("❌ Cannot send: connected=false, shellActive=false")),
+                 2);
 
         QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
         type(page->terminal(), QStringLiteral("echo la''te"));
-        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("late")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("late")),
+                                 20000);
         QVERIFY(!find(page->terminal(), QStringLiteral("early")));
         QVERIFY(!allLines(page->terminal()).contains(QStringLiteral("42")));
     }
@@ -190,7 +198,8 @@ private Q_SLOTS:
 
         // A new shell: the old one's variable is gone, and its output arrives once.
         type(page->terminal(), QStringLiteral("echo \"<$MARK>\" one$((1+1))"));
-        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("<> one2")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("<> one2")),
+                                 20000);
         QTest::qWait(300);
         QCOMPARE(allLines(page->terminal()).count(QStringLiteral("<> one2")), 1);
         QCOMPARE(connected.size(), 2);
@@ -203,16 +212,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->controller->isLoading(), 30000);
         QVERIFY(!page->controller->isConnected());
 
-        const auto error = find(page->terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
+        const auto error
+            = find(page->terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
         QVERIFY(error);
         QCOMPARE(error->column, 0);
         QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
-        QVERIFY(page->terminal().lineText(error->row).contains(QStringLiteral("Failed to connect")));
+        QVERIFY(
+            page->terminal().lineText(error->row).contains(QStringLiteral("Failed to connect")));
         // The text after the error is back in the default colour.
         page->terminal().write(QByteArray("after"));
         QVERIFY(page->terminal().cell(page->terminal().cursor().row, 0).foreground.isDefault());
 
-        QVERIFY(terminalLog().first().startsWith(QStringLiteral("Connection error: Exception: Failed to connect")));
+        QVERIFY(terminalLog().first().startsWith(
+            QStringLiteral("Connection error: Exception: Failed to connect")));
         QVERIFY(page->navigator.steps.size() == 1); // only the visit itself: the page stays
         for (const QString &line : std::as_const(terminalLog()))
             QVERIFY(!line.contains(QStringLiteral("not the password")));
@@ -224,7 +236,8 @@ private Q_SLOTS:
         page->navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("missing"));
         page->open();
         QTRY_VERIFY_WITH_TIMEOUT(!page->controller->isLoading(), 10000);
-        const auto error = find(page->terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
+        const auto error
+            = find(page->terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
         QVERIFY(error);
         QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
     }
@@ -239,11 +252,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
         QTest::qWait(700);
         type(page->terminal(), QStringLiteral("stty size"));
-        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("30 100")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("30 100")),
+                                 20000);
 
         page->terminal().resize(90, 20);
         type(page->terminal(), QStringLiteral("stty size"));
-        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("20 90")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("20 90")),
+                                 20000);
     }
 
     void characterSplitBetweenChunksArrivesWhole()
@@ -263,7 +278,8 @@ private Q_SLOTS:
         auto page = visit();
         QVERIFY(page->openConnected());
         Q_EMIT page->ssh->connectionLost(QStringLiteral("channel broke"));
-        QTRY_VERIFY(find(page->terminal(), QStringLiteral("[Error] SSH output error: channel broke")));
+        QTRY_VERIFY(
+            find(page->terminal(), QStringLiteral("[Error] SSH output error: channel broke")));
         const auto error = find(page->terminal(), QStringLiteral("[Error] SSH output error"));
         QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
         QVERIFY(terminalLog().contains(QStringLiteral("SSH Output Error: channel broke")));
@@ -277,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(page->ssh->connectionStatus(), SSHService::ConnectionStatus::connected);
         page->controller->onClose();
         QVERIFY(!page->controller->viewController());
-        QTRY_COMPARE_WITH_TIMEOUT(page->ssh->connectionStatus(), SSHService::ConnectionStatus::disconnected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->ssh->connectionStatus(), SSHService::ConnectionStatus::disconnected, 10000);
 
         // Output that still arrives after leaving is not shown.
         const QStringList before = allLines(page->terminal());

@@ -102,7 +102,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_themes = std::make_unique<ui::ThemeApplier>(*static_cast<QApplication *>(QCoreApplication::instance()));
+        m_themes = std::make_unique<ui::ThemeApplier>(
+            *static_cast<QApplication *>(QCoreApplication::instance()));
         QLoggingCategory::setFilterRules(QStringLiteral("corvane.ui.terminal.debug=true"));
         previousHandler = qInstallMessageHandler(recordScreenLog);
         QDir().mkpath(QStringLiteral("/tmp/shots/terminal"));
@@ -116,8 +117,9 @@ private Q_SLOTS:
         Page page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         const auto labels = page.screen->findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [](const QLabel *label) { return label->text() == QStringLiteral("SSH Terminal"); }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->text() == QStringLiteral("SSH Terminal");
+        }));
         QCOMPARE(page.screen->refreshButton()->toolTip(), QStringLiteral("Reconnect"));
         QCOMPARE(page.screen->clearButton()->toolTip(), QStringLiteral("Clear"));
         QCOMPARE(page.screen->view()->terminal(), page.controller->terminal());
@@ -132,7 +134,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.controller->isLoading());
         auto *progress = page.screen->findChild<ui::ProgressRing *>();
         QVERIFY(progress && !progress->isVisible());
-        const int row = rowOf(page.terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
+        const int row
+            = rowOf(page.terminal(), QStringLiteral("[Error] Connection failed: Exception: "));
         QVERIFY(row > 0);
         QVERIFY(page.terminal().cell(row, 0).foreground == TerminalColor::indexed(1));
         QCOMPARE(page.navigator.steps.size(), 2); // nobody navigated away
@@ -147,7 +150,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.controller->isLoading());
         int connecting = 0;
         for (int row = 0; row < page.terminal().rows(); ++row)
-            connecting += page.terminal().lineText(row) == QStringLiteral("Connecting to server...");
+            connecting
+                += page.terminal().lineText(row) == QStringLiteral("Connecting to server...");
         QCOMPARE(connecting, 2);
         QVERIFY(page.screen->view()->hasFocus());
     }
@@ -168,8 +172,9 @@ private Q_SLOTS:
         Page page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         const auto buttons = page.screen->findChildren<QToolButton *>();
-        const auto back = std::find_if(buttons.begin(), buttons.end(),
-                                       [](const QToolButton *b) { return b->toolTip() == QStringLiteral("Back"); });
+        const auto back = std::find_if(buttons.begin(), buttons.end(), [](const QToolButton *b) {
+            return b->toolTip() == QStringLiteral("Back");
+        });
         QVERIFY(back != buttons.end());
         QTest::mouseClick(*back, Qt::LeftButton);
         QCOMPARE(page.navigator.steps.last().kind, QStringLiteral("back"));
@@ -189,14 +194,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        m_themes->apply(dark ? core::ThemeController::ThemeMode::dark : core::ThemeController::ThemeMode::light);
+        m_themes->apply(dark ? core::ThemeController::ThemeMode::dark
+                             : core::ThemeController::ThemeMode::light);
         Page page(size);
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         QTRY_VERIFY(!page.controller->isLoading());
-        page.terminal().write(QByteArray(
-            "\x1b[1;32mdeploy@web-01\x1b[0m:\x1b[1;34m~\x1b[0m$ ls --color\r\n"
-            "\x1b[1;34mbackups\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  notes.txt  \x1b[1;36mcurrent\x1b[0m -> releases/42\r\n"
-            "\x1b[1;32mdeploy@web-01\x1b[0m:\x1b[1;34m~\x1b[0m$ "));
+        page.terminal().write(
+            QByteArray("\x1b[1;32mdeploy@web-01\x1b[0m:\x1b[1;34m~\x1b[0m$ ls --color\r\n"
+                       "\x1b[1;34mbackups\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  notes.txt  "
+                       "\x1b[1;36mcurrent\x1b[0m -> releases/42\r\n"
+                       "\x1b[1;32mdeploy@web-01\x1b[0m:\x1b[1;34m~\x1b[0m$ "));
         QCursor::setPos(page.screen->mapToGlobal(QPoint(size.width() / 2, size.height() - 10)));
         QTest::qWait(50);
         const QImage image = page.screen->grab().toImage();

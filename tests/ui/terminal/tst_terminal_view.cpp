@@ -72,14 +72,17 @@ struct Fixture
     QPoint centreOf(int row, int column) const
     {
         const auto &renderer = view->renderer();
-        return QPoint(int((column + 0.5) * renderer.cellWidth()), int((row + 0.5) * renderer.cellHeight()));
+        return QPoint(int((column + 0.5) * renderer.cellWidth()),
+                      int((row + 0.5) * renderer.cellHeight()));
     }
 
     QRect cellRect(int row, int column, int span = 1) const
     {
         const auto &renderer = view->renderer();
-        return QRect(renderer.columnX(column), row * renderer.cellHeight(),
-                     renderer.columnX(column + span) - renderer.columnX(column), renderer.cellHeight());
+        return QRect(renderer.columnX(column),
+                     row * renderer.cellHeight(),
+                     renderer.columnX(column + span) - renderer.columnX(column),
+                     renderer.cellHeight());
     }
 
     QImage image() const
@@ -110,7 +113,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_themes = std::make_unique<ui::ThemeApplier>(*static_cast<QApplication *>(QCoreApplication::instance()));
+        m_themes = std::make_unique<ui::ThemeApplier>(
+            *static_cast<QApplication *>(QCoreApplication::instance()));
         QDir().mkpath(QStringLiteral("/tmp/shots/terminal"));
     }
 
@@ -124,15 +128,19 @@ private Q_SLOTS:
     void drawsInTheTerminalColours()
     {
         QFETCH(bool, dark);
-        m_themes->apply(dark ? core::ThemeController::ThemeMode::dark : core::ThemeController::ThemeMode::light);
+        m_themes->apply(dark ? core::ThemeController::ThemeMode::dark
+                             : core::ThemeController::ThemeMode::light);
         Fixture f;
-        f.model.write(QByteArray("Last login: today\r\n") + prompt + "ls\r\n"
-                      "\x1b[31mred\x1b[0m \x1b[42mon green\x1b[0m \x1b[7mreversed\x1b[0m \x1b[4munder\x1b[0m\r\n"
+        f.model.write(QByteArray("Last login: today\r\n") + prompt
+                      + "ls\r\n"
+                        "\x1b[31mred\x1b[0m \x1b[42mon green\x1b[0m \x1b[7mreversed\x1b[0m "
+                        "\x1b[4munder\x1b[0m\r\n"
                       + prompt);
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QTRY_VERIFY(f.view->hasFocus());
         const QImage image = f.image();
-        image.save(QStringLiteral("/tmp/shots/terminal/view-%1.png").arg(dark ? u"dark" : u"light"));
+        image.save(
+            QStringLiteral("/tmp/shots/terminal/view-%1.png").arg(dark ? u"dark" : u"light"));
 
         const auto &theme = f.view->theme();
         // The page is black and the prompt is in the palette's green and blue, whatever the
@@ -143,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(contains(image, f.cellRect(2, 0, 3), theme.ansi[1].rgb()));
         QVERIFY(!contains(image, f.cellRect(2, 0, 3), theme.ansi[4].rgb()));
         // A background colour fills its cells; reverse video paints the text colour behind.
-        QCOMPARE(image.pixel(f.cellRect(2, 5).topLeft() + QPoint(1, 1)) & 0xFFFFFF, theme.ansi[2].rgb() & 0xFFFFFF);
+        QCOMPARE(image.pixel(f.cellRect(2, 5).topLeft() + QPoint(1, 1)) & 0xFFFFFF,
+                 theme.ansi[2].rgb() & 0xFFFFFF);
         QCOMPARE(image.pixel(f.cellRect(2, 14).topLeft() + QPoint(1, 1)) & 0xFFFFFF, 0xFFFFFFu);
         // The block cursor, after the last prompt.
         const auto cursor = f.model.cursor();
@@ -196,7 +205,8 @@ private Q_SLOTS:
         QTest::mouseDClick(f.viewport(), Qt::LeftButton, {}, f.centreOf(0, 12));
         QCOMPARE(f.controller.selectedText(f.model), QStringLiteral("/var/log/nginx/error.log"));
         QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.centreOf(0, 12));
-        QCOMPARE(f.controller.selectedText(f.model), QStringLiteral("tail -f /var/log/nginx/error.log | grep 502"));
+        QCOMPARE(f.controller.selectedText(f.model),
+                 QStringLiteral("tail -f /var/log/nginx/error.log | grep 502"));
         // A click elsewhere later clears it.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.centreOf(3, 3));
@@ -221,12 +231,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("text") << int(Qt::Key_A) << Qt::KeyboardModifiers() << QByteArray("a");
-        QTest::newRow("arrow") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << QByteArray("\x1b[A");
-        QTest::newRow("tab stays in the terminal") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << QByteArray("\t");
-        QTest::newRow("ctrl c") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << QByteArray("\x03");
+        QTest::newRow("arrow") << int(Qt::Key_Up) << Qt::KeyboardModifiers()
+                               << QByteArray("\x1b[A");
+        QTest::newRow("tab stays in the terminal")
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << QByteArray("\t");
+        QTest::newRow("ctrl c") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << QByteArray("\x03");
         QTest::newRow("alt left beats the back shortcut")
-            << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier) << QByteArray("\x1b[1;3D");
-        QTest::newRow("escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << QByteArray("\x1b");
+            << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier)
+            << QByteArray("\x1b[1;3D");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers()
+                                << QByteArray("\x1b");
     }
 
     void keysGoToTheShell()
@@ -240,8 +255,10 @@ private Q_SLOTS:
         other->setFocusPolicy(Qt::StrongFocus);
         other->show();
         int shortcuts = 0;
-        for (const QKeySequence &keys : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Escape)})
-            QObject::connect(new QShortcut(keys, &f.window), &QShortcut::activated, [&] { ++shortcuts; });
+        for (const QKeySequence &keys :
+             {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Escape)})
+            QObject::connect(
+                new QShortcut(keys, &f.window), &QShortcut::activated, [&] { ++shortcuts; });
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.view->setFocus();
         QSignalSpy input(&f.model, &TerminalModel::input);
@@ -281,13 +298,20 @@ private Q_SLOTS:
         QVERIFY(f.model.historySize() > 100);
         QCOMPARE(f.view->scrollOffset(), 0);
 
-        QWheelEvent wheel(f.centreOf(2, 2), f.viewport()->mapToGlobal(f.centreOf(2, 2)), {}, {0, 120},
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(f.centreOf(2, 2),
+                          f.viewport()->mapToGlobal(f.centreOf(2, 2)),
+                          {},
+                          {0, 120},
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(f.viewport(), &wheel);
         QCOMPARE(f.view->scrollOffset(), 3);
         QTest::keyClick(f.view, Qt::Key_PageUp, Qt::ShiftModifier);
         QCOMPARE(f.view->scrollOffset(), 3 + rows - 1);
-        QCOMPARE(f.view->verticalScrollBar()->value(), f.model.historySize() - f.view->scrollOffset());
+        QCOMPARE(f.view->verticalScrollBar()->value(),
+                 f.model.historySize() - f.view->scrollOffset());
 
         // New output keeps the view on the lines it shows.
         const int offset = f.view->scrollOffset();
@@ -309,8 +333,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.model.write(QByteArray("\x1b[?1049h"));
         QSignalSpy input(&f.model, &TerminalModel::input);
-        QWheelEvent wheel(f.centreOf(2, 2), f.viewport()->mapToGlobal(f.centreOf(2, 2)), {}, {0, -120},
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(f.centreOf(2, 2),
+                          f.viewport()->mapToGlobal(f.centreOf(2, 2)),
+                          {},
+                          {0, -120},
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(f.viewport(), &wheel);
         QCOMPARE(sent(input), QByteArray("\x1b[B\x1b[B\x1b[B"));
         QCOMPARE(f.view->scrollOffset(), 0);
@@ -334,7 +364,8 @@ private Q_SLOTS:
 
         // A change smaller than a character is no size change.
         const int cellHeight = renderer.cellHeight();
-        f.view->resize(f.view->width(), f.view->height() + cellHeight - 1 - f.viewport()->height() % cellHeight);
+        f.view->resize(f.view->width(),
+                       f.view->height() + cellHeight - 1 - f.viewport()->height() % cellHeight);
         QTest::qWait(20);
         QCOMPARE(sizes.size(), 1);
     }
