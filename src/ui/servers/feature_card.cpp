@@ -17,6 +17,8 @@ namespace {
 constexpr int tileSize = 56;
 constexpr int arrowSize = 20;
 constexpr qreal radius = 16;
+// Cells narrower than this get tighter padding, so the tile and texts keep their room.
+constexpr int compactBelow = 220;
 } // namespace
 
 FeatureCard::FeatureCard(MaterialIcon glyph,
@@ -54,7 +56,8 @@ FeatureCard::FeatureCard(MaterialIcon glyph,
     top->addStretch(1);
     top->addWidget(m_arrow, 0, Qt::AlignTop);
 
-    auto *column = new QVBoxLayout(this);
+    m_column = new QVBoxLayout(this);
+    auto *column = m_column;
     column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
     column->setSpacing(Spacing::xs);
     column->addLayout(top);
@@ -88,6 +91,13 @@ void FeatureCard::paintEvent(QPaintEvent *)
         painter.setBrush(wash);
         painter.drawRoundedRect(card, radius, radius);
     }
+}
+
+void FeatureCard::resizeEvent(QResizeEvent *event)
+{
+    const int pad = width() < compactBelow ? Spacing::l : Spacing::xl;
+    m_column->setContentsMargins(pad, pad, pad, pad);
+    QAbstractButton::resizeEvent(event);
 }
 
 void FeatureCard::enterEvent(QEnterEvent *event)

@@ -6,6 +6,7 @@
 #include <QColor>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace corvane::ui {
 
@@ -31,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool event(QEvent *event) override;
@@ -43,6 +45,7 @@ private:
     GlyphTile *m_tile;
     QLabel *m_arrow;
     QLabel *m_description;
+    QVBoxLayout *m_column = nullptr;
 };
 
 } // namespace corvane::ui

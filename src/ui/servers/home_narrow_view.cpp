@@ -23,6 +23,8 @@ namespace {
 constexpr int fabSize = FloatingButton::diameter;
 constexpr int edge = Spacing::l;
 constexpr int cardShadowRoom = 5;
+// On a wide window the header and the list keep to a readable column in the middle.
+constexpr int maxContentWidth = 760;
 
 // The header stands apart from the list on a surface of its own.
 class HeaderPanel final : public QWidget
@@ -118,7 +120,8 @@ QWidget *HomeNarrowView::buildHeader()
     top->addWidget(logo);
     top->addLayout(texts, 1);
 
-    auto *column = new QVBoxLayout(header);
+    m_headerColumn = new QVBoxLayout(header);
+    auto *column = m_headerColumn;
     column->setContentsMargins(edge, Spacing::xl, edge, edge);
     column->setSpacing(edge);
     column->addLayout(top);
@@ -172,6 +175,10 @@ void HomeNarrowView::setServerCount(int count)
 void HomeNarrowView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const int side = qMax(edge, (width() - maxContentWidth) / 2);
+    m_headerColumn->setContentsMargins(side, Spacing::xl, side, edge);
+    m_list->setContentMargins(QMargins(side - cardShadowRoom, Spacing::m - cardShadowRoom,
+                                       side - cardShadowRoom, fabSize + Spacing::xxl));
     placeFloatingButton();
 }
 

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace corvane::ui {
 
@@ -62,6 +63,7 @@ private:
     ServerList *m_list = nullptr;
     FloatingButton *m_fab;
     QWidget *m_watchedAssistant = nullptr;
+    QVBoxLayout *m_headerColumn = nullptr;
 };
 
 } // namespace corvane::ui

@@ -2,6 +2,7 @@
 
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
+#include "ui/servers/elided_label.h"
 #include "ui/servers/feature_card.h"
 #include "ui/servers/feature_grid.h"
 #include "ui/servers/glyph_tile.h"
@@ -94,18 +95,12 @@ QWidget *ServerDashboard::buildHeader()
     header->setObjectName(QStringLiteral("dashboardHeader"));
     auto *logo = new GlyphTile(MaterialIcon::terminal, logoSize, GlyphTile::Fill::primary, header);
     logo->setObjectName(QStringLiteral("dashboardLogo"));
-    m_name = new QLabel(header);
+    m_name = new ElidedLabel(QString(), header);
     m_name->setObjectName(QStringLiteral("dashboardName"));
     m_name->setProperty("role", QStringLiteral("display"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setMinimumWidth(0);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_address = new QLabel(header);
+    m_address = new ElidedLabel(QString(), header);
     m_address->setObjectName(QStringLiteral("dashboardAddress"));
     m_address->setProperty("role", QStringLiteral("muted"));
-    m_address->setTextFormat(Qt::PlainText);
-    m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_state = new StatusPill(QStringLiteral("Connected"), StatusPill::Tone::success, true, header);
     m_state->setObjectName(QStringLiteral("connectedBadge"));
 

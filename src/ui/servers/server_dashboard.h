@@ -5,14 +5,13 @@
 #include <QList>
 #include <QScrollArea>
 
-class QLabel;
-
 namespace corvane::core {
 class Navigator;
 }
 
 namespace corvane::ui {
 
+class ElidedLabel;
 class FeatureCard;
 class FeatureGrid;
 class StatusPill;
@@ -49,8 +48,8 @@ private:
 
     core::Navigator &m_navigator;
     core::ServerModel m_server;
-    QLabel *m_name = nullptr;
-    QLabel *m_address = nullptr;
+    ElidedLabel *m_name = nullptr;
+    ElidedLabel *m_address = nullptr;
     StatusPill *m_state = nullptr;
     FeatureGrid *m_grid = nullptr;
     QList<FeatureCard *> m_cards;
