@@ -1,5 +1,6 @@
 #include "ui/servers/home_narrow_view.h"
 
+#include "ui/servers/assistant_room.h"
 #include "ui/servers/floating_button.h"
 #include "ui/servers/glyph_tile.h"
 #include "ui/servers/page_nav.h"
@@ -199,14 +200,7 @@ bool HomeNarrowView::eventFilter(QObject *watched, QEvent *event)
 
 QRect HomeNarrowView::assistantButtonRect()
 {
-    // The window's assistant button floats over every page at the bottom right, where this
-    // layout's navigation bar and add button would be; both make room for it.
-    QWidget *assistant = nullptr;
-    const auto buttons = window()->findChildren<QWidget *>(QStringLiteral("assistantButton"));
-    for (QWidget *button : buttons) {
-        if (!isAncestorOf(button))
-            assistant = button;
-    }
+    QWidget *assistant = AssistantRoom::button(*this);
     if (assistant != m_watchedAssistant) {
         if (m_watchedAssistant)
             m_watchedAssistant->removeEventFilter(this);
@@ -214,10 +208,7 @@ QRect HomeNarrowView::assistantButtonRect()
         if (assistant)
             assistant->installEventFilter(this);
     }
-    if (!assistant || !assistant->isVisible())
-        return {};
-    return QRect(assistant->mapTo(window(), QPoint(0, 0)), assistant->size())
-        .translated(-mapTo(window(), QPoint(0, 0)));
+    return AssistantRoom::buttonIn(*this);
 }
 
 void HomeNarrowView::placeFloatingButton()

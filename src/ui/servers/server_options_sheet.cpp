@@ -1,5 +1,6 @@
 #include "ui/servers/server_options_sheet.h"
 
+#include "ui/servers/assistant_room.h"
 #include "ui/servers/elided_label.h"
 #include "ui/servers/glyph_tile.h"
 #include "ui/servers/nav_item.h"
@@ -180,8 +181,18 @@ void ServerOptionsSheet::dismiss()
 void ServerOptionsSheet::placePanel()
 {
     const int width = qMin(this->width(), maxPanelWidth);
+    const QRect spot((this->width() - width) / 2, 0, width, this->height());
+    // "Close" is the panel's last row; it moves up above the assistant's button when that
+    // floats over it.
+    int bottom = Spacing::xl;
+    const QRect assistant = AssistantRoom::buttonIn(*this);
+    if (assistant.isValid() && assistant.intersects(spot))
+        bottom = this->height() - assistant.top() + Spacing::m;
+    QMargins margins = m_panel->layout()->contentsMargins();
+    margins.setBottom(bottom);
+    m_panel->layout()->setContentsMargins(margins);
     const int height = qMin(m_panel->sizeHint().height(), this->height());
-    m_panel->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+    m_panel->setGeometry(spot.left(), this->height() - height, width, height);
 }
 
 void ServerOptionsSheet::paintEvent(QPaintEvent *)
