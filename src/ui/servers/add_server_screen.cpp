@@ -99,8 +99,8 @@ QWidget *AddServerScreen::buildAppBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));
-    auto *back = new GlyphButton(MaterialIcon::arrowBack, QStringLiteral("Back"), 22,
-                                 GlyphButton::Tone::heading, bar);
+    auto *back = new GlyphButton(
+        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
     back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QToolButton::clicked, this, [this] { m_navigator.back(); });
     m_title = new QLabel(m_editMode ? QStringLiteral("Edit Server") : QStringLiteral("Add Server"),
@@ -140,14 +140,16 @@ QWidget *AddServerScreen::buildForm()
 
     auto *icon = new GlyphTile(MaterialIcon::dns, 64, GlyphTile::Fill::soft, m_card);
     icon->setObjectName(QStringLiteral("formIcon"));
-    m_name = addField("serverNameField", MaterialIcon::dns,
-                      QStringLiteral("e.g., Production Server"), m_card);
-    m_host = addField("hostField", MaterialIcon::globe,
-                      QStringLiteral("e.g., 192.168.1.100 or example.com"), m_card);
+    m_name = addField(
+        "serverNameField", MaterialIcon::dns, QStringLiteral("e.g., Production Server"), m_card);
+    m_host = addField("hostField",
+                      MaterialIcon::globe,
+                      QStringLiteral("e.g., 192.168.1.100 or example.com"),
+                      m_card);
     m_port = addField("portField", portGlyph, QStringLiteral("22"), m_card);
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_username = addField("usernameField", MaterialIcon::person,
-                          QStringLiteral("e.g., root or admin"), m_card);
+    m_username = addField(
+        "usernameField", MaterialIcon::person, QStringLiteral("e.g., root or admin"), m_card);
 
     m_portRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_portRow->setSpacing(Spacing::l);
@@ -205,7 +207,8 @@ QWidget *AddServerScreen::buildCredentials(QWidget *parent)
     m_privateKey->setTabChangesFocus(true);
     m_privateKey->setLineWrapMode(QPlainTextEdit::NoWrap);
     const int lines = QFontMetrics(m_privateKey->font()).lineSpacing() * keyLines;
-    m_privateKey->setFixedHeight(lines + 2 * (4 + 1) + 2 * int(m_privateKey->document()->documentMargin()));
+    m_privateKey->setFixedHeight(lines + 2 * (4 + 1)
+                                 + 2 * int(m_privateKey->document()->documentMargin()));
     m_passphrase = addField("passphraseField", MaterialIcon::vpnKey, QString(), box);
     m_passphrase->setEchoMode(QLineEdit::Password);
     m_keyBox = new QWidget(box);
@@ -233,7 +236,8 @@ QWidget *AddServerScreen::buildButtons(QWidget *parent)
     m_save = new ActionButton(m_editMode ? MaterialIcon::save : MaterialIcon::add,
                               m_editMode ? QStringLiteral("Update Server")
                                          : QStringLiteral("Add Server"),
-                              ActionButton::Kind::primary, row);
+                              ActionButton::Kind::primary,
+                              row);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
     for (QPushButton *button : {static_cast<QPushButton *>(m_test), m_save})
@@ -339,8 +343,8 @@ AddServerScreen::statusToast(const QString &title, const QString &message, bool 
     const ThemeColors colors = ThemeColors::of(*this);
     const QColor background = error ? colors.error : colors.primary;
     const QColor foreground = error ? QColor(Qt::white) : colors.onPrimary;
-    return core::Toast{title, message, core::Toast::Position::Bottom, background.rgba(),
-                       foreground.rgba()};
+    return core::Toast{
+        title, message, core::Toast::Position::Bottom, background.rgba(), foreground.rgba()};
 }
 
 QCoro::Task<> AddServerScreen::testConnection()
@@ -355,8 +359,11 @@ QCoro::Task<> AddServerScreen::testConnection()
     const core::Toast failed = statusToast(QStringLiteral("Connection Failed"), {}, true);
     setBusy(true);
     try {
-        co_await m_controller.testConnection(typed.host, typed.testPassword(), typed.testPort(),
-                                             typed.testKey(), typed.testPassphrase(),
+        co_await m_controller.testConnection(typed.host,
+                                             typed.testPassword(),
+                                             typed.testPort(),
+                                             typed.testKey(),
+                                             typed.testPassphrase(),
                                              typed.username);
     } catch (const std::exception &failure) {
         core::Toast toast = failed;
@@ -418,8 +425,8 @@ bool AddServerScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_cardHolder && event->type() == QEvent::Resize)
         fitCard();
     if (watched == m_card && event->type() == QEvent::Resize) {
-        const auto direction = m_card->width() >= sideBySideFrom ? QBoxLayout::LeftToRight
-                                                                  : QBoxLayout::TopToBottom;
+        const auto direction
+            = m_card->width() >= sideBySideFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (m_portRow->direction() != direction)
             m_portRow->setDirection(direction);
     }
@@ -447,9 +454,9 @@ void AddServerScreen::refreshIcons()
     for (const auto &[action, glyph] : std::as_const(m_fieldIcons))
         action->setIcon(Icons::icon(glyph, colors.muted));
     if (m_eye)
-        m_eye->setIcon(Icons::icon(m_passwordHidden ? MaterialIcon::visibility
-                                                    : MaterialIcon::visibilityOff,
-                                   colors.muted));
+        m_eye->setIcon(
+            Icons::icon(m_passwordHidden ? MaterialIcon::visibility : MaterialIcon::visibilityOff,
+                        colors.muted));
 }
 
 } // namespace corvane::ui

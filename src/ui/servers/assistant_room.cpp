@@ -19,8 +19,8 @@ QRect AssistantRoom::buttonIn(const QWidget &widget)
     const QWidget *found = button(widget);
     if (!found || !found->isVisible())
         return {};
-    const QPoint at = found->mapTo(widget.window(), QPoint(0, 0))
-                      - widget.mapTo(widget.window(), QPoint(0, 0));
+    const QPoint at
+        = found->mapTo(widget.window(), QPoint(0, 0)) - widget.mapTo(widget.window(), QPoint(0, 0));
     return {at, found->size()};
 }
 

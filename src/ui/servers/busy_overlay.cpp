@@ -27,7 +27,8 @@ protected:
         painter.setPen(QPen(colors.border, 1));
         painter.setBrush(colors.dark ? colors.surfaceAlt : colors.surface);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                                Spacing::radiusDialog, Spacing::radiusDialog);
+                                Spacing::radiusDialog,
+                                Spacing::radiusDialog);
     }
 };
 

@@ -22,9 +22,8 @@ public:
     static QString message(const core::ServerModel &server);
 
     // Opens the dialog over the anchor's window without waiting for the answer.
-    static ConfirmDialog *ask(QWidget &anchor,
-                              core::ServerController &controller,
-                              const core::ServerModel &server);
+    static ConfirmDialog *
+    ask(QWidget &anchor, core::ServerController &controller, const core::ServerModel &server);
 };
 
 } // namespace corvane::ui

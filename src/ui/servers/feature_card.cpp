@@ -48,7 +48,8 @@ FeatureCard::FeatureCard(MaterialIcon glyph,
     m_description->setProperty("role", QStringLiteral("muted"));
     m_arrow->setFixedSize(arrowSize, arrowSize);
     for (QWidget *child : {static_cast<QWidget *>(titleLabel),
-                           static_cast<QWidget *>(m_description), static_cast<QWidget *>(m_arrow)})
+                           static_cast<QWidget *>(m_description),
+                           static_cast<QWidget *>(m_arrow)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *top = new QHBoxLayout;

@@ -73,8 +73,10 @@ void FeatureGrid::place()
     for (int i = 0; i < m_cells.size(); ++i) {
         const int row = i / m_columns;
         const int column = i % m_columns;
-        m_cells[i]->setGeometry(column * (cell.width() + gap), row * (cell.height() + gap),
-                                cell.width(), cell.height());
+        m_cells[i]->setGeometry(column * (cell.width() + gap),
+                                row * (cell.height() + gap),
+                                cell.width(),
+                                cell.height());
     }
 }
 

@@ -42,8 +42,8 @@ void FloatingButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     const int offset = (diameter - glyphSize) / 2;
-    painter.drawPixmap(offset, offset,
-                       Icons::pixmap(m_glyph, colors.onPrimary, glyphSize, devicePixelRatioF()));
+    painter.drawPixmap(
+        offset, offset, Icons::pixmap(m_glyph, colors.onPrimary, glyphSize, devicePixelRatioF()));
 }
 
 } // namespace corvane::ui

@@ -38,7 +38,7 @@ bool GlyphButton::event(QEvent *event)
 void GlyphButton::refreshIcon()
 {
     const ThemeColors colors = ThemeColors::of(*this);
-    const QColor colour = m_tone == Tone::heading ? colors.heading
+    const QColor colour = m_tone == Tone::heading   ? colors.heading
                           : m_tone == Tone::primary ? colors.primary
                                                     : colors.muted;
     setIcon(Icons::icon(m_glyph, colour));

@@ -77,9 +77,8 @@ void GlyphTile::paintEvent(QPaintEvent *)
 
     const int glyphSize = qRound(m_size * glyphRatio);
     const int offset = (m_size - glyphSize) / 2;
-    painter.drawPixmap(offset,
-                       offset,
-                       Icons::pixmap(m_glyph, glyphColour, glyphSize, devicePixelRatioF()));
+    painter.drawPixmap(
+        offset, offset, Icons::pixmap(m_glyph, glyphColour, glyphSize, devicePixelRatioF()));
 }
 
 } // namespace corvane::ui

@@ -85,8 +85,10 @@ QWidget *HomeNarrowView::buildDashboard()
     m_noMatch->setContentsMargins(0, Spacing::xxl, 0, 0);
     m_list = new ServerList(m_content);
     // Room at the end so the floating button never hides the last card.
-    m_list->setContentMargins(QMargins(edge - cardShadowRoom, Spacing::m - cardShadowRoom,
-                                       edge - cardShadowRoom, fabSize + Spacing::xxl));
+    m_list->setContentMargins(QMargins(edge - cardShadowRoom,
+                                       Spacing::m - cardShadowRoom,
+                                       edge - cardShadowRoom,
+                                       fabSize + Spacing::xxl));
     m_content->addWidget(m_list);
     m_content->addWidget(m_empty);
     m_content->addWidget(m_noMatch);
@@ -178,8 +180,10 @@ void HomeNarrowView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int side = qMax(edge, (width() - maxContentWidth) / 2);
     m_headerColumn->setContentsMargins(side, Spacing::xl, side, edge);
-    m_list->setContentMargins(QMargins(side - cardShadowRoom, Spacing::m - cardShadowRoom,
-                                       side - cardShadowRoom, fabSize + Spacing::xxl));
+    m_list->setContentMargins(QMargins(side - cardShadowRoom,
+                                       Spacing::m - cardShadowRoom,
+                                       side - cardShadowRoom,
+                                       fabSize + Spacing::xxl));
     placeFloatingButton();
 }
 

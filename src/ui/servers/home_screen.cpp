@@ -74,8 +74,8 @@ HomeScreen::HomeScreen(core::ServerController &controller,
 
     using Controller = core::ServerController;
     connect(&m_controller, &Controller::serversChanged, this, &HomeScreen::renderServers);
-    connect(&m_controller, &Controller::selectedServerIdChanged, this,
-            &HomeScreen::renderSelection);
+    connect(
+        &m_controller, &Controller::selectedServerIdChanged, this, &HomeScreen::renderSelection);
     setPage(PageNav::dashboard);
     renderServers();
     chooseLayout();
@@ -200,14 +200,14 @@ void HomeScreen::renderServers()
 
     m_sidebar->list()->setServers(shown, m_controller.selectedServerId());
     m_sidebar->countBadge()->setText(QString::number(shown.size()));
-    m_sidebar->setListState(total == 0       ? HomeSidebar::ListState::noServers
+    m_sidebar->setListState(total == 0        ? HomeSidebar::ListState::noServers
                             : shown.isEmpty() ? HomeSidebar::ListState::noMatch
                                               : HomeSidebar::ListState::servers);
 
     // The narrow list never marks a card: a tap there opens the options sheet instead.
     m_narrow->list()->setServers(shown, std::nullopt);
     m_narrow->setServerCount(total);
-    m_narrow->setListState(total == 0       ? HomeNarrowView::ListState::noServers
+    m_narrow->setListState(total == 0        ? HomeNarrowView::ListState::noServers
                            : shown.isEmpty() ? HomeNarrowView::ListState::noMatch
                                              : HomeNarrowView::ListState::servers);
     renderWideMain();
@@ -261,7 +261,9 @@ void HomeScreen::openOptions(const QString &id)
     if (m_sheet)
         m_sheet->dismiss();
     m_sheet = new ServerOptionsSheet(*server, *this);
-    connect(m_sheet, &ServerOptionsSheet::actionChosen, this,
+    connect(m_sheet,
+            &ServerOptionsSheet::actionChosen,
+            this,
             [this, id, host = server->host](ServerOptionsSheet::Action action) {
                 namespace r = core::routes;
                 using Action = ServerOptionsSheet::Action;

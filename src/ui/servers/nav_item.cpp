@@ -111,9 +111,8 @@ void NavItem::paintEvent(QPaintEvent *)
         const ThemeColors colors = ThemeColors::of(*this);
         painter.setPen(QPen(withAlpha(colors.primary, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1),
-                                Spacing::radius,
-                                Spacing::radius);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(1, 1, -1, -1), Spacing::radius, Spacing::radius);
     }
 }
 
@@ -133,15 +132,15 @@ void NavItem::paintRow(QPainter &painter)
     const QColor ink = m_danger ? colors.error : checked ? colors.primary : colors.heading;
     const QColor iconInk = m_danger ? colors.error : checked ? colors.primary : colors.muted;
     const int iconTop = (height() - rowIcon) / 2;
-    painter.drawPixmap(Spacing::m,
-                       iconTop,
-                       Icons::pixmap(m_glyph, iconInk, rowIcon, devicePixelRatioF()));
+    painter.drawPixmap(
+        Spacing::m, iconTop, Icons::pixmap(m_glyph, iconInk, rowIcon, devicePixelRatioF()));
     painter.setPen(ink);
     painter.setFont(labelFont());
     const QRect textRect = rect().adjusted(Spacing::m + rowIcon + Spacing::m, 0, -Spacing::s, 0);
-    painter.drawText(textRect,
-                     Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
+    painter.drawText(
+        textRect,
+        Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 void NavItem::paintColumn(QPainter &painter)
@@ -168,9 +167,7 @@ void NavItem::paintColumn(QPainter &painter)
 void NavItem::paintTile(QPainter &painter)
 {
     const ThemeColors colors = ThemeColors::of(*this);
-    const QColor accent = m_danger             ? colors.error
-                          : m_accent.isValid() ? m_accent
-                                               : colors.primary;
+    const QColor accent = m_danger ? colors.error : m_accent.isValid() ? m_accent : colors.primary;
     const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(m_hovered ? withAlpha(accent, 0.55) : colors.border, 1));
     painter.setBrush(m_hovered || isDown() ? withAlpha(accent, colors.dark ? 0.14 : 0.07)
@@ -181,9 +178,8 @@ void NavItem::paintTile(QPainter &painter)
     painter.drawPixmap(iconAt, Icons::pixmap(m_glyph, accent, tileIcon, devicePixelRatioF()));
     painter.setPen(m_danger ? colors.error : colors.heading);
     painter.setFont(labelFont());
-    painter.drawText(QRectF(0, iconAt.y() + tileIcon + 6, width(), 20),
-                     Qt::AlignHCenter | Qt::AlignTop,
-                     text());
+    painter.drawText(
+        QRectF(0, iconAt.y() + tileIcon + 6, width(), 20), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
 } // namespace corvane::ui

@@ -45,8 +45,11 @@ ServerCard::ServerCard(core::ServerModel server, bool selected, QWidget *parent)
     , m_name(new ElidedLabel(m_server.name, this))
     , m_host(new ElidedLabel(m_server.host, this))
     , m_check(new QLabel(this))
-    , m_more(new GlyphButton(MaterialIcon::moreVert, QStringLiteral("More options"), 20,
-                             GlyphButton::Tone::muted, this))
+    , m_more(new GlyphButton(MaterialIcon::moreVert,
+                             QStringLiteral("More options"),
+                             20,
+                             GlyphButton::Tone::muted,
+                             this))
 {
     setObjectName(QStringLiteral("serverCard"));
     setAccessibleName(m_server.name);
@@ -61,7 +64,8 @@ ServerCard::ServerCard(core::ServerModel server, bool selected, QWidget *parent)
     m_check->setObjectName(QStringLiteral("selectedMark"));
     m_check->setFixedSize(checkSize, checkSize);
     m_more->setObjectName(QStringLiteral("moreButton"));
-    for (QWidget *passive : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_host),
+    for (QWidget *passive : {static_cast<QWidget *>(m_name),
+                             static_cast<QWidget *>(m_host),
                              static_cast<QWidget *>(m_check)})
         passive->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -71,8 +75,10 @@ ServerCard::ServerCard(core::ServerModel server, bool selected, QWidget *parent)
     texts->addWidget(m_host);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(shadowRoom + Spacing::m, shadowRoom + Spacing::m,
-                            shadowRoom + Spacing::xs, shadowRoom + Spacing::m);
+    row->setContentsMargins(shadowRoom + Spacing::m,
+                            shadowRoom + Spacing::m,
+                            shadowRoom + Spacing::xs,
+                            shadowRoom + Spacing::m);
     row->setSpacing(Spacing::m);
     row->addWidget(m_icon);
     row->addLayout(texts, 1);
@@ -104,8 +110,8 @@ void ServerCard::refreshCheckMark()
 {
     m_check->setVisible(m_selected);
     if (m_selected)
-        m_check->setPixmap(Icons::pixmap(MaterialIcon::checkCircle, selectionBlue(), checkSize,
-                                         devicePixelRatioF()));
+        m_check->setPixmap(Icons::pixmap(
+            MaterialIcon::checkCircle, selectionBlue(), checkSize, devicePixelRatioF()));
 }
 
 void ServerCard::paintEvent(QPaintEvent *)
@@ -122,9 +128,10 @@ void ServerCard::paintEvent(QPaintEvent *)
     for (int i = 1; i <= lift + 1; ++i) {
         painter.setBrush(QColor(0, 0, 0, alpha));
         const qreal spread = i * 0.9;
-        painter.drawRoundedRect(card.adjusted(-spread, -spread + lift * 0.5, spread,
-                                              spread + lift * 0.6),
-                                radius + spread, radius + spread);
+        painter.drawRoundedRect(
+            card.adjusted(-spread, -spread + lift * 0.5, spread, spread + lift * 0.6),
+            radius + spread,
+            radius + spread);
     }
 
     const QColor base = colors.dark ? colors.surfaceAlt : colors.surface;
@@ -162,7 +169,7 @@ void ServerCard::mousePressEvent(QMouseEvent *event)
 void ServerCard::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool released = m_pressed && event->button() == Qt::LeftButton
-                        && rect().contains(event->position().toPoint());
+                          && rect().contains(event->position().toPoint());
     m_pressed = false;
     update();
     if (released)

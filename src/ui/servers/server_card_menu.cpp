@@ -82,9 +82,8 @@ void ServerCardMenu::paintEvent(QPaintEvent *)
     }
     painter.setPen(QPen(colors.border, 1));
     painter.setBrush(colors.dark ? colors.surfaceAlt : colors.surface);
-    painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5),
-                            Spacing::radiusLarge,
-                            Spacing::radiusLarge);
+    painter.drawRoundedRect(
+        panel.adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
 }
 
 void ServerCardMenu::keyPressEvent(QKeyEvent *event)

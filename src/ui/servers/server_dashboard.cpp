@@ -37,10 +37,18 @@ const Feature &feature(int index)
     namespace r = core::routes;
     static const Feature table[] = {
         {MaterialIcon::terminal, "Terminal", "Run commands", 0xFF42A5F5, 0xFF1E88E5, r::terminal},
-        {MaterialIcon::folderOpen, "File Manager", "Manage files", 0xFF66BB6A, 0xFF43A047,
+        {MaterialIcon::folderOpen,
+         "File Manager",
+         "Manage files",
+         0xFF66BB6A,
+         0xFF43A047,
          r::fileManager},
         {MaterialIcon::storage, "Database", "View data", 0xFFAB47BC, 0xFF8E24AA, r::database},
-        {MaterialIcon::monitorHeart, "Monitoring", "View metrics", 0xFFFFA726, 0xFFFB8C00,
+        {MaterialIcon::monitorHeart,
+         "Monitoring",
+         "View metrics",
+         0xFFFFA726,
+         0xFFFB8C00,
          r::monitoring},
     };
     return table[index];

@@ -68,8 +68,8 @@ QCoro::Task<core::ServerModel> ServerDraft::build(std::optional<core::ServerMode
         changes.username = draft.username.trimmed();
         server = existing->copyWith(changes);
     } else {
-        server = core::ServerModel::create(draft.name.trimmed(), draft.host.trimmed(), number,
-                                           draft.username.trimmed());
+        server = core::ServerModel::create(
+            draft.name.trimmed(), draft.host.trimmed(), number, draft.username.trimmed());
     }
 
     // Secrets are stored exactly as typed: a password may begin or end with a space.

@@ -37,9 +37,8 @@ void ServerList::setServers(const QList<core::ServerModel> &servers,
         const QString id = server.id;
         connect(card, &ServerCard::tapped, this, [this, id] { Q_EMIT cardTapped(id); });
         connect(card, &ServerCard::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
-        connect(card, &ServerCard::deleteRequested, this, [this, id] {
-            Q_EMIT deleteRequested(id);
-        });
+        connect(
+            card, &ServerCard::deleteRequested, this, [this, id] { Q_EMIT deleteRequested(id); });
         m_column->insertWidget(at++, card);
     }
 }

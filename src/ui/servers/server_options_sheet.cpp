@@ -116,8 +116,8 @@ QWidget *ServerOptionsSheet::buildIdentity()
         m_server.host + QLatin1Char(':') + QString::number(m_server.port), identity);
     address->setObjectName(QStringLiteral("sheetServerAddress"));
     address->setProperty("role", QStringLiteral("muted"));
-    auto *online = new StatusPill(QStringLiteral("Online"), StatusPill::Tone::success, true,
-                                  identity);
+    auto *online
+        = new StatusPill(QStringLiteral("Online"), StatusPill::Tone::success, true, identity);
     online->setObjectName(QStringLiteral("onlineBadge"));
 
     auto *texts = new QVBoxLayout;
@@ -141,8 +141,8 @@ QWidget *ServerOptionsSheet::buildActions()
     layout->setSpacing(Spacing::m);
     int index = 0;
     for (const QuickAction &entry : quickActions) {
-        auto *item = new NavItem(entry.glyph, QString::fromLatin1(entry.label),
-                                 NavItem::Shape::tile, grid);
+        auto *item = new NavItem(
+            entry.glyph, QString::fromLatin1(entry.label), NavItem::Shape::tile, grid);
         if (entry.accent)
             item->setAccent(QColor::fromRgba(entry.accent));
         item->setDanger(entry.action == Action::remove);

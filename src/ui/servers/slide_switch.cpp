@@ -53,21 +53,22 @@ void SlideSwitch::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(0.45);
 
-    const QRectF track(QPointF((width() - trackSize.width()) / 2.0,
-                               (height() - trackSize.height()) / 2.0),
-                       QSizeF(trackSize));
+    const QRectF track(
+        QPointF((width() - trackSize.width()) / 2.0, (height() - trackSize.height()) / 2.0),
+        QSizeF(trackSize));
     QColor off = colors.dark ? colors.border.lighter(140) : colors.border.darker(115);
-    QColor fill = QColor::fromRgbF(off.redF() + (colors.primary.redF() - off.redF()) * position,
-                                   off.greenF() + (colors.primary.greenF() - off.greenF()) * position,
-                                   off.blueF() + (colors.primary.blueF() - off.blueF()) * position);
+    QColor fill
+        = QColor::fromRgbF(off.redF() + (colors.primary.redF() - off.redF()) * position,
+                           off.greenF() + (colors.primary.greenF() - off.greenF()) * position,
+                           off.blueF() + (colors.primary.blueF() - off.blueF()) * position);
     painter.setPen(hasFocus() ? QPen(colors.primary.lighter(130), 1.5) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
 
     const qreal knob = track.height() - 2 * knobInset;
     const qreal travel = track.width() - 2 * knobInset - knob;
-    const QRectF knobRect(track.left() + knobInset + travel * position,
-                          track.top() + knobInset, knob, knob);
+    const QRectF knobRect(
+        track.left() + knobInset + travel * position, track.top() + knobInset, knob, knob);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(knobRect.translated(0, 1));

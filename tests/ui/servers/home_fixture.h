@@ -23,10 +23,16 @@ struct HomeFixture : ServerScreensFixture
     // Four servers, in list order.
     void addServers()
     {
-        addStored(QStringLiteral("1"), QStringLiteral("web-01"), QStringLiteral("10.0.0.4"), 22,
+        addStored(QStringLiteral("1"),
+                  QStringLiteral("web-01"),
+                  QStringLiteral("10.0.0.4"),
+                  22,
                   QStringLiteral("deploy"));
-        addStored(QStringLiteral("2"), QStringLiteral("Database"), QStringLiteral("db.example.com"),
-                  2222, QStringLiteral("root"));
+        addStored(QStringLiteral("2"),
+                  QStringLiteral("Database"),
+                  QStringLiteral("db.example.com"),
+                  2222,
+                  QStringLiteral("root"));
         addStored(QStringLiteral("3"), QStringLiteral("Web-02"), QStringLiteral("10.0.1.9"));
         addStored(QStringLiteral("4"), QStringLiteral("cache"), QStringLiteral("webcache.local"));
     }
@@ -102,6 +108,5 @@ struct HomeFixture : ServerScreensFixture
 
     std::unique_ptr<ui::HomeScreen> screen;
 };
-
 
 } // namespace corvane::test

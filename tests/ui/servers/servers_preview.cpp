@@ -14,13 +14,13 @@
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/servers/add_server_screen.h"
+#include "ui/servers/glyph_button.h"
 #include "ui/servers/home_narrow_view.h"
 #include "ui/servers/home_screen.h"
 #include "ui/servers/home_sidebar.h"
 #include "ui/servers/page_nav.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
-#include "ui/servers/glyph_button.h"
 #include "ui/theme/theme_applier.h"
 
 #include <QApplication>
@@ -50,8 +50,8 @@ void save(QWidget &widget, const QString &name)
         qWarning() << "Could not write" << path;
 }
 
-core::ServerModel server(const char *id, const char *name, const char *host, int port,
-                         const char *user)
+core::ServerModel
+server(const char *id, const char *name, const char *host, int port, const char *user)
 {
     core::ServerModel s = core::ServerModel::create(
         QString::fromLatin1(name), QString::fromLatin1(host), port, QString::fromLatin1(user));
@@ -71,18 +71,25 @@ struct App
         if (withServers) {
             test::awaitTask(storage->saveServer(
                 server("1", "Production API", "api.example.com", 22, "deploy")));
+            test::awaitTask(
+                storage->saveServer(server("2", "Database Primary", "10.0.4.12", 2222, "root")));
             test::awaitTask(storage->saveServer(
-                server("2", "Database Primary", "10.0.4.12", 2222, "root")));
-            test::awaitTask(storage->saveServer(server(
-                "3", "Staging web server with a very long descriptive name for testing",
-                "staging.internal.example.org", 22, "admin")));
-            test::awaitTask(storage->saveServer(
-                server("4", "Build runner", "192.168.1.40", 22, "ci")));
+                server("3",
+                       "Staging web server with a very long descriptive name for testing",
+                       "staging.internal.example.org",
+                       22,
+                       "admin")));
+            test::awaitTask(
+                storage->saveServer(server("4", "Build runner", "192.168.1.40", 22, "ci")));
         }
         window = std::make_unique<ui::MainWindow>(registry, ui::AppRoutes());
         auto &routes = window->router().routes();
         controller = std::make_unique<core::ServerController>(
-            *storage, *vault, window->router(), window->toaster(), window->dialogs(),
+            *storage,
+            *vault,
+            window->router(),
+            window->toaster(),
+            window->dialogs(),
             [this](core::Dialogs &dialogs) {
                 core::SshSettings settings;
                 settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
@@ -93,15 +100,12 @@ struct App
             return new ui::HomeScreen(*controller, context.navigator);
         });
         routes.setScreen(core::routes::addServer, [this](const ui::RouteContext &context) {
-            return new ui::AddServerScreen(*controller, *vault, context.navigator,
-                                           context.toaster, context.argument);
+            return new ui::AddServerScreen(
+                *controller, *vault, context.navigator, context.toaster, context.argument);
         });
     }
 
-    ~App()
-    {
-        window.reset();
-    }
+    ~App() { window.reset(); }
 
     QTemporaryDir dir;
     std::unique_ptr<core::PreferenceStore> store;

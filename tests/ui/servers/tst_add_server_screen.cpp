@@ -48,8 +48,8 @@ struct Form : ServerScreensFixture
         navigator.toNamed(core::routes::home);
         navigator.toNamed(core::routes::addServer, argument);
         navigator.steps.clear();
-        screen = std::make_unique<AddServerScreen>(*controller, *vault, navigator, toaster,
-                                                   argument);
+        screen
+            = std::make_unique<AddServerScreen>(*controller, *vault, navigator, toaster, argument);
         screen->resize(size);
         screen->show();
         if (!QTest::qWaitForWindowExposed(screen.get()))
@@ -58,10 +58,7 @@ struct Form : ServerScreensFixture
     }
 
     QLineEdit *field(const char *name) const { return child<QLineEdit>(*screen, name); }
-    QPlainTextEdit *keyField() const
-    {
-        return child<QPlainTextEdit>(*screen, "privateKeyField");
-    }
+    QPlainTextEdit *keyField() const { return child<QPlainTextEdit>(*screen, "privateKeyField"); }
     QPushButton *button(const char *name) const { return child<QPushButton>(*screen, name); }
     QAbstractButton *keySwitch() const { return child<QAbstractButton>(*screen, "keySwitch"); }
 
@@ -73,10 +70,8 @@ struct Form : ServerScreensFixture
         QTest::keyClicks(edit, text);
     }
 
-    void fill(const QString &name,
-              const QString &host,
-              const QString &port,
-              const QString &user) const
+    void
+    fill(const QString &name, const QString &host, const QString &port, const QString &user) const
     {
         type("serverNameField", name);
         type("hostField", host);
@@ -156,17 +151,29 @@ void TestAddServerScreen::addsAServerWithItsSecretsInTheVault_data()
     QTest::addColumn<QStringList>("vaultKeys");
 
     const QStringList password{QStringLiteral("password_")};
-    QTest::newRow("password, kept with its spaces")
-        << " web-01 " << " s3cret " << "" << "" << "web-01" << password;
+    QTest::newRow("password, kept with its spaces") << " web-01 "
+                                                    << " s3cret "
+                                                    << ""
+                                                    << ""
+                                                    << "web-01" << password;
     QTest::newRow("key with passphrase")
-        << "web-02" << "" << sampleKey << "open sesame" << "web-02"
-        << QStringList{QStringLiteral("passphrase_"), QStringLiteral("private_key_")};
+        << "web-02"
+        << "" << sampleKey << "open sesame"
+        << "web-02" << QStringList{QStringLiteral("passphrase_"), QStringLiteral("private_key_")};
     QTest::newRow("key without passphrase")
-        << "web-03" << "" << sampleKey << "" << "web-03"
-        << QStringList{QStringLiteral("private_key_")};
-    QTest::newRow("no secret at all") << "web-04" << "" << "" << "" << "web-04" << QStringList();
-    QTest::newRow("name of spaces is saved empty")
-        << "   " << "pw" << "" << "" << "" << password;
+        << "web-03"
+        << "" << sampleKey << ""
+        << "web-03" << QStringList{QStringLiteral("private_key_")};
+    QTest::newRow("no secret at all") << "web-04"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "web-04" << QStringList();
+    QTest::newRow("name of spaces is saved empty") << "   "
+                                                   << "pw"
+                                                   << ""
+                                                   << ""
+                                                   << "" << password;
 }
 
 void TestAddServerScreen::addsAServerWithItsSecretsInTheVault()
@@ -184,7 +191,8 @@ void TestAddServerScreen::addsAServerWithItsSecretsInTheVault()
     QCOMPARE(form.button("saveButton")->text(), QStringLiteral("Add Server"));
     QCOMPARE(form.field("portField")->text(), QStringLiteral("22"));
 
-    form.fill(name, QStringLiteral(" 10.0.0.4 "), QStringLiteral("2222"), QStringLiteral(" deploy "));
+    form.fill(
+        name, QStringLiteral(" 10.0.0.4 "), QStringLiteral("2222"), QStringLiteral(" deploy "));
     if (!key.isEmpty())
         form.useKey(key, passphrase);
     else
@@ -245,13 +253,34 @@ void TestAddServerScreen::refusesWhatCannotBeSaved_data()
 
     const QString required = QStringLiteral("Please fill all required fields");
     const QString badPort = QStringLiteral("Please enter a valid port number (1-65535)");
-    QTest::newRow("no name") << "" << "h" << "22" << "u" << required;
-    QTest::newRow("no host") << "n" << "" << "22" << "u" << required;
-    QTest::newRow("no user") << "n" << "h" << "22" << "" << required;
-    QTest::newRow("port 0") << "n" << "h" << "0" << "u" << badPort;
-    QTest::newRow("port 65536") << "n" << "h" << "65536" << "u" << badPort;
-    QTest::newRow("port 22a") << "n" << "h" << "22a" << "u" << badPort;
-    QTest::newRow("no port") << "n" << "h" << "" << "u" << badPort;
+    QTest::newRow("no name") << ""
+                             << "h"
+                             << "22"
+                             << "u" << required;
+    QTest::newRow("no host") << "n"
+                             << ""
+                             << "22"
+                             << "u" << required;
+    QTest::newRow("no user") << "n"
+                             << "h"
+                             << "22"
+                             << "" << required;
+    QTest::newRow("port 0") << "n"
+                            << "h"
+                            << "0"
+                            << "u" << badPort;
+    QTest::newRow("port 65536") << "n"
+                                << "h"
+                                << "65536"
+                                << "u" << badPort;
+    QTest::newRow("port 22a") << "n"
+                              << "h"
+                              << "22a"
+                              << "u" << badPort;
+    QTest::newRow("no port") << "n"
+                             << "h"
+                             << ""
+                             << "u" << badPort;
 }
 
 void TestAddServerScreen::refusesWhatCannotBeSaved()
@@ -321,11 +350,20 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy_data()
 
     const QString closed = QString::number(closedPort());
     const QString missing = QStringLiteral("Error|Please fill host and username fields");
-    QTest::newRow("no host") << "" << "u" << closed << missing;
-    QTest::newRow("no user") << "127.0.0.1" << "" << closed << missing;
-    QTest::newRow("closed port") << "127.0.0.1" << "u" << closed << "";
-    QTest::newRow("port 0 is not refused") << "127.0.0.1" << "u" << "0" << "";
-    QTest::newRow("port 65536 is not refused") << "127.0.0.1" << "u" << "65536" << "";
+    QTest::newRow("no host") << ""
+                             << "u" << closed << missing;
+    QTest::newRow("no user") << "127.0.0.1"
+                             << "" << closed << missing;
+    QTest::newRow("closed port") << "127.0.0.1"
+                                 << "u" << closed << "";
+    QTest::newRow("port 0 is not refused") << "127.0.0.1"
+                                           << "u"
+                                           << "0"
+                                           << "";
+    QTest::newRow("port 65536 is not refused") << "127.0.0.1"
+                                               << "u"
+                                               << "65536"
+                                               << "";
 }
 
 void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
@@ -390,8 +428,8 @@ void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped()
         QStringLiteral("db"), QStringLiteral("10.0.0.7"), 2222, QStringLiteral("root"));
     stored.id = QStringLiteral("42");
     const QString secret = storedKey ? sampleKey : QStringLiteral("old password");
-    const QString entry = (storedKey ? QStringLiteral("private_key_") : QStringLiteral("password_"))
-                          + stored.id;
+    const QString entry
+        = (storedKey ? QStringLiteral("private_key_") : QStringLiteral("password_")) + stored.id;
     const QString scrambled = awaitTask(form.vault->storeCredentials(entry, secret));
     (storedKey ? stored.privateKey : stored.password) = scrambled;
     awaitTask(form.storage->saveServer(stored));
@@ -442,8 +480,8 @@ void TestAddServerScreen::unknownIdSavesANewRecordAsAnUpdate()
     QVERIFY(form.field("serverNameField")->text().isEmpty());
     QCOMPARE(form.field("portField")->text(), QStringLiteral("22"));
 
-    form.fill(QStringLiteral("fresh"), QStringLiteral("h"), QStringLiteral("22"),
-              QStringLiteral("u"));
+    form.fill(
+        QStringLiteral("fresh"), QStringLiteral("h"), QStringLiteral("22"), QStringLiteral("u"));
     form.click("saveButton");
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
     const auto stored = form.storage->getAllServers();
@@ -470,7 +508,9 @@ void TestAddServerScreen::failedSaveKeepsEverythingTyped()
 
     Form form;
     AddServerScreen &screen = form.open();
-    form.fill(QStringLiteral("web"), QStringLiteral("10.0.0.4"), QStringLiteral("22"),
+    form.fill(QStringLiteral("web"),
+              QStringLiteral("10.0.0.4"),
+              QStringLiteral("22"),
               QStringLiteral("deploy"));
     form.type("passwordField", QStringLiteral("s3cret"));
     if (vaultFails)
@@ -577,16 +617,19 @@ void TestAddServerScreen::saveClosesThePageInTheWindow()
     Form form;
     core::ServiceRegistry registry;
     ui::MainWindow window(registry, ui::AppRoutes());
-    core::ServerController controller(*form.storage, *form.vault, window.router(),
-                                      window.toaster(), form.dialogs,
+    core::ServerController controller(*form.storage,
+                                      *form.vault,
+                                      window.router(),
+                                      window.toaster(),
+                                      form.dialogs,
                                       [](core::Dialogs &) { return nullptr; });
     auto &routes = window.router().routes();
     routes.setScreen(core::routes::home, [&](const ui::RouteContext &context) {
         return new ui::HomeScreen(controller, context.navigator);
     });
     routes.setScreen(core::routes::addServer, [&](const ui::RouteContext &context) {
-        return new AddServerScreen(controller, *form.vault, context.navigator, context.toaster,
-                                   context.argument);
+        return new AddServerScreen(
+            controller, *form.vault, context.navigator, context.toaster, context.argument);
     });
     window.resize(1100, 900);
     window.show();

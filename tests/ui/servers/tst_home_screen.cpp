@@ -159,13 +159,13 @@ void TestHomeScreen::searchIgnoresCase_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("names");
 
-    const QStringList webs{QStringLiteral("web-01"), QStringLiteral("Web-02"),
-                           QStringLiteral("cache")};
+    const QStringList webs{
+        QStringLiteral("web-01"), QStringLiteral("Web-02"), QStringLiteral("cache")};
     QTest::newRow("capitals, wide") << true << "WEB" << webs;
     QTest::newRow("capitals, narrow") << false << "WEB" << webs;
     QTest::newRow("by host") << true << "10.0.0" << QStringList{QStringLiteral("web-01")};
-    QTest::newRow("mixed case host") << false << "DB.Example"
-                                     << QStringList{QStringLiteral("Database")};
+    QTest::newRow("mixed case host")
+        << false << "DB.Example" << QStringList{QStringLiteral("Database")};
     QTest::newRow("nothing matches") << true << "zzz" << QStringList();
 }
 
@@ -263,10 +263,11 @@ void TestHomeScreen::tappedCardIsSelectedAndShownOnTheDashboard()
     QStringList features;
     for (ui::FeatureCard *card : dashboard->featureCards())
         features << card->title() + u'/' + card->description();
-    QCOMPARE(features, (QStringList{QStringLiteral("Terminal/Run commands"),
-                                    QStringLiteral("File Manager/Manage files"),
-                                    QStringLiteral("Database/View data"),
-                                    QStringLiteral("Monitoring/View metrics")}));
+    QCOMPARE(features,
+             (QStringList{QStringLiteral("Terminal/Run commands"),
+                          QStringLiteral("File Manager/Manage files"),
+                          QStringLiteral("Database/View data"),
+                          QStringLiteral("Monitoring/View metrics")}));
 }
 
 void TestHomeScreen::addButtonsAndPages()
@@ -336,8 +337,7 @@ void TestHomeScreen::openScreenFollowsAThemeSwitch()
     QCOMPARE(sidebar.pixelColor(sidebar.width() / 2, 4), dark.surface);
     ui::ServerCard *card = home.card(QStringLiteral("Database"));
     const QImage cardImage = card->grab().toImage();
-    QCOMPARE(cardImage.pixelColor(cardImage.width() / 2, cardImage.height() - 12),
-             dark.surfaceAlt);
+    QCOMPARE(cardImage.pixelColor(cardImage.width() / 2, cardImage.height() - 12), dark.surfaceAlt);
     // Icons are redrawn in the new theme's colours too.
     const QImage more = card->moreButton()->icon().pixmap(QSize(24, 24)).toImage();
     bool mutedInk = false;

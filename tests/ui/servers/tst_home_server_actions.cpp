@@ -55,9 +55,9 @@ void TestHomeServerActions::featureCardsOpenTheirRoutes_data()
     QTest::newRow("Terminal") << 0 << core::routes::terminal << id;
     QTest::newRow("File Manager") << 1 << core::routes::fileManager << id;
     QTest::newRow("Database") << 2 << core::routes::database
-                              << QVariant(QVariantMap{{QStringLiteral("host"),
-                                                       QStringLiteral("db.example.com")},
-                                                      {QStringLiteral("serverId"), id}});
+                              << QVariant(QVariantMap{
+                                     {QStringLiteral("host"), QStringLiteral("db.example.com")},
+                                     {QStringLiteral("serverId"), id}});
     QTest::newRow("Monitoring") << 3 << core::routes::monitoring << id;
 }
 
@@ -87,9 +87,9 @@ void TestHomeServerActions::optionsSheetActions_data()
     QTest::newRow("Terminal") << Action::terminal << core::routes::terminal << id;
     QTest::newRow("Files") << Action::files << core::routes::fileManager << id;
     QTest::newRow("Database") << Action::database << core::routes::database
-                              << QVariant(QVariantMap{{QStringLiteral("host"),
-                                                       QStringLiteral("db.example.com")},
-                                                      {QStringLiteral("serverId"), id}});
+                              << QVariant(QVariantMap{
+                                     {QStringLiteral("host"), QStringLiteral("db.example.com")},
+                                     {QStringLiteral("serverId"), id}});
     QTest::newRow("Metrics") << Action::metrics << core::routes::monitoring << id;
     QTest::newRow("Edit") << Action::edit << core::routes::addServer << id;
     QTest::newRow("Delete") << Action::remove << QString() << QVariant();
@@ -203,8 +203,10 @@ void TestHomeServerActions::deleteAsksFirst()
     QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Delete"));
     QCOMPARE(dialog->confirmButton()->property("kind").toString(), QStringLiteral("danger"));
 
-    const QStringList all{QStringLiteral("web-01"), QStringLiteral("Database"),
-                          QStringLiteral("Web-02"), QStringLiteral("cache")};
+    const QStringList all{QStringLiteral("web-01"),
+                          QStringLiteral("Database"),
+                          QStringLiteral("Web-02"),
+                          QStringLiteral("cache")};
     QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isVisible());
     if (!confirm) {

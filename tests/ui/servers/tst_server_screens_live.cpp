@@ -4,18 +4,18 @@
 #include "core/app/route_names.h"
 #include "core/ssh/server_connector.h"
 #include "core/sync/backend_client.h"
+#include "server_screens_fixture.h"
 #include "support/fake_backend.h"
 #include "support/test_servers.h"
-#include "server_screens_fixture.h"
 #include "ui/app/confirm_dialog.h"
 #include "ui/servers/add_server_screen.h"
+#include "ui/servers/glyph_button.h"
 #include "ui/servers/home_screen.h"
 #include "ui/servers/home_sidebar.h"
 #include "ui/servers/nav_item.h"
 #include "ui/servers/search_field.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
-#include "ui/servers/glyph_button.h"
 #include "ui/theme/theme_applier.h"
 
 #include <QLineEdit>
@@ -39,8 +39,7 @@ struct Synced
         // Short, so a hanging backend is given up on quickly; the flows must not wait for it.
         client = std::make_unique<core::BackendClient>(secrets, backend.baseUrl(), 700ms);
         storage = std::make_unique<core::StorageService>(*store, dir.path(), client.get(), secrets);
-        vault = std::make_unique<core::EncryptionService>(secrets,
-                                                          ServerScreensFixture::keyText);
+        vault = std::make_unique<core::EncryptionService>(secrets, ServerScreensFixture::keyText);
         ssh.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
         ssh.userKnownHostsFile = dir.filePath(QStringLiteral("user_known_hosts"));
         controller = std::make_unique<core::ServerController>(
@@ -69,8 +68,8 @@ std::unique_ptr<ui::AddServerScreen> openForm(core::ServerController &controller
                                               const QVariant &argument = {})
 {
     navigator.toNamed(core::routes::addServer, argument);
-    auto form = std::make_unique<ui::AddServerScreen>(controller, vault, navigator, toaster,
-                                                      argument);
+    auto form
+        = std::make_unique<ui::AddServerScreen>(controller, vault, navigator, toaster, argument);
     form->resize(900, 1200);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
@@ -137,10 +136,14 @@ void TestServerScreensLive::connectionTestFromTheForm_data()
     const QString ok = QStringLiteral("Success|Connection successful!");
     const QString failed = QStringLiteral("Error|Connection failed!");
     QTest::newRow("password") << m_servers->sshPassword() << "" << false << ok;
-    QTest::newRow("wrong password") << "not-the-password" << "" << false << failed;
-    QTest::newRow("key") << "" << "id_ed25519" << false << ok;
-    QTest::newRow("key with passphrase") << "" << "id_ed25519_pass" << true << ok;
-    QTest::newRow("key missing its passphrase") << "" << "id_ed25519_pass" << false << failed;
+    QTest::newRow("wrong password") << "not-the-password"
+                                    << "" << false << failed;
+    QTest::newRow("key") << ""
+                         << "id_ed25519" << false << ok;
+    QTest::newRow("key with passphrase") << ""
+                                         << "id_ed25519_pass" << true << ok;
+    QTest::newRow("key missing its passphrase") << ""
+                                                << "id_ed25519_pass" << false << failed;
 }
 
 void TestServerScreensLive::connectionTestFromTheForm()
@@ -217,8 +220,8 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     QCOMPARE(app.toaster.last(), QStringLiteral("Success|Server added successfully"));
     QCOMPARE(app.controller->servers().size(), 1);
     const QString id = app.controller->servers().first().id;
-    QCOMPARE(backendNames(backend), answering ? QStringList{QStringLiteral("Test SSHD")}
-                                              : QStringList());
+    QCOMPARE(backendNames(backend),
+             answering ? QStringList{QStringLiteral("Test SSHD")} : QStringList());
 
     // Edit the name only; the stored password still opens the server.
     form = openForm(*app.controller, *app.vault, app.navigator, app.toaster, id);
@@ -227,8 +230,8 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     QTRY_VERIFY_WITH_TIMEOUT(!form->isBusy(), 30000);
     QCOMPARE(app.toaster.last(), QStringLiteral("Success|Server updated successfully"));
     QCOMPARE(app.storage->getServer(id).name, QStringLiteral("Test SSHD renamed"));
-    QCOMPARE(backendNames(backend), answering ? QStringList{QStringLiteral("Test SSHD renamed")}
-                                              : QStringList());
+    QCOMPARE(backendNames(backend),
+             answering ? QStringList{QStringLiteral("Test SSHD renamed")} : QStringList());
     form.reset();
     core::SSHService ssh(app.dialogs, app.ssh);
     QVERIFY_THROWS_NO_EXCEPTION(
@@ -249,8 +252,8 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     ui::ConfirmDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = home.findChild<ui::ConfirmDialog *>()) && dialog->isVisible());
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(app.toaster.last(),
-                              QStringLiteral("Success|Server deleted successfully"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        app.toaster.last(), QStringLiteral("Success|Server deleted successfully"), 30000);
     QVERIFY(app.storage->getAllServers().empty());
     QVERIFY(!app.secrets.entries.contains(QStringLiteral("password_") + id));
     QCOMPARE(home.sidebar()->emptyText(), QStringLiteral("No servers yet"));
