@@ -21,13 +21,16 @@
 #include "ui/terminal/terminal_view.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 #include <time.h>
 
@@ -64,6 +67,26 @@ double rssMiB()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+// Runs the event loop until done() holds, checking every millisecond. Unlike QTest::qWaitFor,
+// which sleeps between its rounds of events, this leaves the program running as it would in
+// the application.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
 }
 
 // OpenSSH's client reading the file straight into /dev/null: what the link itself can carry.
@@ -178,7 +201,7 @@ struct Session
 
     bool waitFor(const QByteArray &marker, int timeoutMs)
     {
-        return QTest::qWaitFor([&] { return tail.contains(marker); }, timeoutMs);
+        return waitUntil([&] { return tail.contains(marker); }, timeoutMs);
     }
 
     void type(const QString &command)
@@ -219,7 +242,7 @@ void localThroughput()
         while (model.queuedBytes() > 1024 * 1024)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    if (!QTest::qWaitFor([&] { return model.queuedBytes() == 0; }, 600000))
+    if (!waitUntil([&] { return model.queuedBytes() == 0; }, 600000))
         std::fprintf(stderr, "the model never caught up\n");
     const double elapsed = seconds(timer);
     monitor.stop();
@@ -244,7 +267,7 @@ int main(int argc, char **argv)
     localThroughput();
 
     Session session(servers);
-    if (!QTest::qWaitFor([&] { return session.controller->isConnected(); }, 30000)) {
+    if (!waitUntil([&] { return session.controller->isConnected(); }, 30000)) {
         std::fprintf(stderr, "could not open the shell\n");
         return 1;
     }
@@ -293,7 +316,7 @@ int main(int argc, char **argv)
     session.type(QStringLiteral("cat %1; echo DONE_$((6*7))").arg(file));
     const bool finished
         = session.waitFor("DONE_42", 600000)
-          && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 600000);
+          && waitUntil([&] { return session.terminal().queuedBytes() == 0; }, 600000);
     const double elapsed = seconds(timer);
     monitor.stop();
     if (!finished) {
@@ -316,7 +339,7 @@ int main(int argc, char **argv)
     session.terminal().sendText(QStringLiteral("echo STOPPED_$((6*7))\r"));
     const bool stopped
         = session.waitFor("STOPPED_42", 120000)
-          && QTest::qWaitFor([&] { return session.terminal().queuedBytes() == 0; }, 120000);
+          && waitUntil([&] { return session.terminal().queuedBytes() == 0; }, 120000);
     const double stopSeconds = seconds(interrupt);
     monitor.stop();
 

@@ -103,8 +103,10 @@ void TerminalModel::flush()
         interpret(chunk.constData() + m_queueOffset, chunk.size() - m_queueOffset);
         m_queueOffset = 0;
     }
-    m_queuedBytes = 0;
+    const bool hadQueue = std::exchange(m_queuedBytes, 0) > 0;
     notifyIfChanged();
+    if (hadQueue)
+        Q_EMIT queueShrunk(0);
 }
 
 void TerminalModel::interpretQueued()
@@ -125,6 +127,7 @@ void TerminalModel::interpretQueued()
     if (!m_queue.empty())
         m_queueTimer.start();
     notifyIfChanged();
+    Q_EMIT queueShrunk(m_queuedBytes);
 }
 
 void TerminalModel::interpret(const char *bytes, qsizetype length)

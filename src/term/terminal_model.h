@@ -96,6 +96,9 @@ Q_SIGNALS:
     void sizeChanged(int columns, int rows, int pixelWidth, int pixelHeight);
     // Cells, cursor or modes changed; emitted at most once per write or slice of queued output.
     void contentChanged();
+    // Queued output was interpreted; stillQueued bytes wait. Lets a source that was asked to
+    // hold back start sending again.
+    void queueShrunk(qint64 stillQueued);
     void altScreenChanged(bool active);
     void titleChanged(const QString &title);
     void bell();

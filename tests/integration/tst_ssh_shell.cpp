@@ -224,6 +224,27 @@ private Q_SLOTS:
         QVERIFY(output.waitFor("TICK", int(ticks) + 2));
     }
 
+    // While paused, the server holds a flood back instead of this side taking it in; resuming
+    // delivers all of it, in order, with nothing lost.
+    void pausedOutputIsHeldBackAndResumedWhole()
+    {
+        auto service = connectedService();
+        ShellOutput output(*service);
+        run(service->startInteractiveShell());
+        QVERIFY(output.waitFor(prompt(), 2));
+        service->pauseOutput(true);
+        output.clear();
+        // 20 MB of "y" lines, then a total the shell counts itself.
+        service->sendCommand(QStringLiteral("yes | head -c 20000000; echo; echo DONE-$((6*7))"));
+        QTest::qWait(1500);
+        // What libssh may keep for a paused channel is bounded by the channel window.
+        QVERIFY2(output.text().size() < 4 * 1024 * 1024,
+                 QByteArray::number(output.text().size()).constData());
+        service->pauseOutput(false);
+        QVERIFY(output.waitFor("DONE-42"));
+        QCOMPARE(output.text().count("y\r\n"), 10'000'000);
+    }
+
     void disconnectEndsShellAndConnection()
     {
         auto service = connectedService();

@@ -89,9 +89,32 @@ void ShellChannel::resize(int columns, int rows)
         ssh_channel_change_pty_size(m_channel.get(), columns, rows);
 }
 
+void ShellChannel::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    if (paused || m_closed)
+        return;
+    // The window may be used up already, so no new data would come to call onData: what
+    // libssh kept is read out here, which also widens the window again.
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const int read = ssh_channel_read_nonblocking(
+            m_channel.get(), chunk.data(), uint32_t(chunk.size()), 0);
+        if (read <= 0 || m_paused)
+            break;
+        m_onOutput(chunk.left(read));
+    }
+}
+
+// Returning less than length leaves the rest with libssh, which offers it again with the
+// next data.
 int ShellChannel::onData(ssh_session, ssh_channel, void *data, uint32_t length, int, void *self)
 {
     auto *shell = static_cast<ShellChannel *>(self);
+    if (shell->m_paused)
+        return 0;
     shell->m_onOutput(QByteArray(static_cast<const char *>(data), qsizetype(length)));
     return int(length);
 }

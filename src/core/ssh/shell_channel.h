@@ -13,6 +13,10 @@ namespace corvane::core::ssh {
 // The interactive shell of a connection: a pseudo-terminal session whose output is handed on
 // chunk by chunk as libssh processes it, and whose input is queued and written only as far as
 // the channel window allows, so a paste into a busy shell never blocks the worker thread.
+//
+// Output can be paused: libssh then keeps what arrives and stops widening the channel window,
+// so the server holds back the rest (and the program writing it blocks) instead of this side
+// buffering a flood without bound.
 class ShellChannel final
 {
 public:
@@ -29,6 +33,8 @@ public:
     // Writes what the window now allows; the worker calls it after every round of packets.
     void flush();
     void resize(int columns, int rows);
+    // While paused no output is handed on; resuming hands on what libssh kept meanwhile.
+    void setPaused(bool paused);
 
 private:
     void open();
@@ -40,6 +46,7 @@ private:
     OutputHandler m_onOutput;
     QByteArray m_pendingInput;
     bool m_closed = false;
+    bool m_paused = false;
     ssh_channel_callbacks_struct m_callbacks{};
     // Declared last: the channel goes before the callbacks it points to.
     ChannelHandle m_channel;

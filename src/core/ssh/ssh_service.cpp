@@ -280,6 +280,13 @@ void SSHService::resizeTerminal(int columns, int rows)
     m_connection->post([columns, rows](SshWorker &worker) { worker.resizeShell(columns, rows); });
 }
 
+void SSHService::pauseOutput(bool paused)
+{
+    if (!m_connection || m_shellId == 0 || !m_shellActive)
+        return;
+    m_connection->post([paused](SshWorker &worker) { worker.pauseShellOutput(paused); });
+}
+
 QCoro::Task<void> SSHService::closeShell()
 {
     m_shellActive = false;

@@ -63,6 +63,9 @@ public:
     void sendCommand(const QString &text);
     void sendRawBytes(const QByteArray &bytes);
     void resizeTerminal(int columns, int rows);
+    // Flow control for a consumer that falls behind: while paused the server holds the shell's
+    // output back (the program writing it blocks), so nothing piles up on this side.
+    void pauseOutput(bool paused);
     QCoro::Task<void> closeShell();
     bool isShellActive() const { return m_shellActive; }
 

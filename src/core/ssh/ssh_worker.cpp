@@ -157,6 +157,12 @@ void SshWorker::resizeShell(int columns, int rows)
         m_shell->resize(columns, rows);
 }
 
+void SshWorker::pauseShellOutput(bool paused)
+{
+    if (m_shell && m_lostReason.isEmpty())
+        m_shell->setPaused(paused);
+}
+
 quint64 SshWorker::openSftp()
 {
     requireUsable();

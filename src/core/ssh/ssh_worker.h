@@ -52,6 +52,7 @@ public:
     void closeShell();
     void writeShell(const QByteArray &bytes);
     void resizeShell(int columns, int rows);
+    void pauseShellOutput(bool paused);
 
     quint64 openSftp();
     SftpConnection &sftp(quint64 id);

@@ -20,6 +20,12 @@ Q_LOGGING_CATEGORY(lcTerminal, "corvane.terminal")
 // The shell's size, once the view has settled, follows this long after it opened.
 constexpr std::chrono::milliseconds firstResizeDelay{500};
 
+// Output waiting for the terminal beyond which the shell is asked to hold the rest back, and
+// below which it may send again: memory stays flat under a flood, and what is on screen is
+// never far behind the shell, so Ctrl+C shows its effect at once.
+constexpr qint64 pauseAboveBytes = 4 * 1024 * 1024;
+constexpr qint64 resumeBelowBytes = 1024 * 1024;
+
 const QString connectingText = QStringLiteral("\x1b[32mConnecting to server...\x1b[0m\r\n");
 const QString connectedText = QStringLiteral("\x1b[32m✓ Connected successfully!\x1b[0m\r\n");
 
@@ -57,6 +63,10 @@ void TerminalController::onInit()
 {
     m_serverId = m_navigator.currentArgument().toString();
     m_terminal = std::make_unique<term::TerminalModel>();
+    QObject::connect(m_terminal.get(),
+                     &term::TerminalModel::queueShrunk,
+                     this,
+                     &TerminalController::resumeOutputIfCaughtUp);
     QObject::connect(
         m_terminal.get(), &term::TerminalModel::input, this, &TerminalController::sendInput);
     QObject::connect(m_terminal.get(),
@@ -138,6 +148,7 @@ void TerminalController::setLoading(bool loading)
 void TerminalController::subscribeOutput()
 {
     cancelOutputSubscription();
+    m_outputPaused = false; // a new shell starts out sending
     m_outputSubscription << QObject::connect(
         &m_ssh, &SSHService::rawOutput, this, &TerminalController::showOutput)
                          << QObject::connect(&m_ssh,
@@ -163,6 +174,18 @@ void TerminalController::showOutput(const QByteArray &chunk)
         m_heldOutput << chunk;
     else
         m_terminal->enqueue(chunk);
+    if (!m_outputPaused && m_terminal->queuedBytes() > pauseAboveBytes) {
+        m_outputPaused = true;
+        m_ssh.pauseOutput(true);
+    }
+}
+
+void TerminalController::resumeOutputIfCaughtUp(qint64 stillQueued)
+{
+    if (m_outputPaused && stillQueued < resumeBelowBytes) {
+        m_outputPaused = false;
+        m_ssh.pauseOutput(false);
+    }
 }
 
 void TerminalController::showOutputError(const QString &reason)

@@ -70,6 +70,7 @@ private:
     void cancelOutputSubscription();
     void showOutput(const QByteArray &chunk);
     void showOutputError(const QString &reason);
+    void resumeOutputIfCaughtUp(qint64 stillQueued);
     void sendInput(const QByteArray &bytes);
     void resizeShell(int columns, int rows);
 
@@ -84,7 +85,8 @@ private:
     // Output of a shell that is still being announced waits here for the success line.
     QList<QByteArray> m_heldOutput;
     bool m_holdingOutput = false;
-    quint64 m_attempt = 0; // the connect() whose outcome still counts
+    bool m_outputPaused = false; // the shell was asked to hold its output back
+    quint64 m_attempt = 0;       // the connect() whose outcome still counts
     bool m_connected = false;
     bool m_loading = true;
 };

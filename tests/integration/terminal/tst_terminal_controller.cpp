@@ -273,6 +273,25 @@ private Q_SLOTS:
         QVERIFY(!find(page->terminal(), QString(QChar::ReplacementCharacter)));
     }
 
+    // A flood far larger than the terminal takes in at once never piles up on this side, and
+    // none of it is lost: the shell is held back while the terminal catches up.
+    void floodStaysBoundedAndArrivesWhole()
+    {
+        auto page = visit();
+        QVERIFY(page->openConnected());
+        qint64 mostQueued = 0;
+        QObject::connect(page->ssh.get(), &SSHService::rawOutput, page->controller.get(), [&] {
+            mostQueued = std::max(mostQueued, page->terminal().queuedBytes());
+        });
+        type(page->terminal(), QStringLiteral("seq 1 3000000; echo FLOOD-$((6*7))"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(page->terminal(), QStringLiteral("FLOOD-42")), 120000);
+        QVERIFY2(mostQueued < 8 * 1024 * 1024, QByteArray::number(mostQueued).constData());
+        // The last lines came through in order, right above the marker.
+        const auto marker = find(page->terminal(), QStringLiteral("FLOOD-42"));
+        QCOMPARE(page->terminal().lineText(marker->row - 1), QStringLiteral("3000000"));
+        QCOMPARE(page->terminal().lineText(marker->row - 2), QStringLiteral("2999999"));
+    }
+
     void outputErrorIsShownAndTheSessionGoesOn()
     {
         auto page = visit();
