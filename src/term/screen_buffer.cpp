@@ -82,7 +82,7 @@ void ScreenBuffer::scroll(const CellRect &rect,
                           int downward,
                           int rightward,
                           const TerminalCell &blank,
-                          const std::function<void(const TerminalLine &)> &leaving)
+                          const std::function<void(TerminalLine &)> &leaving)
 {
     const int height = rect.endRow - rect.startRow;
     const int width = rect.endColumn - rect.startColumn;
@@ -127,7 +127,7 @@ void ScreenBuffer::scroll(const CellRect &rect,
 void ScreenBuffer::scrollRows(const CellRect &rect,
                               int downward,
                               const TerminalCell &blank,
-                              const std::function<void(const TerminalLine &)> &leaving)
+                              const std::function<void(TerminalLine &)> &leaving)
 {
     const int height = rect.endRow - rect.startRow;
     const int count = std::min(std::abs(downward), height);
@@ -135,8 +135,11 @@ void ScreenBuffer::scrollRows(const CellRect &rect,
         return;
     if (downward > 0) {
         if (leaving) {
-            for (int i = 0; i < count; ++i)
-                leaving(line(rect.startRow + i));
+            for (int i = 0; i < count; ++i) {
+                TerminalLine &left = line(rect.startRow + i);
+                leaving(left);
+                left.resize(size_t(m_columns));
+            }
         }
         if (rect.startRow == 0 && rect.endRow == rows())
             m_top = slot(count);

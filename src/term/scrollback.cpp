@@ -8,13 +8,15 @@ Scrollback::Scrollback(int capacity)
     : m_ring(size_t(std::max(capacity, 1)))
 {}
 
-void Scrollback::push(const TerminalLine &line)
+void Scrollback::push(TerminalLine &line)
 {
     auto end = line.end();
     while (end != line.begin() && (end - 1)->isBlank())
         --end;
-    // assign() reuses the slot's memory when it is large enough.
-    m_ring[m_next].assign(line.begin(), end);
+    const auto length = size_t(end - line.begin());
+    TerminalLine &slot = m_ring[m_next];
+    slot.swap(line);
+    slot.resize(length); // shrinking keeps the capacity: no allocation
     m_next = (m_next + 1) % m_ring.size();
     m_size = std::min(m_size + 1, capacity());
 }

@@ -17,8 +17,10 @@ public:
     int size() const { return m_size; }
     int capacity() const { return int(m_ring.size()); }
 
-    // Keeps the line up to its last visible cell.
-    void push(const TerminalLine &line);
+    // Keeps the line up to its last visible cell. Its cells are taken over, not copied: the
+    // line is left holding the memory of the oldest line (its content unspecified), so a screen
+    // row that scrolls away costs no allocation and no copy.
+    void push(TerminalLine &line);
     // Takes the newest line back out; the scroll-back must not be empty.
     TerminalLine pop();
     // 0 is the newest line, size() - 1 the oldest.

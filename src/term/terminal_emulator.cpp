@@ -60,6 +60,53 @@ size_t incompleteTail(const char *bytes, size_t length)
 
 } // namespace
 
+// Runs for every character the program prints, so it is kept inline in libvterm's callback
+// with only the common case there: a narrow character over a narrow one.
+[[gnu::always_inline]] inline void
+TerminalEmulator::putGlyph(const uint32_t *chars, int width, TerminalPosition at)
+{
+    ScreenBuffer &buffer = screen();
+    if (unsigned(at.row) >= unsigned(buffer.rows())
+        || unsigned(at.column) >= unsigned(buffer.columns())) [[unlikely]]
+        return;
+    m_changed = true;
+    TerminalCell &target = buffer.line(at.row)[size_t(at.column)];
+    if (width != 1 || target.span != TerminalCell::Span::Single) [[unlikely]] {
+        putWideGlyph(chars, width, at);
+        return;
+    }
+    target = m_pen;
+    target.character = chars[0];
+    if (chars[0] && chars[1]) [[unlikely]]
+        target.mark = chars[1];
+}
+
+// A wide character, or any character over either half of one.
+void TerminalEmulator::putWideGlyph(const uint32_t *chars, int width, TerminalPosition at)
+{
+    ScreenBuffer &buffer = screen();
+    const int columns = buffer.columns();
+    TerminalCell *cells = buffer.line(at.row).data();
+    TerminalCell &target = cells[at.column];
+    // Overwriting either half of a wide character leaves its other half blank.
+    if (target.width() == 0 && at.column > 0)
+        cells[at.column - 1] = blank();
+    if (target.width() == 2 && width < 2 && at.column + 1 < columns)
+        cells[at.column + 1] = blank();
+    target = m_pen;
+    target.character = chars[0];
+    if (chars[0] && chars[1])
+        target.mark = chars[1];
+    if (width > 1) {
+        target.span = TerminalCell::Span::Wide;
+        if (at.column + 1 < columns) {
+            TerminalCell &covered = cells[at.column + 1];
+            covered = m_pen;
+            covered.span = TerminalCell::Span::WideTail;
+        }
+    }
+}
+
 // The libvterm state layer's callbacks, handing each event to the emulator.
 struct EmulatorCallbacks
 {
@@ -332,43 +379,13 @@ TerminalCell TerminalEmulator::blank() const
     return cell;
 }
 
-void TerminalEmulator::putGlyph(const uint32_t *chars, int width, TerminalPosition at)
-{
-    ScreenBuffer &buffer = screen();
-    const int columns = buffer.columns();
-    if (at.row < 0 || at.row >= buffer.rows() || at.column < 0 || at.column >= columns)
-        return;
-    m_changed = true;
-    TerminalCell *cells = buffer.line(at.row).data();
-    TerminalCell &target = cells[at.column];
-    // Overwriting either half of a wide character leaves its other half blank.
-    if (target.span != TerminalCell::Span::Single) [[unlikely]] {
-        if (target.width() == 0 && at.column > 0)
-            cells[at.column - 1] = blank();
-        if (target.width() == 2 && width < 2 && at.column + 1 < columns)
-            cells[at.column + 1] = blank();
-    }
-    target = m_pen;
-    target.character = chars[0];
-    if (chars[0] && chars[1]) [[unlikely]]
-        target.mark = chars[1];
-    if (width > 1) [[unlikely]] {
-        target.span = TerminalCell::Span::Wide;
-        if (at.column + 1 < columns) {
-            TerminalCell &covered = cells[at.column + 1];
-            covered = m_pen;
-            covered.span = TerminalCell::Span::WideTail;
-        }
-    }
-}
-
 void TerminalEmulator::scroll(const CellRect &rect, int downward, int rightward)
 {
     ScreenBuffer &buffer = screen();
     // Only whole lines leaving the top of the normal screen are worth keeping.
     const bool keepsHistory = !m_altActive && rect.startRow == 0 && downward > 0;
     if (keepsHistory)
-        buffer.scroll(rect, downward, rightward, blank(), [this](const TerminalLine &line) {
+        buffer.scroll(rect, downward, rightward, blank(), [this](TerminalLine &line) {
             pushToScrollback(line);
         });
     else
@@ -376,7 +393,7 @@ void TerminalEmulator::scroll(const CellRect &rect, int downward, int rightward)
     m_changed = true;
 }
 
-void TerminalEmulator::pushToScrollback(const TerminalLine &line)
+void TerminalEmulator::pushToScrollback(TerminalLine &line)
 {
     m_scrollback.push(line);
     ++m_linesAbove;

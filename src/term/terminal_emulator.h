@@ -82,9 +82,10 @@ private:
     ScreenBuffer &screen() { return m_altActive ? m_alt : m_primary; }
     TerminalCell blank() const;
     void putGlyph(const uint32_t *chars, int width, TerminalPosition at);
+    [[gnu::noinline]] void putWideGlyph(const uint32_t *chars, int width, TerminalPosition at);
     void scroll(const CellRect &rect, int downward, int rightward);
     void resizeBuffers(int rows, int columns, TerminalPosition &cursorDelta);
-    void pushToScrollback(const TerminalLine &line);
+    void pushToScrollback(TerminalLine &line);
 
     std::unique_ptr<VTerm, void (*)(VTerm *)> m_vterm;
     VTermState *m_state = nullptr;
