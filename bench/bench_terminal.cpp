@@ -123,6 +123,8 @@ struct Monitor
     qint64 worstGapMs = 0;
     const term::TerminalModel *model = nullptr;
     qint64 peakQueued = 0;
+    int ticks = 0;
+    int emptyTicks = 0; // samples that found no output waiting
 
     Monitor()
     {
@@ -131,8 +133,12 @@ struct Monitor
         QObject::connect(&ticker, &QTimer::timeout, [this] {
             worstGapMs = std::max(worstGapMs, sinceTick.restart());
             peakRss = std::max(peakRss, rssMiB());
-            if (model)
+            if (model) {
                 peakQueued = std::max(peakQueued, model->queuedBytes());
+                ++ticks;
+                if (model->queuedBytes() == 0)
+                    ++emptyTicks;
+            }
         });
     }
     void start()
@@ -140,6 +146,8 @@ struct Monitor
         peakRss = rssMiB();
         worstGapMs = 0;
         peakQueued = 0;
+        ticks = 0;
+        emptyTicks = 0;
         sinceTick.start();
         ticker.start();
     }
@@ -328,6 +336,7 @@ int main(int argc, char **argv)
     const double catPeakRss = monitor.peakRss;
     const qint64 catPeakQueued = monitor.peakQueued;
     const qint64 catWorstGap = monitor.worstGapMs;
+    const double catStarved = 100.0 * monitor.emptyTicks / std::max(1, monitor.ticks);
 
     // Ctrl+C while a flood runs: how long until the shell's prompt is back on screen.
     session.type(QStringLiteral("yes 'the quick brown fox jumps over the lazy dog'"));
@@ -358,9 +367,11 @@ int main(int argc, char **argv)
         session.frames,
         uiCpu);
     std::printf(
-        "ssh host cat file > /dev/null: %6.1f MB/s (the ceiling); terminal reaches %.0f%%\n",
+        "ssh host cat file > /dev/null: %6.1f MB/s (the ceiling); terminal reaches %.0f%%; it "
+        "waited for output in %.0f%% of the samples (the rest of the time it was the bottleneck)\n",
         ceiling,
-        100.0 * ours / ceiling);
+        100.0 * ours / ceiling,
+        catStarved);
     std::printf(
         "memory: %.0f MiB before, peak %.0f MiB during the cat (+%.0f MiB), at most %.1f MB "
         "of output waiting in the terminal; worst event-loop gap during the cat %lld ms\n",
