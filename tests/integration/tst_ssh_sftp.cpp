@@ -1,11 +1,13 @@
 // SFTP on an SSHService connection against the real test sshd: listing with attributes, the
-// file operations, and streamed transfers larger than their memory bound.
+// file operations, streamed transfers larger than their memory bound, and uploads that cannot
+// begin.
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/test_servers.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -276,6 +278,78 @@ private Q_SLOTS:
         QVERIFY(progress.size() > 2);
         QCOMPARE(progress.last(), qint64(content.size()));
         QVERIFY(readFile(back) == content);
+    }
+
+    // Pieces go out whole and in order, so every report but the last is a whole number of them;
+    // a shorter file than the one already there leaves none of the old bytes behind.
+    void uploadSendsEveryByteAndReportsProgress_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("a little over twice the piece size") << qint64(2 * 32768 + 5);
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("several progress steps") << qint64(3 * 1024 * 1024 + 5);
+    }
+
+    void uploadSendsEveryByteAndReportsProgress()
+    {
+        QFETCH(qint64, size);
+        const QByteArray content = randomBytes(size);
+        const QString target = remote(QStringLiteral("uploaded"));
+        writeRemote(target,
+                    QByteArray(4 * 1024 * 1024, 'o'),
+                    SftpOpen::write | SftpOpen::create | SftpOpen::truncate);
+        const QString source = writeLocal(QStringLiteral("source"), content);
+        QList<qint64> done;
+        QList<qint64> totals;
+        run(m_sftp->upload(source, target, [&](qint64 sent, qint64 total) {
+            done.append(sent);
+            totals.append(total);
+        }));
+        QVERIFY(remoteContent(target) == content);
+        QVERIFY(!done.isEmpty());
+        QCOMPARE(done.last(), size);
+        QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
+        for (qsizetype i = 0; i + 1 < done.size(); ++i)
+            QVERIFY2(done[i] % 32768 == 0, qPrintable(QString::number(done[i])));
+        QCOMPARE(totals, QList<qint64>(done.size(), size));
+        if (size > 2 * 1024 * 1024)
+            QVERIFY(done.size() > 2);
+    }
+
+    // Nothing on the server changes, least of all a file of the target's name, when the upload
+    // cannot even begin.
+    void uploadThatCannotBeginChangesNothing_data()
+    {
+        QTest::addColumn<QString>("source"); // under the local temporary folder
+        QTest::addColumn<QString>("target"); // under the remote test folder
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no local file") << QStringLiteral("absent") << QStringLiteral("kept")
+                                       << QStringLiteral("Cannot read <source>: ");
+        QTest::newRow("local folder") << QStringLiteral("folder") << QStringLiteral("kept")
+                                      << QStringLiteral("Cannot read <source>: ");
+        QTest::newRow("no remote folder")
+            << QStringLiteral("data") << QStringLiteral("missing/kept")
+            << QStringLiteral("Cannot open <target>: no such file or directory");
+    }
+
+    void uploadThatCannotBeginChangesNothing()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
+        writeLocal(QStringLiteral("data"), QByteArrayLiteral("new bytes"));
+        writeRemote(remote(QStringLiteral("kept")),
+                    QByteArrayLiteral("the server's own copy"),
+                    SftpOpen::write | SftpOpen::create | SftpOpen::truncate);
+        const QString message = failureOf(m_sftp->upload(m_dir.filePath(source), remote(target)));
+        expected.replace(QStringLiteral("<source>"), m_dir.filePath(source));
+        expected.replace(QStringLiteral("<target>"), remote(target));
+        QVERIFY2(message.startsWith(expected), qPrintable(message));
+        QVERIFY(entry(m_root, QStringLiteral("kept")));
+        QCOMPARE(remoteContent(remote(QStringLiteral("kept"))),
+                 QByteArrayLiteral("the server's own copy"));
+        QVERIFY(!entry(m_root, QStringLiteral("missing")));
     }
 
     void transferStoppedBeforeItStartsTouchesNothing()

@@ -6,12 +6,30 @@
 #include "core/ssh/ssh_connection.h"
 
 #include <QCoro/QCoroFuture>
+#include <QPromise>
 
 namespace corvane::core {
 
 using ssh::SftpConnection;
 using ssh::SharedPromise;
 using ssh::SshWorker;
+
+namespace {
+
+// Finishes once every event already posted to context has been delivered. The worker reports
+// a transfer's progress before it settles the outcome, but the outcome can be seen first (even
+// before the caller suspends), so the last reports would otherwise arrive after the end.
+QFuture<void> afterPostedEvents(QObject *context)
+{
+    const auto reached = std::make_shared<QPromise<void>>();
+    reached->start();
+    // Dropped with its context, the promise cancels the future, which also ends the wait.
+    QMetaObject::invokeMethod(
+        context, [reached] { reached->finish(); }, Qt::QueuedConnection);
+    return reached->future();
+}
+
+} // namespace
 
 qint64 SftpClient::transferMemoryBound()
 {
@@ -150,6 +168,10 @@ QCoro::Task<void> SftpClient::transfer(
         co_await done;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (self) {
+        QFuture<void> reported = afterPostedEvents(this);
+        co_await reported;
     }
     if (self)
         m_progress.erase(transferId);

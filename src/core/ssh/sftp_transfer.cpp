@@ -10,9 +10,9 @@ namespace corvane::core::ssh {
 namespace {
 
 // How much one slice moves before the event loop gets its turn.
-constexpr qint64 sliceBytes = 4 * 1024 * 1024;
+constexpr qint64 sliceBytes = 1024 * 1024;
 // Upload pieces: large enough to keep the pipe busy, small enough for any server's packet limit.
-constexpr qint64 uploadPiece = 128 * 1024;
+constexpr qint64 uploadPiece = 32 * 1024;
 
 } // namespace
 
@@ -44,6 +44,7 @@ void SftpTransfer::start()
         if (!m_local.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Failure(QStringLiteral("Cannot write %1: %2")
                               .arg(m_local.fileName(), m_local.errorString()));
+        m_targetOpened = true;
         m_reader = std::make_unique<SftpReader>(m_remote.get());
         m_total = qint64(m_reader->expectedSize());
     } else {
@@ -53,6 +54,7 @@ void SftpTransfer::start()
         m_total = m_local.size();
         m_remote = m_sftp.openStream(
             m_remotePath, SftpOpen::write | SftpOpen::create | SftpOpen::truncate, 0644);
+        m_targetOpened = true;
     }
 }
 
@@ -145,7 +147,8 @@ void SftpTransfer::discardTarget()
     m_reader.reset();
     m_remote.reset();
     m_local.close();
-    if (!m_started)
+    // A target this transfer never opened is still the user's own file, untouched.
+    if (!m_targetOpened)
         return;
     if (m_direction == Direction::download)
         m_local.remove();

@@ -59,6 +59,7 @@ private:
     qint64 m_done = 0;
     qint64 m_total = 0;
     bool m_started = false;
+    bool m_targetOpened = false;
     QString m_error;
 };
 
