@@ -4,7 +4,6 @@
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
 #include "core/app/toaster.h"
-#include "core/files/chunked_upload.h"
 #include "core/files/editor_text.h"
 #include "core/files/file_dialogs.h"
 #include "core/files/file_session.h"
@@ -378,14 +377,13 @@ QCoro::Task<void> FileManagerController::uploadFile()
     setUploading(true);
     setUploadProgress(0);
     try {
-        auto uploading = ChunkedUpload::run(
-            session(),
+        // An empty file has no share to report; like every upload it shows one once it is done.
+        auto uploading = session()->upload(
             *chosen,
             remotePath,
             [self](qint64 done, qint64 total) {
-                if (self)
-                    self->setUploadProgress(total > 0 ? std::min(1.0, double(done) / double(total))
-                                                      : 1.0);
+                if (self && total > 0)
+                    self->setUploadProgress(std::min(1.0, double(done) / double(total)));
             },
             stop);
         co_await uploading;

@@ -84,7 +84,7 @@ public:
     QCoro::Task<void> createFolder(QString name);
 
     // Stops the running uploads or downloads; each ends with an error toast and leaves no
-    // partly written local file.
+    // partly written file behind (neither the remote copy of an upload nor a local download).
     void cancelUpload();
     void cancelDownload();
 

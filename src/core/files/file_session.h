@@ -17,7 +17,7 @@ namespace corvane::core {
 class FileSession
 {
 public:
-    // Called after each piece of a streamed download with the bytes so far and the expected total.
+    // Called after each piece of a streamed transfer with the bytes so far and the expected total.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     virtual ~FileSession() = default;
@@ -41,6 +41,11 @@ public:
     // Failure; a failed download removes what it wrote.
     virtual QCoro::Task<void>
     download(QString remotePath, QString localPath, Progress onProgress, std::stop_token stop) = 0;
+    // Streams localPath into remotePath (created or truncated) with bounded memory; the local
+    // file is read off the UI thread. A stop request ends it with Failure; a failed upload
+    // removes what it wrote, and a local file that cannot be read leaves the server untouched.
+    virtual QCoro::Task<void>
+    upload(QString localPath, QString remotePath, Progress onProgress, std::stop_token stop) = 0;
 };
 
 } // namespace corvane::core

@@ -110,4 +110,13 @@ QCoro::Task<void> SftpFileSession::download(QString remotePath,
     co_await downloading;
 }
 
+QCoro::Task<void> SftpFileSession::upload(QString localPath,
+                                          QString remotePath,
+                                          Progress onProgress,
+                                          std::stop_token stop)
+{
+    auto uploading = sftp().upload(localPath, remotePath, std::move(onProgress), std::move(stop));
+    co_await uploading;
+}
+
 } // namespace corvane::core

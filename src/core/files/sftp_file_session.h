@@ -41,6 +41,10 @@ public:
                                QString localPath,
                                Progress onProgress,
                                std::stop_token stop) override;
+    QCoro::Task<void> upload(QString localPath,
+                             QString remotePath,
+                             Progress onProgress,
+                             std::stop_token stop) override;
 
 private:
     SftpClient &sftp() const;

@@ -190,4 +190,49 @@ QCoro::Task<void> FakeFileSession::download(QString remotePath,
     }
 }
 
+QCoro::Task<void> FakeFileSession::upload(QString localPath,
+                                          QString remotePath,
+                                          Progress onProgress,
+                                          std::stop_token stop)
+{
+    co_await request(QStringLiteral("upload ") + remotePath);
+    if (stop.stop_requested())
+        throw Failure(QStringLiteral("Transfer cancelled"));
+    QFile local(localPath);
+    if (!local.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Cannot read %1: %2").arg(localPath, local.errorString()));
+    if (!m_nodes.value(core::RemotePath::parent(remotePath)).directory
+        || m_nodes.value(remotePath).directory)
+        throw Failure(
+            QStringLiteral("Cannot open %1: the server reported a failure").arg(remotePath));
+    addFile(remotePath);
+    try {
+        co_await sendPieces(local, remotePath, std::move(onProgress), stop);
+    } catch (...) {
+        m_nodes.remove(remotePath);
+        throw;
+    }
+}
+
+QCoro::Task<void> FakeFileSession::sendPieces(QFile &local,
+                                              QString remotePath,
+                                              Progress onProgress,
+                                              std::stop_token stop)
+{
+    const qint64 total = local.size();
+    for (qint64 done = 0;;) {
+        if (stop.stop_requested())
+            throw Failure(QStringLiteral("Transfer cancelled"));
+        const QByteArray piece = local.read(uploadPiece);
+        if (piece.isEmpty())
+            co_return;
+        co_await request(
+            QStringLiteral("write %1 %2+%3").arg(remotePath).arg(done).arg(piece.size()));
+        m_nodes[remotePath].content.append(piece);
+        done += piece.size();
+        if (onProgress)
+            onProgress(done, total);
+    }
+}
+
 } // namespace corvane::test

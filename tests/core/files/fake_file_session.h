@@ -2,6 +2,7 @@
 
 #include "core/files/file_session.h"
 
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 
@@ -43,6 +44,14 @@ public:
                                QString localPath,
                                Progress onProgress,
                                std::stop_token stop) override;
+    // Behaves as the streamed upload on the connection's worker does: the local file is opened
+    // before anything on the server changes, then goes out in pieces at consecutive offsets,
+    // each one its own request ("write /f 32768+32768") and progress report. A failed or
+    // stopped upload removes the remote file it was writing.
+    QCoro::Task<void> upload(QString localPath,
+                             QString remotePath,
+                             Progress onProgress,
+                             std::stop_token stop) override;
 
     // Every request as "verb path [details]", e.g. "write /f 32768+32768".
     QStringList log;
@@ -50,12 +59,16 @@ public:
     QStringList failing;
     // Pieces a download is cut into.
     qint64 downloadPiece = 4096;
+    // Pieces an upload is cut into.
+    static constexpr qint64 uploadPiece = 32768;
     int openFiles() const { return int(m_handles.size()); }
 
 private:
     QCoro::Task<void> request(QString line);
     QString pathOf(core::SftpFile file) const;
     QList<QString> childrenOf(const QString &path) const;
+    QCoro::Task<void>
+    sendPieces(QFile &local, QString remotePath, Progress onProgress, std::stop_token stop);
 
     QMap<QString, Node> m_nodes;
     QMap<quint64, QString> m_handles;

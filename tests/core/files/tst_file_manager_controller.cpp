@@ -1,6 +1,5 @@
 // The file manager's flows against an in-memory server: what is asked, what is sent in which
 // order, what the user is told, and what the screen's state shows along the way.
-#include "core/files/chunked_upload.h"
 #include "core/files/file_manager_controller.h"
 #include "fake_file_session.h"
 #include "scripted_file_dialogs.h"
@@ -434,12 +433,12 @@ private Q_SLOTS:
         QVERIFY(!controller().isLoading());
     }
 
-    void uploadWritesPiecesAtTheirOffsets_data()
+    void uploadSendsPiecesAndReportsEach_data()
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<QList<double>>("progress");
-        const qint64 piece = ChunkedUpload::pieceSize;
+        const qint64 piece = FakeFileSession::uploadPiece;
         QTest::newRow("a little over twice the piece size")
             << 2 * piece + 100
             << QStringList{QStringLiteral("write /tmp/up.bin 0+32768"),
@@ -449,10 +448,11 @@ private Q_SLOTS:
         QTest::newRow("exactly one piece")
             << piece << QStringList{QStringLiteral("write /tmp/up.bin 0+32768")}
             << QList<double>{0.0, 1.0};
+        // Still replaces what was there, and still ends at one with nothing to report between.
         QTest::newRow("empty file") << qint64(0) << QStringList{} << QList<double>{0.0, 1.0};
     }
 
-    void uploadWritesPiecesAtTheirOffsets()
+    void uploadSendsPiecesAndReportsEach()
     {
         QFETCH(qint64, size);
         QFETCH(QStringList, writes);
@@ -462,7 +462,8 @@ private Q_SLOTS:
             content[i] = char(i * 7 % 251);
         server().addFile(QStringLiteral("/tmp/up.bin"), QByteArray(200000, 'o'));
         connectAndList(QStringLiteral("/tmp"));
-        m_dialogs.fileAnswers = {writeLocal(QStringLiteral("up.bin"), content)};
+        const QString local = writeLocal(QStringLiteral("up.bin"), content);
+        m_dialogs.fileAnswers = {local};
         QList<double> seen;
         QList<bool> uploading;
         QObject::connect(m_controller.get(),
@@ -474,13 +475,14 @@ private Q_SLOTS:
                          m_controller.get(),
                          [&] { uploading << controller().isUploading(); });
         awaitTask(controller().uploadFile());
-        QCOMPARE(matching(server().log, QStringLiteral("write")), writes);
-        QCOMPARE(server().log.first(),
-                 QStringLiteral("open /tmp/up.bin %1")
-                     .arg(SftpOpen::create | SftpOpen::write | SftpOpen::truncate));
-        QVERIFY(server().log.contains(QStringLiteral("closeFile /tmp/up.bin")));
-        QCOMPARE(server().log.last(), QStringLiteral("listdir /tmp"));
+        QCOMPARE(m_dialogs.asked, QStringList{QStringLiteral("Upload File")});
+        // One streamed upload into the folder on show, named after the local file, then the
+        // folder is listed again so that the new file shows.
+        QCOMPARE(server().log,
+                 QStringList{QStringLiteral("upload /tmp/up.bin")} + writes
+                     + QStringList{QStringLiteral("listdir /tmp")});
         QCOMPARE(server().content(QStringLiteral("/tmp/up.bin")), content);
+        QCOMPARE(itemAt(controller(), QStringLiteral("up.bin")).size, size);
         // Progress starts from zero, rises after each piece and ends at one.
         QList<double> distinct{0.0};
         for (double value : seen)
@@ -488,56 +490,114 @@ private Q_SLOTS:
                 distinct << value;
         QCOMPARE(distinct, progress);
         QCOMPARE(uploading, (QList<bool>{true, false}));
+        QCOMPARE(m_toaster.toasts.size(), 1);
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
     }
 
-    void uploadFailures()
+    void uploadWithoutAFileSendsNothing_data()
     {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("dialog dismissed") << std::optional<QString>() << QString();
+        QTest::newRow("file not accessible")
+            << std::optional<QString>(QString())
+            << QStringLiteral("Error|Unable to access selected file");
+    }
+
+    void uploadWithoutAFileSendsNothing()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, toast);
         connectAndList(QStringLiteral("/tmp"));
+        m_dialogs.fileAnswers = {answer};
+        QSignalSpy uploading(m_controller.get(), &FileManagerController::isUploadingChanged);
         awaitTask(controller().uploadFile());
-        QVERIFY(m_toaster.toasts.isEmpty());
+        QCOMPARE(m_toaster.last(), toast);
         QVERIFY(server().log.isEmpty());
+        QCOMPARE(uploading.count(), 0);
+    }
 
-        m_dialogs.fileAnswers = {QString()};
-        awaitTask(controller().uploadFile());
-        QCOMPARE(m_toaster.last(), QStringLiteral("Error|Unable to access selected file"));
+    // Whatever goes wrong, the user is told why, the screen leaves its uploading state without
+    // ever showing the upload as complete, and no partly written file stays on the server.
+    void failedUploadLeavesNoPartialFile_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("targetKept");
+        QTest::newRow("local file cannot be read")
+            << false << QStringList{}
+            << QStringLiteral("Error|Failed to upload: Exception: Cannot read <local>: ") << true;
+        QTest::newRow("server refuses the upload")
+            << true << QStringList{QStringLiteral("upload")}
+            << QStringLiteral("Error|Failed to upload: Exception: refused: upload /tmp/big.bin")
+            << true;
+        QTest::newRow("server fails midway")
+            << true << QStringList{QStringLiteral("write /tmp/big.bin 65536")}
+            << QStringLiteral(
+                   "Error|Failed to upload: Exception: refused: write /tmp/big.bin 65536+32768")
+            << false;
+    }
 
-        m_dialogs.fileAnswers = {m_local.filePath(QStringLiteral("absent.bin"))};
+    void failedUploadLeavesNoPartialFile()
+    {
+        QFETCH(bool, readable);
+        QFETCH(QStringList, failing);
+        QFETCH(QString, toast);
+        QFETCH(bool, targetKept);
+        server().addFile(QStringLiteral("/tmp/big.bin"), "the server's own copy");
+        connectAndList(QStringLiteral("/tmp"));
+        server().failing = failing;
+        const QString local = readable
+                                  ? writeLocal(QStringLiteral("big.bin"),
+                                               QByteArray(5 * FakeFileSession::uploadPiece, 'b'))
+                                  : m_local.filePath(QStringLiteral("big.bin"));
+        m_dialogs.fileAnswers = {local};
+        double highest = 0;
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] { highest = std::max(highest, controller().uploadProgress()); });
         awaitTask(controller().uploadFile());
-        QVERIFY(m_toaster.last().startsWith(
-            QStringLiteral("Error|Failed to upload: Exception: Cannot read ")));
-        QVERIFY(server().log.isEmpty());
-
-        server().failing << QStringLiteral("write /tmp/big.bin 32768");
-        m_dialogs.fileAnswers = {
-            writeLocal(QStringLiteral("big.bin"), QByteArray(5 * ChunkedUpload::pieceSize, 'b'))};
-        awaitTask(controller().uploadFile());
-        QCOMPARE(m_toaster.last(),
-                 QStringLiteral(
-                     "Error|Failed to upload: Exception: refused: write /tmp/big.bin 32768+32768"));
-        QCOMPARE(server().openFiles(), 0);
+        QVERIFY2(m_toaster.last().startsWith(toast.replace(QStringLiteral("<local>"), local)),
+                 qPrintable(m_toaster.last()));
+        QCOMPARE(m_toaster.toasts.size(), 1);
         QVERIFY(!controller().isUploading());
+        QVERIFY(highest < 1);
+        QCOMPARE(server().exists(QStringLiteral("/tmp/big.bin")), targetKept);
+        if (targetKept)
+            QCOMPARE(server().content(QStringLiteral("/tmp/big.bin")),
+                     QByteArray("the server's own copy"));
+        QVERIFY(!server().log.contains(QStringLiteral("listdir /tmp")));
     }
 
     void uploadCanBeCancelled()
     {
         connectAndList(QStringLiteral("/tmp"));
-        m_dialogs.fileAnswers = {
-            writeLocal(QStringLiteral("big.bin"), QByteArray(64 * ChunkedUpload::pieceSize, 'b'))};
-        QObject::connect(m_controller.get(),
-                         &FileManagerController::uploadProgressChanged,
-                         m_controller.get(),
-                         [&] {
-                             if (controller().uploadProgress() > 0.2)
-                                 controller().cancelUpload();
-                         });
+        m_dialogs.fileAnswers = {writeLocal(QStringLiteral("big.bin"),
+                                            QByteArray(64 * FakeFileSession::uploadPiece, 'b'))};
+        const QMetaObject::Connection cancelling
+            = QObject::connect(m_controller.get(),
+                               &FileManagerController::uploadProgressChanged,
+                               m_controller.get(),
+                               [&] {
+                                   if (controller().uploadProgress() > 0.2)
+                                       controller().cancelUpload();
+                               });
         awaitTask(controller().uploadFile());
         QCOMPARE(m_toaster.last(),
                  QStringLiteral("Error|Failed to upload: Exception: Transfer cancelled"));
         QVERIFY(matching(server().log, QStringLiteral("write")).size() < 64);
-        QCOMPARE(server().openFiles(), 0);
+        QVERIFY(!server().exists(QStringLiteral("/tmp/big.bin")));
         QVERIFY(!controller().isUploading());
         QVERIFY(controller().uploadProgress() < 1);
+
+        // The stop request belonged to that upload: the next one runs to its end.
+        QObject::disconnect(cancelling);
+        m_dialogs.fileAnswers = {writeLocal(QStringLiteral("small.bin"), "small")};
+        awaitTask(controller().uploadFile());
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
+        QCOMPARE(server().content(QStringLiteral("/tmp/small.bin")), QByteArray("small"));
     }
 
     void downloadReplacesTheTargetOnlyWhenComplete_data()

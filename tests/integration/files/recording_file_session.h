@@ -80,6 +80,14 @@ public:
         log << QStringLiteral("download ") + remotePath;
         return m_inner->download(remotePath, localPath, std::move(onProgress), std::move(stop));
     }
+    QCoro::Task<void> upload(QString localPath,
+                             QString remotePath,
+                             Progress onProgress,
+                             std::stop_token stop) override
+    {
+        log << QStringLiteral("upload ") + remotePath;
+        return m_inner->upload(localPath, remotePath, std::move(onProgress), std::move(stop));
+    }
 
     QStringList log;
 

@@ -1,7 +1,6 @@
 // The file manager against the real test sshd: browsing, creating, renaming, deleting in
-// depth-first order, editing UTF-8 and Latin-1 files, and streamed transfers that round-trip
-// byte for byte.
-#include "core/files/chunked_upload.h"
+// depth-first order, editing UTF-8 and Latin-1 files, streamed transfers that round-trip byte
+// for byte, and uploads that fail or are cancelled without leaving half a file behind.
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/servers/server_model.h"
@@ -301,28 +300,95 @@ private Q_SLOTS:
     void transfersSmallFiles_data()
     {
         QTest::addColumn<qint64>("size");
-        QTest::addColumn<QStringList>("writes");
-        const qint64 piece = ChunkedUpload::pieceSize;
-        QTest::newRow("a little over twice the piece size")
-            << 2 * piece + 1000
-            << QStringList{QStringLiteral("write 0+32768"),
-                           QStringLiteral("write 32768+32768"),
-                           QStringLiteral("write 65536+1000")};
-        QTest::newRow("empty") << qint64(0) << QStringList{};
+        // Whole pieces, then a short last one.
+        QTest::newRow("a little over twice the piece size") << qint64(2 * 32768 + 1000);
+        QTest::newRow("empty") << qint64(0);
     }
 
     void transfersSmallFiles()
     {
         QFETCH(qint64, size);
-        QFETCH(QStringList, writes);
         const QByteArray content = randomBytes(size);
-        upload(QStringLiteral("small.bin"), QByteArray(3 * ChunkedUpload::pieceSize, 'o'));
+        upload(QStringLiteral("small.bin"), QByteArray(3 * 32768, 'o'));
         requests().clear();
+        QList<double> steps;
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] { steps << controller().uploadProgress(); });
         upload(QStringLiteral("small.bin"), content);
-        QCOMPARE(requests().filter(QStringLiteral("write")), writes);
+        // The whole file goes in one request; its pieces never come back to this thread.
+        const QString folder = QStringLiteral("/tmp/") + m_base;
+        QCOMPARE(requests(),
+                 (QStringList{QStringLiteral("upload %1/small.bin").arg(folder),
+                              QStringLiteral("listdir ") + folder}));
+        QCOMPARE(steps.first(), 0.0);
+        QCOMPARE(steps.last(), 1.0);
+        QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
         QCOMPARE(item(QStringLiteral("small.bin")).size, size);
         QCOMPARE(remoteContent(QStringLiteral("small.bin")), content);
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File downloaded successfully"));
+    }
+
+    // Whatever stops an upload, the user is told why, the upload never shows as complete, and
+    // the server keeps no partly written file, nor loses what the upload never got to replace.
+    void failedUploadLeavesNoPartialFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("existing"); // what the server holds under the name first
+        QTest::addColumn<qint64>("localSize"); // -1: no local file
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("cancelled midway")
+            << QStringLiteral("cancelled.bin") << QString() << qint64(24 * 1024 * 1024) << true
+            << QStringLiteral("Error|Failed to upload: Exception: Transfer cancelled");
+        QTest::newRow("local file cannot be read")
+            << QStringLiteral("unreadable.bin") << QStringLiteral("file") << qint64(-1) << false
+            << QStringLiteral("Error|Failed to upload: Exception: Cannot read ");
+        QTest::newRow("a folder of that name")
+            << QStringLiteral("folder.bin") << QStringLiteral("folder") << qint64(1000) << false
+            << QStringLiteral("Error|Failed to upload: Exception: Cannot open ");
+    }
+
+    void failedUploadLeavesNoPartialFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, existing);
+        QFETCH(qint64, localSize);
+        QFETCH(bool, cancel);
+        QFETCH(QString, toast);
+        if (existing == QLatin1String("file"))
+            upload(name, "the server's own copy");
+        else if (existing == QLatin1String("folder"))
+            awaitTask(controller().createFolder(name));
+        const QString source = localSize < 0 ? local(QStringLiteral("absent/") + name)
+                                             : writeLocal(name, randomBytes(localSize));
+        m_dialogs.fileAnswers = {source};
+        m_toaster.toasts.clear();
+        double highest = 0;
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] {
+                             highest = std::max(highest, controller().uploadProgress());
+                             if (cancel && controller().uploadProgress() > 0)
+                                 controller().cancelUpload();
+                         });
+        awaitTask(controller().uploadFile(), 240000);
+        QVERIFY2(m_toaster.last().startsWith(toast), qPrintable(m_toaster.last()));
+        QCOMPARE(m_toaster.toasts.size(), 1);
+        QVERIFY(!controller().isUploading());
+        QVERIFY(highest < 1);
+        if (localSize < 0)
+            QVERIFY2(m_toaster.last().contains(source), qPrintable(m_toaster.last()));
+
+        awaitTask(controller().refresh());
+        if (existing.isEmpty())
+            QVERIFY(item(name).name.isEmpty());
+        else if (existing == QLatin1String("folder"))
+            QVERIFY(item(name).isDirectory);
+        else
+            QCOMPARE(remoteContent(name), QByteArray("the server's own copy"));
     }
 
     void largeFileRoundTripsByteForByte()
@@ -339,7 +405,9 @@ private Q_SLOTS:
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
         QCOMPARE(item(QStringLiteral("large.bin")).size, size);
         QVERIFY(std::is_sorted(uploadSteps.cbegin(), uploadSteps.cend()));
-        QVERIFY(uploadSteps.size() > 100);
+        // Progress is live: it rises in steps before reaching one.
+        QVERIFY(uploadSteps.size() > 3);
+        QCOMPARE(uploadSteps.last(), 1.0);
 
         const QString target = local(QStringLiteral("large-back.bin"));
         m_dialogs.fileAnswers = {target};
