@@ -11,7 +11,8 @@ namespace {
 
 // How much one slice moves before the event loop gets its turn.
 constexpr qint64 sliceBytes = 1024 * 1024;
-// Upload pieces: large enough to keep the pipe busy, small enough for any server's packet limit.
+// Upload pieces: 32,768 bytes, a write every SFTP server accepts, each at the offset where the
+// one before it ended.
 constexpr qint64 uploadPiece = 32 * 1024;
 
 } // namespace
