@@ -2,40 +2,14 @@
 
 #include "ui/app/confirm_dialog.h"
 #include "ui/app/host_key_details.h"
+#include "ui/app/owned_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QPointer>
 #include <QPushButton>
 
 namespace corvane::ui {
-
-namespace {
-// Owns a dialog for one question. Deleted later, never while one of its signals is being
-// delivered; and not at all if the window took it down already.
-template<class T>
-class Owned final
-{
-public:
-    explicit Owned(T *dialog)
-        : m_dialog(dialog)
-    {}
-    ~Owned()
-    {
-        if (m_dialog)
-            m_dialog->deleteLater();
-    }
-    Owned(const Owned &) = delete;
-    Owned &operator=(const Owned &) = delete;
-
-    T *get() const { return m_dialog.data(); }
-    T *operator->() const { return m_dialog.data(); }
-
-private:
-    QPointer<T> m_dialog;
-};
-} // namespace
 
 WidgetDialogs::WidgetDialogs(QWidget &window)
     : m_window(window)
@@ -44,7 +18,7 @@ WidgetDialogs::WidgetDialogs(QWidget &window)
 QCoro::Task<bool>
 WidgetDialogs::confirm(QString title, QString message, QString confirmLabel, QString cancelLabel)
 {
-    const Owned<ConfirmDialog> dialog(
+    const OwnedDialog<ConfirmDialog> dialog(
         new ConfirmDialog(title, message, confirmLabel, cancelLabel, &m_window));
     co_return co_await run(dialog.get()) == QDialog::Accepted;
 }
@@ -52,7 +26,7 @@ WidgetDialogs::confirm(QString title, QString message, QString confirmLabel, QSt
 QCoro::Task<std::optional<QString>>
 WidgetDialogs::prompt(QString title, QString label, QString initialText)
 {
-    const Owned<QInputDialog> dialog(new QInputDialog(&m_window));
+    const OwnedDialog<QInputDialog> dialog(new QInputDialog(&m_window));
     dialog->setWindowTitle(title);
     dialog->setLabelText(label);
     dialog->setTextValue(initialText);
@@ -64,7 +38,7 @@ WidgetDialogs::prompt(QString title, QString label, QString initialText)
 
 QCoro::Task<std::optional<int>> WidgetDialogs::choose(QString title, QStringList options)
 {
-    const Owned<QInputDialog> dialog(new QInputDialog(&m_window));
+    const OwnedDialog<QInputDialog> dialog(new QInputDialog(&m_window));
     dialog->setWindowTitle(title);
     dialog->setLabelText(title);
     dialog->setComboBoxItems(options);
@@ -78,7 +52,7 @@ QCoro::Task<std::optional<int>> WidgetDialogs::choose(QString title, QStringList
 
 QCoro::Task<std::optional<QString>> WidgetDialogs::openFile(QString title)
 {
-    const Owned<QFileDialog> dialog(new QFileDialog(&m_window, title));
+    const OwnedDialog<QFileDialog> dialog(new QFileDialog(&m_window, title));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     co_return co_await runFileDialog(dialog.get());
@@ -86,7 +60,7 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::openFile(QString title)
 
 QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QString suggestedName)
 {
-    const Owned<QFileDialog> dialog(new QFileDialog(&m_window, title));
+    const OwnedDialog<QFileDialog> dialog(new QFileDialog(&m_window, title));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(suggestedName);
@@ -95,11 +69,11 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QStri
 
 QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
 {
-    const Owned<ConfirmDialog> dialog(new ConfirmDialog(hostKeyTitle(),
-                                                        hostKeyMessage(),
-                                                        QStringLiteral("Trust and connect"),
-                                                        QStringLiteral("Cancel"),
-                                                        &m_window));
+    const OwnedDialog<ConfirmDialog> dialog(new ConfirmDialog(hostKeyTitle(),
+                                                              hostKeyMessage(),
+                                                              QStringLiteral("Trust and connect"),
+                                                              QStringLiteral("Cancel"),
+                                                              &m_window));
     dialog->setObjectName(QStringLiteral("hostKeyDialog"));
     dialog->setDetails(new HostKeyDetails(prompt));
     // Trusting a key is the choice that needs a deliberate click, not the Enter key.

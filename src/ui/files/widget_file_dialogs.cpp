@@ -1,5 +1,6 @@
 #include "ui/files/widget_file_dialogs.h"
 
+#include "ui/app/owned_dialog.h"
 #include "ui/files/destructive_prompt.h"
 #include "ui/files/details_dialog.h"
 #include "ui/files/name_dialog.h"
@@ -12,30 +13,6 @@
 namespace corvane::ui {
 
 namespace {
-
-// Owns one dialog for one question; deleted later, never while one of its signals is being
-// delivered, and not at all if the window took it down already.
-template<class T>
-class Owned final
-{
-public:
-    explicit Owned(T *dialog)
-        : m_dialog(dialog)
-    {}
-    ~Owned()
-    {
-        if (m_dialog)
-            m_dialog->deleteLater();
-    }
-    Owned(const Owned &) = delete;
-    Owned &operator=(const Owned &) = delete;
-
-    T *get() const { return m_dialog.data(); }
-    T *operator->() const { return m_dialog.data(); }
-
-private:
-    QPointer<T> m_dialog;
-};
 
 // Tries one typed name while the dialog waits; closes it when the name was taken care of.
 QCoro::Task<void>
@@ -68,7 +45,7 @@ QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
                                                         QString confirmLabel,
                                                         QString cancelLabel)
 {
-    const Owned<DestructivePrompt> dialog(
+    const OwnedDialog<DestructivePrompt> dialog(
         new DestructivePrompt(m_window, title, message, confirmLabel, cancelLabel));
     co_return co_await run(dialog.get()) == QDialog::Accepted;
 }
@@ -76,7 +53,7 @@ QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
 QCoro::Task<void> WidgetFileDialogs::askName(
     QString title, QString label, QString initialText, QString confirmLabel, NameSubmit submit)
 {
-    const Owned<NameDialog> dialog(new NameDialog(
+    const OwnedDialog<NameDialog> dialog(new NameDialog(
         m_window,
         {MaterialIcon::driveFileRenameOutline, title, label, QString(), confirmLabel},
         initialText));
@@ -90,13 +67,13 @@ QCoro::Task<void> WidgetFileDialogs::askName(
 
 QCoro::Task<void> WidgetFileDialogs::showDetails(QString title, DetailRows rows)
 {
-    const Owned<DetailsDialog> dialog(new DetailsDialog(m_window, title, rows));
+    const OwnedDialog<DetailsDialog> dialog(new DetailsDialog(m_window, title, rows));
     co_await run(dialog.get());
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::editText(QString fileName, QString text)
 {
-    const Owned<TextEditorScreen> page(new TextEditorScreen(m_window, fileName, text));
+    const OwnedDialog<TextEditorScreen> page(new TextEditorScreen(m_window, fileName, text));
     if (co_await run(page.get()) != QDialog::Accepted || !page.get())
         co_return std::nullopt;
     co_return page->text();

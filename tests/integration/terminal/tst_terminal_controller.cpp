@@ -8,13 +8,13 @@
 #include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
 #include "support/await_task.h"
+#include "support/category_log.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
 #include "term/terminal_view_controller.h"
 
-#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,23 +26,6 @@ using corvane::term::TerminalModel;
 namespace corvane::test {
 
 namespace {
-
-// What the terminal logged, message by message.
-QStringList &terminalLog()
-{
-    static QStringList lines;
-    return lines;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordTerminalLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && QByteArray(context.category) == "corvane.terminal")
-        terminalLog() << message;
-    else if (previousHandler)
-        previousHandler(type, context, message);
-}
 
 // Every line the terminal holds, scroll-back first.
 QStringList allLines(const TerminalModel &model)
@@ -120,10 +103,11 @@ class TestTerminalController final : public QObject
 
 private:
     std::optional<TestServers> m_servers;
+    std::optional<CategoryLog> m_log; // what the terminal logged, message by message
 
     std::unique_ptr<Visit> visit(const QString &password = {})
     {
-        terminalLog().clear();
+        m_log->clear();
         return std::make_unique<Visit>(*m_servers,
                                        password.isNull() ? m_servers->sshPassword() : password);
     }
@@ -132,11 +116,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY_THROWS_NO_EXCEPTION(m_servers = TestServers::load());
-        QLoggingCategory::setFilterRules(QStringLiteral("corvane.terminal.debug=true"));
-        previousHandler = qInstallMessageHandler(recordTerminalLog);
+        m_log.emplace("corvane.terminal");
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void typedCommandRunsInTheShell()
     {
@@ -162,9 +145,9 @@ private Q_SLOTS:
         QVERIFY(find(page->terminal(), QStringLiteral("hello"))->row > success->row);
 
         // What was typed is counted in the log, never written there.
-        QVERIFY(terminalLog().contains(QStringLiteral("📤 Sending 1 bytes to SSH")));
-        QVERIFY(terminalLog().contains(QStringLiteral("📤 Sending 12 bytes to SSH")));
-        for (const QString &line : std::as_const(terminalLog()))
+        QVERIFY(m_log->lines().contains(QStringLiteral("📤 Sending 1 bytes to SSH")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("📤 Sending 12 bytes to SSH")));
+        for (const QString &line : std::as_const(m_log->lines()))
             QVERIFY2(!line.contains(QStringLiteral("hel")), qPrintable(line));
     }
 
@@ -173,7 +156,7 @@ private Q_SLOTS:
         auto page = visit();
         page->open();
         type(page->terminal(), QStringLiteral("echo early$((6*7))"));
-        QCOMPARE(terminalLog().count(
+        QCOMPARE(m_log->lines().count(
                      QStringLiteral("❌ Cannot send: connected=false, shellActive=false")),
                  2);
 
@@ -223,10 +206,10 @@ private Q_SLOTS:
         page->terminal().write(QByteArray("after"));
         QVERIFY(page->terminal().cell(page->terminal().cursor().row, 0).foreground.isDefault());
 
-        QVERIFY(terminalLog().first().startsWith(
+        QVERIFY(m_log->lines().first().startsWith(
             QStringLiteral("Connection error: Exception: Failed to connect")));
         QVERIFY(page->navigator.steps.size() == 1); // only the visit itself: the page stays
-        for (const QString &line : std::as_const(terminalLog()))
+        for (const QString &line : std::as_const(m_log->lines()))
             QVERIFY(!line.contains(QStringLiteral("not the password")));
     }
 
@@ -248,7 +231,7 @@ private Q_SLOTS:
         page->open();
         // Not connected yet: only the log line; the size follows once the shell is open.
         page->terminal().resize(100, 30);
-        QVERIFY(terminalLog().contains(QStringLiteral("📏 Terminal resize: 100x30")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("📏 Terminal resize: 100x30")));
         QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
         QTest::qWait(700);
         type(page->terminal(), QStringLiteral("stty size"));
@@ -301,7 +284,7 @@ private Q_SLOTS:
             find(page->terminal(), QStringLiteral("[Error] SSH output error: channel broke")));
         const auto error = find(page->terminal(), QStringLiteral("[Error] SSH output error"));
         QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
-        QVERIFY(terminalLog().contains(QStringLiteral("SSH Output Error: channel broke")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("SSH Output Error: channel broke")));
         QVERIFY(page->controller->isConnected());
     }
 

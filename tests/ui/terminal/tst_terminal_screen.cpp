@@ -6,6 +6,7 @@
 #include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
 #include "support/await_task.h"
+#include "support/category_log.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
 #include "term/terminal_model.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -29,22 +29,6 @@ using corvane::ui::TerminalScreen;
 namespace corvane::test {
 
 namespace {
-
-QStringList &screenLog()
-{
-    static QStringList lines;
-    return lines;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordScreenLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && QByteArray(context.category) == "corvane.ui.terminal")
-        screenLog() << message;
-    else if (previousHandler)
-        previousHandler(type, context, message);
-}
 
 int rowOf(const term::TerminalModel &model, const QString &text)
 {
@@ -98,22 +82,22 @@ class TestTerminalScreen final : public QObject
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_themes;
+    std::optional<CategoryLog> m_log;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_themes = std::make_unique<ui::ThemeApplier>(
             *static_cast<QApplication *>(QCoreApplication::instance()));
-        QLoggingCategory::setFilterRules(QStringLiteral("corvane.ui.terminal.debug=true"));
-        previousHandler = qInstallMessageHandler(recordScreenLog);
+        m_log.emplace("corvane.ui.terminal");
         QDir().mkpath(QStringLiteral("/tmp/shots/terminal"));
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void showsTheTitleBarAndTakesTheFocus()
     {
-        screenLog().clear();
+        m_log->clear();
         Page page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         const auto labels = page.screen->findChildren<QLabel *>();
@@ -124,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(page.screen->clearButton()->toolTip(), QStringLiteral("Clear"));
         QCOMPARE(page.screen->view()->terminal(), page.controller->terminal());
         QTRY_VERIFY(page.screen->view()->hasFocus());
-        QCOMPARE(screenLog(), QStringList{QStringLiteral("Focus requested for terminal")});
+        QCOMPARE(m_log->lines(), QStringList{QStringLiteral("Focus requested for terminal")});
     }
 
     void failureIsWrittenInRedAndThePageStays()
