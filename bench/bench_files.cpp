@@ -12,11 +12,8 @@
 #include "core/files/sftp_file_session.h"
 #include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
-#include "core/storage/encryption_service.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
-#include "support/memory_secure_store.h"
+#include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "support/test_servers.h"
 
@@ -26,7 +23,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -159,18 +155,9 @@ int main(int argc, char **argv)
         sizesMb = {50, 200};
 
     const test::TestServers servers = test::TestServers::load();
-    QTemporaryDir dir;
-    test::MemorySecureStore secureStore;
-    EncryptionService vault(secureStore, QStringLiteral("bench"));
-    auto preferences
-        = test::awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-    StorageService storage(*preferences, dir.filePath(QStringLiteral("Documents")));
-    ServerModel server = ServerModel::create(
-        QStringLiteral("bench"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-    server.password = QStringLiteral("in the vault");
-    test::awaitTask(storage.saveServer(server));
-    test::awaitTask(
-        vault.storeCredentials(QStringLiteral("password_") + server.id, servers.sshPassword()));
+    test::LocalData local;
+    const QDir dir(local.dir.path());
+    const ServerModel server = local.saveTestServer(servers, servers.sshPassword());
 
     test::RecordingNavigator navigator;
     navigator.stack = {{QStringLiteral("/file-manager/:serverId"), server.id}};
@@ -183,7 +170,7 @@ int main(int argc, char **argv)
     FileManagerController controller(
         {navigator, toaster, dialogs, fileDialogs},
         std::make_unique<SftpFileSession>(
-            std::make_unique<SSHService>(dialogs, settings), storage, vault));
+            std::make_unique<SSHService>(dialogs, settings), *local.storage, *local.vault));
     controller.onInit();
     test::awaitTask(controller.connect());
     if (!controller.isConnected()) {

@@ -6,15 +6,10 @@
 // <dir> as the only argument).
 //
 //   bench_terminal [<test-servers dir>]
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
-#include "core/storage/encryption_service.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
-#include "support/await_task.h"
-#include "support/memory_secure_store.h"
+#include "support/local_data.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
 #include "ui/terminal/terminal_screen.h"
@@ -157,11 +152,7 @@ struct Monitor
 // The page and everything behind it, as the application builds it.
 struct Session
 {
-    QTemporaryDir dir;
-    std::unique_ptr<core::PreferenceStore> store;
-    std::unique_ptr<core::StorageService> storage;
-    MemorySecureStore secrets;
-    std::unique_ptr<core::EncryptionService> vault;
+    LocalData local;
     ScriptedDialogs dialogs;
     RecordingNavigator navigator;
     std::unique_ptr<core::SSHService> ssh;
@@ -172,18 +163,12 @@ struct Session
 
     explicit Session(const TestServers &servers)
     {
-        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-        storage = std::make_unique<core::StorageService>(*store, dir.path());
-        vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("bench"));
-        ssh = std::make_unique<core::SSHService>(dialogs,
-                                                 privateSettings(dir, servers.knownHostsFile()));
-        auto server = core::ServerModel::create(
-            QStringLiteral("bench"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-        server.password = awaitTask(vault->storeCredentials(QStringLiteral("password_") + server.id,
-                                                            servers.sshPassword()));
-        awaitTask(storage->saveServer(server));
+        ssh = std::make_unique<core::SSHService>(
+            dialogs, privateSettings(local.dir, servers.knownHostsFile()));
+        const auto server = local.saveTestServer(servers, servers.sshPassword());
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-        controller = std::make_unique<core::TerminalController>(*ssh, *storage, *vault, navigator);
+        controller = std::make_unique<core::TerminalController>(
+            *ssh, *local.storage, *local.vault, navigator);
         controller->onInit();
         screen = std::make_unique<ui::TerminalScreen>(*controller, navigator);
         screen->show();
@@ -352,9 +337,10 @@ int main(int argc, char **argv)
     const double stopSeconds = seconds(interrupt);
     monitor.stop();
 
-    const double ceiling = opensshCeiling(servers,
-                                          session.dir.filePath(QStringLiteral("app/known_hosts")),
-                                          QStringLiteral("~/") + file);
+    const double ceiling
+        = opensshCeiling(servers,
+                         session.local.dir.filePath(QStringLiteral("app/known_hosts")),
+                         QStringLiteral("~/") + file);
     session.type(QStringLiteral("rm -f %1").arg(file));
     QTest::qWait(300);
 

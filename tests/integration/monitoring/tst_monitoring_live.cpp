@@ -4,13 +4,9 @@
 #include "core/app/service_registry.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
-#include "core/storage/encryption_service.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
-#include "support/memory_secure_store.h"
+#include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "support/test_servers.h"
 #include "ui/monitoring/metric_card.h"
@@ -19,7 +15,6 @@
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using corvane::core::MonitoringController;
@@ -36,28 +31,18 @@ struct Setup
 {
     explicit Setup(const TestServers &servers, const json &preferences = json::object())
     {
-        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-        storage = std::make_unique<core::StorageService>(*store, dir.path());
-        vault
-            = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("monitoring-key"));
         for (const auto &[name, value] : preferences.items())
-            awaitTask(storage->savePreference(QString::fromStdString(name), value));
-        core::ServerModel server = core::ServerModel::create(
-            QStringLiteral("test sshd"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-        server.password = vault->encrypt(servers.sshPassword());
-        serverId = server.id;
-        awaitTask(storage->saveServer(server));
-        awaitTask(vault->storeCredentials(QStringLiteral("password_") + server.id,
-                                          servers.sshPassword()));
-        settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
-        settings.userKnownHostsFile = dir.filePath(QStringLiteral("user_known_hosts"));
+            awaitTask(local.storage->savePreference(QString::fromStdString(name), value));
+        serverId = local.saveTestServer(servers, servers.sshPassword()).id;
+        settings.knownHostsFile = local.dir.filePath(QStringLiteral("known_hosts"));
+        settings.userKnownHostsFile = local.dir.filePath(QStringLiteral("user_known_hosts"));
         dialogs.hostKeyAnswers.push_back(true);
     }
 
     std::shared_ptr<core::SshMonitoringSession> makeSession()
     {
         return std::make_shared<core::SshMonitoringSession>(
-            std::make_unique<SSHService>(dialogs, settings), *storage, *vault);
+            std::make_unique<SSHService>(dialogs, settings), *local.storage, *local.vault);
     }
 
     std::unique_ptr<MonitoringController>
@@ -65,16 +50,12 @@ struct Setup
     {
         navigator.toNamed(core::routes::monitoring, id);
         auto controller = std::make_unique<MonitoringController>(
-            navigator, toaster, *storage, std::move(session));
+            navigator, toaster, *local.storage, std::move(session));
         controller->onInit();
         return controller;
     }
 
-    QTemporaryDir dir;
-    MemorySecureStore secrets;
-    std::unique_ptr<core::PreferenceStore> store;
-    std::unique_ptr<core::StorageService> storage;
-    std::unique_ptr<core::EncryptionService> vault;
+    LocalData local{QStringLiteral("monitoring-key")};
     core::SshSettings settings;
     ScriptedDialogs dialogs;
     RecordingNavigator navigator;
@@ -157,7 +138,7 @@ private Q_SLOTS:
         registry.lazyPut<MonitoringController>(
             [&] {
                 return std::make_unique<MonitoringController>(
-                    setup.navigator, setup.toaster, *setup.storage, session);
+                    setup.navigator, setup.toaster, *setup.local.storage, session);
             },
             /*recreate=*/true);
         QPointer<MonitoringController> controller = &registry.find<MonitoringController>();

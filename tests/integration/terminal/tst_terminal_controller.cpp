@@ -1,15 +1,11 @@
 // TerminalController against the real test sshd: the shell in the terminal, typing, refresh,
 // resizing, failures written in red, the split-character fix and leaving the page.
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
-#include "core/storage/encryption_service.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
 #include "support/await_task.h"
 #include "support/category_log.h"
-#include "support/memory_secure_store.h"
+#include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
@@ -54,11 +50,7 @@ void type(TerminalModel &model, const QString &command)
 // One visit of the terminal page with everything it needs around it.
 struct Visit
 {
-    QTemporaryDir dir;
-    std::unique_ptr<core::PreferenceStore> store;
-    std::unique_ptr<core::StorageService> storage;
-    MemorySecureStore secrets;
-    std::unique_ptr<core::EncryptionService> vault;
+    LocalData local{QStringLiteral("terminal test key")};
     ScriptedDialogs dialogs;
     RecordingNavigator navigator;
     std::unique_ptr<SSHService> ssh;
@@ -66,21 +58,12 @@ struct Visit
 
     Visit(const TestServers &servers, const QString &password)
     {
-        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-        storage = std::make_unique<core::StorageService>(*store, dir.path());
-        vault = std::make_unique<core::EncryptionService>(secrets,
-                                                          QStringLiteral("terminal test key"));
-        ssh = std::make_unique<SSHService>(dialogs, privateSettings(dir, servers.knownHostsFile()));
-
-        core::ServerModel server = core::ServerModel::create(
-            QStringLiteral("test"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-        server.id = QStringLiteral("srv-1");
-        server.password
-            = awaitTask(vault->storeCredentials(QStringLiteral("password_srv-1"), password));
-        awaitTask(storage->saveServer(server));
+        ssh = std::make_unique<SSHService>(dialogs,
+                                           privateSettings(local.dir, servers.knownHostsFile()));
+        const auto server = local.saveTestServer(servers, password, QStringLiteral("srv-1"));
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-
-        controller = std::make_unique<TerminalController>(*ssh, *storage, *vault, navigator);
+        controller
+            = std::make_unique<TerminalController>(*ssh, *local.storage, *local.vault, navigator);
     }
 
     TerminalModel &terminal() const { return *controller->terminal(); }

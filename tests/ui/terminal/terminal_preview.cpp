@@ -3,15 +3,10 @@
 // themes: a tool for looking at the terminal, not a test.
 //
 //   terminal_preview <output folder> [<test-servers dir>]
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
-#include "core/storage/encryption_service.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
-#include "support/await_task.h"
-#include "support/memory_secure_store.h"
+#include "support/local_data.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
 #include "ui/terminal/terminal_screen.h"
@@ -51,22 +46,13 @@ int main(int argc, char **argv)
                                   : test::TestServers::load();
     ui::ThemeApplier themes(app);
 
-    QTemporaryDir dir;
-    auto store
-        = test::awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-    core::StorageService storage(*store, dir.path());
-    test::MemorySecureStore secrets;
-    core::EncryptionService vault(secrets, QStringLiteral("preview"));
+    test::LocalData local;
     test::ScriptedDialogs dialogs;
     test::RecordingNavigator navigator;
-    core::SSHService ssh(dialogs, test::privateSettings(dir, servers.knownHostsFile()));
-    auto server = core::ServerModel::create(
-        QStringLiteral("preview"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-    server.password = test::awaitTask(
-        vault.storeCredentials(QStringLiteral("password_") + server.id, servers.sshPassword()));
-    test::awaitTask(storage.saveServer(server));
+    core::SSHService ssh(dialogs, test::privateSettings(local.dir, servers.knownHostsFile()));
+    const auto server = local.saveTestServer(servers, servers.sshPassword());
     navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-    core::TerminalController controller(ssh, storage, vault, navigator);
+    core::TerminalController controller(ssh, *local.storage, *local.vault, navigator);
     controller.onInit();
     ui::TerminalScreen screen(controller, navigator);
     screen.resize(1000, 640);

@@ -1,13 +1,9 @@
 // The terminal page offscreen with a controller whose server cannot be found: its title bar,
 // the failure written in red while the page stays, reconnect, clear, back and the focus.
 #include "core/ssh/ssh_service.h"
-#include "core/storage/encryption_service.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
-#include "support/await_task.h"
 #include "support/category_log.h"
-#include "support/memory_secure_store.h"
+#include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "term/terminal_model.h"
 #include "ui/terminal/terminal_screen.h"
@@ -18,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,11 +36,7 @@ int rowOf(const term::TerminalModel &model, const QString &text)
 // A page for a server that is not stored: connecting fails at once, with no network.
 struct Page
 {
-    QTemporaryDir dir;
-    std::unique_ptr<core::PreferenceStore> store;
-    std::unique_ptr<core::StorageService> storage;
-    MemorySecureStore secrets;
-    std::unique_ptr<core::EncryptionService> vault;
+    LocalData local;
     ScriptedDialogs dialogs;
     RecordingNavigator navigator;
     std::unique_ptr<core::SSHService> ssh;
@@ -54,16 +45,14 @@ struct Page
 
     explicit Page(QSize size = {1280, 800})
     {
-        store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-        storage = std::make_unique<core::StorageService>(*store, dir.path());
-        vault = std::make_unique<core::EncryptionService>(secrets, QStringLiteral("key"));
         core::SshSettings settings;
-        settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
-        settings.userKnownHostsFile = dir.filePath(QStringLiteral("user_known_hosts"));
+        settings.knownHostsFile = local.dir.filePath(QStringLiteral("known_hosts"));
+        settings.userKnownHostsFile = local.dir.filePath(QStringLiteral("user_known_hosts"));
         ssh = std::make_unique<core::SSHService>(dialogs, settings);
         navigator.toNamed(QStringLiteral("/home"));
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("no-such-server"));
-        controller = std::make_unique<TerminalController>(*ssh, *storage, *vault, navigator);
+        controller
+            = std::make_unique<TerminalController>(*ssh, *local.storage, *local.vault, navigator);
         controller->onInit();
         screen = std::make_unique<TerminalScreen>(*controller, navigator);
         screen->resize(size);

@@ -1,0 +1,29 @@
+#include "support/local_data.h"
+
+#include "support/await_task.h"
+#include "support/test_servers.h"
+
+namespace corvane::test {
+
+LocalData::LocalData(const QString &keyText)
+    : store(awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json")))))
+    , storage(
+          std::make_unique<core::StorageService>(*store, dir.filePath(QStringLiteral("Documents"))))
+    , vault(std::make_unique<core::EncryptionService>(secrets, keyText))
+{}
+
+core::ServerModel
+LocalData::saveTestServer(const TestServers &servers, const QString &password, const QString &id)
+{
+    core::ServerModel server = core::ServerModel::create(
+        QStringLiteral("test sshd"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+    if (!id.isEmpty())
+        server.id = id;
+    // The record keeps only a scrambled stand-in; connecting reads the vault.
+    server.password
+        = awaitTask(vault->storeCredentials(QStringLiteral("password_") + server.id, password));
+    awaitTask(storage->saveServer(server));
+    return server;
+}
+
+} // namespace corvane::test

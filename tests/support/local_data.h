@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/servers/server_model.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/memory_secure_store.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace corvane::test {
+
+class TestServers;
+
+// A throw-away installation's local data: the preference store in a temporary folder, the
+// storage service on it and the credential vault over an in-memory secure store.
+struct LocalData final
+{
+    explicit LocalData(const QString &keyText = QStringLiteral("test key"));
+
+    // Stores a record for the test sshd with its password in the vault, under id or a fresh one.
+    core::ServerModel
+    saveTestServer(const TestServers &servers, const QString &password, const QString &id = {});
+
+    QTemporaryDir dir;
+    MemorySecureStore secrets;
+    std::unique_ptr<core::PreferenceStore> store;
+    std::unique_ptr<core::StorageService> storage;
+    std::unique_ptr<core::EncryptionService> vault;
+};
+
+} // namespace corvane::test
