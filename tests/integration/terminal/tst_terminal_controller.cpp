@@ -281,7 +281,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             page->ssh->connectionStatus(), SSHService::ConnectionStatus::disconnected, 10000);
 
-        // Output that still arrives after leaving is not shown.
+        // Output that still arrives after leaving is not shown. What came before leaving may
+        // still be waiting for the next frame, so let that be drawn first.
+        QTRY_COMPARE(page->terminal().queuedBytes(), qint64(0));
         const QStringList before = allLines(page->terminal());
         Q_EMIT page->ssh->rawOutput(QByteArray("late output"));
         QTest::qWait(50);
