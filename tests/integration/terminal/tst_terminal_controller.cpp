@@ -216,10 +216,15 @@ private Q_SLOTS:
         page->terminal().resize(100, 30);
         QVERIFY(m_log->lines().contains(QStringLiteral("📏 Terminal resize: 100x30")));
         QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
-        QTest::qWait(700);
-        type(page->terminal(), QStringLiteral("stty size"));
-        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("30 100")),
-                                 20000);
+        // The size is sent a moment after the shell opens; ask until the shell reports it.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                type(page->terminal(), QStringLiteral("stty size"));
+                return QTest::qWaitFor(
+                    [&] { return allLines(page->terminal()).contains(QStringLiteral("30 100")); },
+                    1000);
+            },
+            20000));
 
         page->terminal().resize(90, 20);
         type(page->terminal(), QStringLiteral("stty size"));
