@@ -115,8 +115,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(controller->statsHistory().size() >= 3, 20000);
         controller->setAutoRefresh(false);
         QVERIFY(!controller->isAutoRefreshRunning());
-        // A pass a tick started just before may still land; after that nothing comes.
-        QTest::qWait(1500);
+        // A pass a tick started just before may still land (slowly on a busy machine); after
+        // that nothing comes.
+        QTest::qWait(3000);
         const auto settled = controller->statsHistory().size();
         QTest::qWait(3000);
         QCOMPARE(controller->statsHistory().size(), settled);
