@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,7 @@ private Q_SLOTS:
 
     void confirmAnswersWithTheButtonClicked_data();
     void confirmAnswersWithTheButtonClicked();
+    void dialogTakenDownAnswersNo();
     void hostKeyDialogShowsTheKeyAndAnswers_data();
     void hostKeyDialogShowsTheKeyAndAnswers();
     void promptReturnsTheTextOrNothing_data();
@@ -117,7 +119,7 @@ void TestWidgetDialogs::confirmAnswersWithTheButtonClicked()
                                      QStringLiteral("Delete web-01? This cannot be undone."),
                                      QStringLiteral("Delete"),
                                      QStringLiteral("Keep"));
-    QDialog *dialog = visibleDialog(*m_window);
+    QPointer<QDialog> dialog = visibleDialog(*m_window);
     QVERIFY(dialog);
     // The event loop goes on while the user decides.
     QVERIFY(!answer.isReady());
@@ -137,7 +139,26 @@ void TestWidgetDialogs::confirmAnswersWithTheButtonClicked()
             Qt::LeftButton);
 
     QCOMPARE(test::awaitTask(std::move(answer), 5000), expected);
-    QVERIFY(!dialog->isVisible());
+    // Answered dialogs do not pile up in the window.
+    QTRY_VERIFY(!dialog);
+}
+
+// A dialog its window takes down (the window closing while it is open) answers "no", so whoever
+// waits on it carries on instead of waiting for ever.
+void TestWidgetDialogs::dialogTakenDownAnswersNo()
+{
+    auto confirmed = m_dialogs->confirm(QStringLiteral("Delete server"),
+                                        QStringLiteral("Delete web-01?"),
+                                        QStringLiteral("Delete"),
+                                        QStringLiteral("Keep"));
+    delete visibleDialog(*m_window);
+    QCOMPARE(test::awaitTask(std::move(confirmed), 5000), false);
+
+    auto prompted = m_dialogs->prompt(QStringLiteral("Rename"),
+                                      QStringLiteral("New name"),
+                                      QStringLiteral("web-01"));
+    delete visibleDialog<QInputDialog>(*m_window);
+    QCOMPARE(test::awaitTask(std::move(prompted), 5000), std::nullopt);
 }
 
 void TestWidgetDialogs::hostKeyDialogShowsTheKeyAndAnswers_data()

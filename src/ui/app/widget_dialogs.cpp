@@ -1,10 +1,10 @@
 #include "ui/app/widget_dialogs.h"
 
 #include "ui/app/confirm_dialog.h"
+#include "ui/app/dialog_finished.h"
 #include "ui/app/host_key_details.h"
 #include "ui/app/owned_dialog.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPushButton>
@@ -111,7 +111,8 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::runFileDialog(QFileDialog *di
 QCoro::Task<int> WidgetDialogs::run(QDialog *dialog)
 {
     dialog->open();
-    co_return co_await qCoro(dialog, &QDialog::finished);
+    DialogFinished finished(dialog);
+    co_return co_await finished;
 }
 
 } // namespace corvane::ui

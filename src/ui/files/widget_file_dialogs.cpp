@@ -1,12 +1,12 @@
 #include "ui/files/widget_file_dialogs.h"
 
+#include "ui/app/dialog_finished.h"
 #include "ui/app/owned_dialog.h"
 #include "ui/files/destructive_prompt.h"
 #include "ui/files/details_dialog.h"
 #include "ui/files/name_dialog.h"
 #include "ui/files/text_editor_screen.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -37,7 +37,8 @@ WidgetFileDialogs::WidgetFileDialogs(QWidget &window)
 QCoro::Task<int> WidgetFileDialogs::run(OverlayDialog *dialog)
 {
     dialog->present();
-    co_return co_await qCoro(dialog, &QDialog::finished);
+    DialogFinished finished(dialog);
+    co_return co_await finished;
 }
 
 QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
