@@ -166,6 +166,9 @@ private Q_SLOTS:
         m_window.reset();
         m_controller.reset();
         m_fileDialogs.reset();
+        // Leaving closes the session in the background; let that finish before the next case
+        // (or the end of the run) so the session is not left behind.
+        QTest::qWait(20);
     }
 
     void layoutFollowsTheWidth_data()
