@@ -7,7 +7,6 @@
 #include "term/terminal_model.h"
 #include "term/terminal_view_controller.h"
 
-#include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -52,7 +51,11 @@ TerminalController::TerminalController(SSHService &ssh,
     , m_vault(vault)
     , m_navigator(navigator)
     , m_viewController(std::make_unique<term::TerminalViewController>())
-{}
+{
+    m_firstResize.setSingleShot(true);
+    m_firstResize.setInterval(firstResizeDelay);
+    QObject::connect(&m_firstResize, &QTimer::timeout, this, &TerminalController::sendFirstSize);
+}
 
 TerminalController::~TerminalController()
 {
@@ -79,6 +82,7 @@ void TerminalController::onInit()
 void TerminalController::onClose()
 {
     cancelOutputSubscription();
+    m_firstResize.stop();
     // A connect still under way finds its attempt outdated and leaves the terminal alone.
     ++m_attempt;
     m_ssh.disconnect();
@@ -89,6 +93,7 @@ QCoro::Task<void> TerminalController::connect()
 {
     QPointer<TerminalController> self(this);
     const quint64 attempt = ++m_attempt;
+    m_firstResize.stop();
     const auto current = [&self, attempt] { return self && self->m_attempt == attempt; };
     setLoading(true);
     m_terminal->writeText(connectingText);
@@ -121,12 +126,13 @@ QCoro::Task<void> TerminalController::connect()
     for (QByteArray &chunk : m_heldOutput)
         m_terminal->enqueue(std::move(chunk));
     m_heldOutput.clear();
+    m_firstResize.start();
+}
 
-    if (m_terminal->columns() > 0 && m_terminal->rows() > 0) {
-        co_await QCoro::sleepFor(firstResizeDelay);
-        if (current())
-            m_ssh.resizeTerminal(m_terminal->columns(), m_terminal->rows());
-    }
+void TerminalController::sendFirstSize()
+{
+    if (m_connected && m_terminal->columns() > 0 && m_terminal->rows() > 0)
+        m_ssh.resizeTerminal(m_terminal->columns(), m_terminal->rows());
 }
 
 void TerminalController::setConnected(bool connected)

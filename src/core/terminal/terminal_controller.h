@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -73,6 +74,7 @@ private:
     void resumeOutputIfCaughtUp(qint64 stillQueued);
     void sendInput(const QByteArray &bytes);
     void resizeShell(int columns, int rows);
+    void sendFirstSize();
 
     SSHService &m_ssh;
     StorageService &m_storage;
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<term::TerminalModel> m_terminal;
     std::unique_ptr<term::TerminalViewController> m_viewController;
     QList<QMetaObject::Connection> m_outputSubscription;
+    QTimer m_firstResize; // the terminal's size goes to a new shell a moment after it opens
     // Output of a shell that is still being announced waits here for the success line.
     QList<QByteArray> m_heldOutput;
     bool m_holdingOutput = false;
