@@ -9,8 +9,9 @@
 namespace corvane::ui {
 
 // Awaits the dialog's answer: its result code once it finishes, or QDialog::Rejected when it is
-// destroyed first (its window closing under it). Copied only before it is awaited. Without the second case the awaiting coroutine
-// would never resume, and every caller waiting on the answer would hang with it.
+// destroyed first (its window closing under it). Without the second case the awaiting coroutine
+// would never resume, and every caller waiting on the answer would hang with it. Copyable only
+// for the coroutine machinery, which may copy it before suspending.
 class DialogFinished final
 {
 public:
