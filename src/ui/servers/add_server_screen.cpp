@@ -323,7 +323,9 @@ void AddServerScreen::setPasswordHidden(bool hidden)
 {
     m_passwordHidden = hidden;
     m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    // The field draws the action as a button named after the action's text.
+    m_eye->setText(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    m_eye->setToolTip(m_eye->text());
     refreshIcons();
 }
 
