@@ -148,6 +148,11 @@ QString TextEditorScreen::text() const
     return raw;
 }
 
+DestructivePrompt *TextEditorScreen::discardPrompt() const
+{
+    return m_discardPrompt.data();
+}
+
 bool TextEditorScreen::isChanged() const
 {
     return !m_editor->isReadOnly() && text() != m_original;

@@ -36,7 +36,7 @@ public:
     bool isChanged() const;
     QLabel *readOnlyNote() const { return m_note; }
     // The question asked before changes are thrown away, while it is open.
-    DestructivePrompt *discardPrompt() const { return m_discardPrompt; }
+    DestructivePrompt *discardPrompt() const;
 
     // Leaving: asks first when the text was changed.
     void reject() override;

@@ -44,6 +44,14 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
     font.setWeight(QFont::DemiBold);
     caption->setFont(font);
     caption->setBuddy(field);
+    // A field draws its icons as buttons named after their actions: a bare icon takes the
+    // field's name rather than being announced as a button without one.
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        for (QAction *action : edit->actions()) {
+            if (action->text().isEmpty())
+                action->setText(label);
+        }
+    }
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

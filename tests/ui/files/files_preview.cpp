@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
