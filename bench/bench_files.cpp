@@ -84,7 +84,7 @@ public:
         co_return;
     }
     QCoro::Task<void> showDetails(QString, DetailRows) override { co_return; }
-    QCoro::Task<std::optional<QString>> editText(QString, QString) override
+    QCoro::Task<std::optional<QString>> editText(QString, QString, std::optional<QString>) override
     {
         co_return std::nullopt;
     }

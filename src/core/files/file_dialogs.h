@@ -32,8 +32,10 @@ public:
         = 0;
     // Labelled values and a Close button.
     virtual QCoro::Task<void> showDetails(QString title, DetailRows rows) = 0;
-    // The text editor page: the edited text when the user saves, nothing when they leave.
-    virtual QCoro::Task<std::optional<QString>> editText(QString fileName, QString text) = 0;
+    // The text editor page: the edited text when the user saves, nothing when they leave. With
+    // a read-only reason the page shows the text and the reason and cannot save.
+    virtual QCoro::Task<std::optional<QString>>
+    editText(QString fileName, QString text, std::optional<QString> readOnlyReason) = 0;
 };
 
 } // namespace corvane::core

@@ -11,6 +11,7 @@ namespace {
 
 constexpr quint32 fileTypeMask = 0xF000;
 constexpr quint32 directoryType = 0x4000;
+constexpr quint32 regularType = 0x8000;
 constexpr quint32 permissionMask = 0xFFF;
 constexpr qint64 kib = 1024;
 constexpr qint64 mib = kib * 1024;
@@ -44,6 +45,7 @@ FileItem FileItem::fromEntry(const QString &directory, const SftpEntry &entry, c
     item.name = entry.name;
     item.path = RemotePath::join(directory, entry.name);
     item.isDirectory = (mode & fileTypeMask) == directoryType;
+    item.isRegularFile = (mode & fileTypeMask) == regularType;
     item.size = attributes.size ? qint64(*attributes.size) : 0;
     item.modified = attributes.modificationTime
                         ? QDateTime::fromSecsSinceEpoch(*attributes.modificationTime).toLocalTime()

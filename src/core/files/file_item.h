@@ -18,6 +18,11 @@ struct FileItem
     qint64 size = 0;     // 0 when the server gave none
     QDateTime modified;  // local time; the time of listing when the server gave none
     QString permissions; // permission bits in octal, at least three digits
+    bool isRegularFile
+        = false;            // a regular file, or a link to one: the only entries that can be edited
+    bool isSymlink = false; // the entry itself is a symbolic link
+    QString linkTarget;     // where the link points (as readlink gives it); empty for other entries
+    bool isBrokenLink = false; // a link whose target does not exist
 
     QString sizeFormatted() const { return formatSize(size); }
 

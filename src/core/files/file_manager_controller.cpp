@@ -251,14 +251,21 @@ QCoro::Task<void> FileManagerController::renameFile(FileItem item)
 
 QCoro::Task<void> FileManagerController::viewFileDetails(FileItem item)
 {
-    const FileDialogs::DetailRows rows{
-        {QStringLiteral("Type"),
-         item.isDirectory ? QStringLiteral("Directory") : QStringLiteral("File")},
+    QString type = item.isDirectory ? QStringLiteral("Directory") : QStringLiteral("File");
+    if (item.isBrokenLink)
+        type = QStringLiteral("Broken Link");
+    else if (item.isSymlink)
+        type = QStringLiteral("Link to ") + type;
+    FileDialogs::DetailRows rows{
+        {QStringLiteral("Type"), type},
         {QStringLiteral("Size"), item.sizeFormatted()},
         {QStringLiteral("Path"), item.path},
-        {QStringLiteral("Modified"), item.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-        {QStringLiteral("Permissions"), item.permissions},
     };
+    if (item.isSymlink)
+        rows.emplaceBack(QStringLiteral("Target"), item.linkTarget);
+    rows.emplaceBack(QStringLiteral("Modified"),
+                     item.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    rows.emplaceBack(QStringLiteral("Permissions"), item.permissions);
     auto showing = m_ports.fileDialogs.showDetails(item.name, rows);
     co_await showing;
 }
@@ -280,11 +287,12 @@ QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
         if (!self)
             co_return;
         const EditorText original = EditorText::decode(bytes);
-        auto editing = m_ports.fileDialogs.editText(item.name, original.text());
+        auto editing
+            = m_ports.fileDialogs.editText(item.name, original.text(), original.readOnlyReason());
         const std::optional<QString> edited = co_await editing;
         if (!self)
             co_return;
-        if (edited && *edited != original.text()) {
+        if (edited && !original.readOnlyReason() && *edited != original.text()) {
             // Encoded before the file is opened for writing: a refused text leaves it untouched.
             auto saving = saveEdited(files, item.path, original.encode(*edited));
             co_await saving;

@@ -26,6 +26,7 @@ AssistantOverlay::AssistantOverlay(QWidget *parent)
 
     m_button->setObjectName(QStringLiteral("assistantButton"));
     m_button->setToolTip(QStringLiteral("Assistant"));
+    m_button->setAccessibleName(QStringLiteral("Assistant"));
     m_button->setCheckable(true);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setFixedSize(buttonSize, buttonSize);

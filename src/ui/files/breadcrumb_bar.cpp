@@ -39,7 +39,8 @@ BreadcrumbBar::BreadcrumbBar(QWidget *parent)
     setObjectName(QStringLiteral("breadcrumbBar"));
     setAttribute(Qt::WA_StyledBackground);
     m_up->setObjectName(QStringLiteral("upButton"));
-    m_up->setToolTip(QStringLiteral("Up"));
+    m_up->setToolTip(QStringLiteral("Up one folder"));
+    m_up->setAccessibleName(QStringLiteral("Up one folder"));
     m_up->setIconSize(QSize(20, 20));
     m_up->setCursor(Qt::PointingHandCursor);
     connect(m_up, &QToolButton::clicked, this, &BreadcrumbBar::upRequested);

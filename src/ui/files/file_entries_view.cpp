@@ -2,6 +2,7 @@
 
 #include "core/files/file_kind.h"
 #include "core/files/relative_date.h"
+#include "ui/files/file_entries_accessible.h"
 #include "ui/files/file_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
@@ -9,6 +10,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,7 +49,14 @@ FileEntriesView::FileEntriesView(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_longPress(new QTimer(this))
 {
+    // Once for the application: views made later are found by their class name.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&FileEntriesAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("fileEntries"));
+    setAccessibleName(QStringLiteral("Files"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
@@ -67,6 +76,10 @@ void FileEntriesView::setItems(const QList<core::FileItem> &items)
     m_hovered = -1;
     updateScrollRange();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void FileEntriesView::setMode(Mode mode)
@@ -151,7 +164,40 @@ QString FileEntriesView::subtitle(int index) const
 {
     const core::FileItem &item = m_items.at(index);
     const QString age = core::relativeDate(item.modified, now());
+    if (item.isBrokenLink)
+        return QStringLiteral("Broken link  •  ") + age;
     return item.isDirectory ? age : item.sizeFormatted() + QStringLiteral("  •  ") + age;
+}
+
+QString FileEntriesView::description(int index) const
+{
+    const core::FileItem &item = m_items.at(index);
+    if (item.isBrokenLink)
+        return QStringLiteral("Broken link");
+    const QString kind = item.isDirectory ? QStringLiteral("folder") : QStringLiteral("file");
+    if (item.isSymlink)
+        return QStringLiteral("Link to ") + kind
+               + (item.isDirectory ? QString() : QStringLiteral(", ") + item.sizeFormatted());
+    if (item.isDirectory)
+        return QStringLiteral("Folder");
+    return QStringLiteral("File, ") + item.sizeFormatted();
+}
+
+void FileEntriesView::activate(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const core::FileItem item = m_items.at(index);
+    if (item.isDirectory)
+        Q_EMIT opened(item);
+    else
+        Q_EMIT optionsRequested(item);
+}
+
+void FileEntriesView::requestOptions(int index)
+{
+    if (index >= 0 && index < count())
+        Q_EMIT optionsRequested(m_items.at(index));
 }
 
 void FileEntriesView::updateScrollRange()
@@ -222,6 +268,27 @@ void FileEntriesView::paintIconBox(QPainter &painter,
     painter.drawPixmap(
         QRect(box.center() - QPoint(glyphSize / 2, glyphSize / 2), QSize(glyphSize, glyphSize)),
         pixmap);
+    if (item.isSymlink)
+        paintLinkBadge(painter, item, box);
+}
+
+void FileEntriesView::paintLinkBadge(QPainter &painter,
+                                     const core::FileItem &item,
+                                     const QRect &box) const
+{
+    const ThemeColors colors = ThemeColors::of(*this);
+    const int size = std::max(14, box.width() * 2 / 5);
+    // Over the box's lower right corner, ringed in the tile's colour so it stands apart.
+    const QRect badge(box.right() - size * 3 / 4, box.bottom() - size * 3 / 4, size, size);
+    painter.setPen(QPen(colors.surface, 2));
+    painter.setBrush(item.isBrokenLink ? colors.error : colors.heading);
+    painter.drawEllipse(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5));
+    const int glyphSize = size * 3 / 4;
+    painter.drawPixmap(
+        QRect(badge.center() - QPoint(glyphSize / 2, glyphSize / 2) + QPoint(1, 1),
+              QSize(glyphSize, glyphSize)),
+        Icons::icon(item.isBrokenLink ? MaterialIcon::linkOff : MaterialIcon::link, colors.surface)
+            .pixmap(QSize(glyphSize, glyphSize), devicePixelRatioF()));
 }
 
 void FileEntriesView::paintListTile(QPainter &painter, int index, const QRect &rect) const
@@ -306,12 +373,12 @@ void FileEntriesView::paintGridCard(QPainter &painter, int index, const QRect &r
                      second.isEmpty() ? first : first + u'\n' + second);
     if (!item.isDirectory) {
         painter.setFont(sized(AppTheme::bodyFont(), 11));
-        painter.setPen(colors.muted);
+        painter.setPen(item.isBrokenLink ? colors.error : colors.muted);
         painter.drawText(
             QRect(
                 rect.left(), rect.bottom() - Spacing::s - sizeHeight + 1, rect.width(), sizeHeight),
             Qt::AlignCenter,
-            item.sizeFormatted());
+            item.isBrokenLink ? QStringLiteral("Broken link") : item.sizeFormatted());
     }
 }
 
@@ -358,11 +425,10 @@ void FileEntriesView::mouseReleaseEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (indexAt(pos) != pressed)
         return;
-    const core::FileItem item = m_items.at(pressed);
-    if (moreButtonRect(pressed).contains(pos) || !item.isDirectory)
-        Q_EMIT optionsRequested(item);
+    if (moreButtonRect(pressed).contains(pos))
+        requestOptions(pressed);
     else
-        Q_EMIT opened(item);
+        activate(pressed);
 }
 
 void FileEntriesView::longPressed()
@@ -370,7 +436,7 @@ void FileEntriesView::longPressed()
     if (m_pressed < 0 || m_pressed >= count())
         return;
     m_longPressFired = true;
-    Q_EMIT optionsRequested(m_items.at(m_pressed));
+    requestOptions(m_pressed);
 }
 
 void FileEntriesView::wheelEvent(QWheelEvent *event)

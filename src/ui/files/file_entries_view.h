@@ -14,6 +14,8 @@ namespace corvane::ui {
 // of thousands of entries stays quick: a list of tiles (icon box, name, size and age, a more
 // button) or a grid of six columns of cards. A tap on a folder opens it, a tap on a file or a
 // long press on anything asks for its options. Pulling the list down past its top refreshes.
+// Symbolic links carry a small link badge on their icon. Assistive technology sees the entries
+// as a list of items (see FileEntriesAccessible).
 class FileEntriesView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -40,8 +42,16 @@ public:
     QRect itemRect(int index) const;
     QRect moreButtonRect(int index) const;
     int indexAt(const QPoint &viewportPos) const;
-    // The second line of an entry as shown: size and age for files, age for folders.
+    // The second line of an entry as shown: size and age for files, age for folders; a broken
+    // link says so in place of its size.
     QString subtitle(int index) const;
+    // What an entry is and how big, for those who cannot see the icon: "Folder",
+    // "File, 2.0 KB", "Link to folder", "Broken link" and the like.
+    QString description(int index) const;
+
+    // What a tap does: a folder (or a link to one) opens, anything else offers its options.
+    void activate(int index);
+    void requestOptions(int index);
     // The clock ages are told from; the current time unless set.
     void setNow(const QDateTime &now) { m_now = now; }
 
@@ -69,6 +79,7 @@ private:
     void paintGridCard(QPainter &painter, int index, const QRect &rect) const;
     void
     paintIconBox(QPainter &painter, const core::FileItem &item, const QRect &box, bool grid) const;
+    void paintLinkBadge(QPainter &painter, const core::FileItem &item, const QRect &box) const;
     void paintEmpty(QPainter &painter) const;
     void longPressed();
     QDateTime now() const;

@@ -108,12 +108,15 @@ QWidget *FileManagerScreen::buildAppBar()
     m_back = new QToolButton(bar);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setAccessibleName(QStringLiteral("Back"));
     m_refresh = new QToolButton(bar);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
     m_menuButton = new QToolButton(bar);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
-    m_menuButton->setToolTip(QStringLiteral("More"));
+    m_menuButton->setToolTip(QStringLiteral("More actions"));
+    m_menuButton->setAccessibleName(QStringLiteral("More actions"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setStyleSheet(
         QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -191,10 +194,17 @@ bool FileManagerScreen::showsConnectionLost() const
 
 void FileManagerScreen::showState()
 {
-    const bool lost = !m_controller.isConnected() && !m_controller.isLoading();
+    // Until the first attempt to connect has ended, not being connected is no failure: the page
+    // is drawn before connecting starts.
+    if (m_controller.isLoading())
+        m_connectStarted = true;
+    else if (m_connectStarted || m_controller.isConnected())
+        m_firstAttemptEnded = true;
+    const bool busy = m_controller.isLoading() || !m_firstAttemptEnded;
+    const bool lost = !m_controller.isConnected() && !busy;
     m_body->setCurrentWidget(lost ? m_lostPage : m_browser);
-    m_loading->setVisible(m_controller.isLoading());
-    if (m_controller.isLoading()) {
+    m_loading->setVisible(busy);
+    if (busy) {
         m_loading->raise();
         // Keys go nowhere while busy, but an open dialog keeps its own.
         const QWidget *focused = QApplication::focusWidget();

@@ -27,7 +27,8 @@ class TransferCard;
 // The page of one server's file manager. It shows the controller's current directory as a list
 // (narrow windows) or a grid of six columns (wider than 600), under a breadcrumb bar, and offers
 // the per-entry options, creating files and folders, uploading, and the progress of transfers.
-// It keeps no state of its own: every change of the controller is shown as it comes.
+// It keeps no state of its own beyond whether connecting has been tried: every change of the
+// controller is shown as it comes.
 class FileManagerScreen final : public QWidget
 {
     Q_OBJECT
@@ -88,6 +89,8 @@ private:
     FileEntriesView *m_entries = nullptr;
     TransferCard *m_transfer = nullptr;
     ConnectionLostCard *m_connectionLost = nullptr;
+    bool m_connectStarted = false;
+    bool m_firstAttemptEnded = false;
     LoadingOverlay *m_loading = nullptr;
     QPointer<NameDialog> m_nameDialog;
     QPointer<FileOptionsSheet> m_sheet;

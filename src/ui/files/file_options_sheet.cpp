@@ -58,7 +58,9 @@ FileOptionsSheet::FileOptionsSheet(QWidget &host, const core::FileItem &item)
     panelLayout()->addSpacing(Spacing::xs);
     if (!item.isDirectory) {
         addOption(Option::download, 0xf090, QStringLiteral("Download"));
-        addOption(Option::edit, 0xe3c9, QStringLiteral("Edit"));
+        // Devices, pipes, sockets and broken links have no text to edit.
+        if (item.isRegularFile && !item.isBrokenLink)
+            addOption(Option::edit, 0xe3c9, QStringLiteral("Edit"));
     }
     addOption(Option::rename, 0xe9a2, QStringLiteral("Rename"));
     addOption(Option::details, 0xe88e, QStringLiteral("Details"));

@@ -9,9 +9,9 @@ class QPushButton;
 
 namespace corvane::ui {
 
-// What can be done with one entry, as a sheet from the bottom of the window: Download and Edit
-// for files, then Rename, Details and Delete (in red) for everything. Choosing an item closes
-// the sheet before the choice is reported.
+// What can be done with one entry, as a sheet from the bottom of the window: Download for
+// files and Edit for regular ones, then Rename, Details and Delete (in red) for everything.
+// Choosing an item closes the sheet before the choice is reported.
 class FileOptionsSheet final : public OverlayDialog
 {
     Q_OBJECT

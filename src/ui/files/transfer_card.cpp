@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,7 +28,11 @@ TransferCard::TransferCard(QWidget *parent)
     , m_bar(new QProgressBar(this))
     , m_percent(new QLabel(this))
     , m_cancel(new QToolButton(this))
+    , m_frame(new QTimer(this))
 {
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(frameMs);
+    connect(m_frame, &QTimer::timeout, this, &TransferCard::showPending);
     setObjectName(QStringLiteral("transferCard"));
     setProperty("card", true);
     m_icon->setObjectName(QStringLiteral("transferIcon"));
@@ -42,7 +47,8 @@ TransferCard::TransferCard(QWidget *parent)
     m_percent->setObjectName(QStringLiteral("transferPercent"));
     m_percent->setProperty("role", QStringLiteral("heading"));
     m_cancel->setObjectName(QStringLiteral("cancelTransfer"));
-    m_cancel->setToolTip(QStringLiteral("Cancel"));
+    m_cancel->setToolTip(QStringLiteral("Cancel transfer"));
+    m_cancel->setAccessibleName(QStringLiteral("Cancel transfer"));
     m_cancel->setCursor(Qt::PointingHandCursor);
     connect(m_cancel, &QToolButton::clicked, this, [this] { Q_EMIT cancelRequested(m_direction); });
 
@@ -62,16 +68,28 @@ TransferCard::TransferCard(QWidget *parent)
 
 void TransferCard::show(Direction direction, double progress)
 {
-    const bool turned = direction != m_direction;
-    m_direction = direction;
-    m_title->setText(direction == Direction::upload ? QStringLiteral("Uploading")
-                                                    : QStringLiteral("Downloading"));
-    const double clamped = std::clamp(progress, 0.0, 1.0);
+    m_pendingDirection = direction;
+    m_pendingProgress = progress;
+    if (isHidden()) {
+        m_frame->stop();
+        showPending();
+        QFrame::show();
+    } else if (!m_frame->isActive()) {
+        m_frame->start();
+    }
+}
+
+void TransferCard::showPending()
+{
+    const bool turned = m_pendingDirection != m_direction;
+    m_direction = m_pendingDirection;
+    m_title->setText(m_direction == Direction::upload ? QStringLiteral("Uploading")
+                                                      : QStringLiteral("Downloading"));
+    const double clamped = std::clamp(m_pendingProgress, 0.0, 1.0);
     m_bar->setValue(int(std::lround(clamped * barSteps)));
     m_percent->setText(QStringLiteral("%1%").arg(std::lround(clamped * 100)));
     if (turned)
         refreshIcons();
-    QFrame::show();
 }
 
 QString TransferCard::title() const

@@ -72,9 +72,11 @@ QCoro::Task<void> WidgetFileDialogs::showDetails(QString title, DetailRows rows)
     co_await run(dialog.get());
 }
 
-QCoro::Task<std::optional<QString>> WidgetFileDialogs::editText(QString fileName, QString text)
+QCoro::Task<std::optional<QString>>
+WidgetFileDialogs::editText(QString fileName, QString text, std::optional<QString> readOnlyReason)
 {
-    const OwnedDialog<TextEditorScreen> page(new TextEditorScreen(m_window, fileName, text));
+    const OwnedDialog<TextEditorScreen> page(
+        new TextEditorScreen(m_window, fileName, text, readOnlyReason));
     if (co_await run(page.get()) != QDialog::Accepted || !page.get())
         co_return std::nullopt;
     co_return page->text();

@@ -24,7 +24,8 @@ public:
                               QString confirmLabel,
                               NameSubmit submit) override;
     QCoro::Task<void> showDetails(QString title, DetailRows rows) override;
-    QCoro::Task<std::optional<QString>> editText(QString fileName, QString text) override;
+    QCoro::Task<std::optional<QString>>
+    editText(QString fileName, QString text, std::optional<QString> readOnlyReason) override;
 
 private:
     // Opens the dialog and completes with its result once it has closed.

@@ -58,6 +58,7 @@ QToolButton *iconButton(const QString &name, const QString &tip, QWidget *parent
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setIconSize(QSize(22, 22));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -117,6 +118,7 @@ QWidget *MonitoringScreen::buildAppBar()
     m_autoSwitch = new ToggleSwitch(bar);
     m_autoSwitch->setObjectName(QStringLiteral("autoSwitch"));
     m_autoSwitch->setToolTip(QStringLiteral("Refresh automatically"));
+    m_autoSwitch->setAccessibleName(QStringLiteral("Refresh automatically"));
     connect(m_autoSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
         m_controller.setAutoRefresh(on);
     });

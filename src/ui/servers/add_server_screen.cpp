@@ -44,6 +44,14 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
     font.setWeight(QFont::DemiBold);
     caption->setFont(font);
     caption->setBuddy(field);
+    // A field draws its icons as buttons named after their actions: a bare icon takes the
+    // field's name rather than being announced as a button without one.
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        for (QAction *action : edit->actions()) {
+            if (action->text().isEmpty())
+                action->setText(label);
+        }
+    }
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -323,7 +331,9 @@ void AddServerScreen::setPasswordHidden(bool hidden)
 {
     m_passwordHidden = hidden;
     m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    // The field draws the action as a button named after the action's text.
+    m_eye->setText(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    m_eye->setToolTip(m_eye->text());
     refreshIcons();
 }
 

@@ -16,6 +16,9 @@ SearchField::SearchField(QWidget *parent)
     setObjectName(QStringLiteral("searchField"));
     setPlaceholderText(QStringLiteral("Search servers..."));
     setClearButtonEnabled(false);
+    // The field draws its actions as buttons, which take their names from the actions' texts.
+    m_search->setText(QStringLiteral("Search"));
+    m_clear->setText(QStringLiteral("Clear search"));
     m_clear->setToolTip(QStringLiteral("Clear search"));
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->setVisible(false);

@@ -63,6 +63,7 @@ enum class MaterialIcon : char32_t {
     language = 0xe894,
     lightMode = 0xe518,
     link = 0xe157,
+    linkOff = 0xe16f,
     list = 0xe896,
     lock = 0xe897,
     lockOpen = 0xe898,

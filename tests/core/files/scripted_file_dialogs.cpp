@@ -39,10 +39,12 @@ QCoro::Task<void> ScriptedFileDialogs::showDetails(QString title, DetailRows row
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> ScriptedFileDialogs::editText(QString fileName, QString text)
+QCoro::Task<std::optional<QString>>
+ScriptedFileDialogs::editText(QString fileName, QString text, std::optional<QString> readOnlyReason)
 {
     asked << fileName;
     editorOpenedWith = text;
+    editorReadOnlyReason = readOnlyReason;
     co_return editor ? editor(text) : std::nullopt;
 }
 

@@ -23,7 +23,8 @@ public:
                               QString confirmLabel,
                               NameSubmit submit) override;
     QCoro::Task<void> showDetails(QString title, DetailRows rows) override;
-    QCoro::Task<std::optional<QString>> editText(QString fileName, QString text) override;
+    QCoro::Task<std::optional<QString>>
+    editText(QString fileName, QString text, std::optional<QString> readOnlyReason) override;
 
     std::deque<bool> confirmAnswers;
     std::deque<QString> names;
@@ -35,6 +36,7 @@ public:
     bool nameDialogCancelled = false;
     DetailRows details;
     QString editorOpenedWith;
+    std::optional<QString> editorReadOnlyReason;
 };
 
 } // namespace corvane::test

@@ -358,10 +358,10 @@ private Q_SLOTS:
             << std::optional<QString>(QStringLiteral("one\ntwo\nthree\n"))
             << QByteArray("one\r\ntwo\r\nthree\r\n")
             << QStringLiteral("Success|File saved successfully");
-        QTest::newRow("mixed line ends are left as they are")
+        QTest::newRow("mixed line ends open read-only and are never written")
             << QByteArray("a\r\nb\n") << QStringLiteral("a\r\nb\n")
-            << std::optional<QString>(QStringLiteral("a\r\nb\nc\n")) << QByteArray("a\r\nb\nc\n")
-            << QStringLiteral("Success|File saved successfully");
+            << std::optional<QString>(QStringLiteral("a\nb\nc\n")) << QByteArray("a\r\nb\n")
+            << QString();
         QTest::newRow("emptied text empties the file")
             << QByteArray("x") << QStringLiteral("x") << std::optional<QString>(QString())
             << QByteArray() << QStringLiteral("Success|File saved successfully");

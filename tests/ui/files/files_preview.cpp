@@ -1,5 +1,6 @@
 // Renders the file manager's screens to PNG files in both themes, for looking at them without a
 // display: files_preview <output folder>.
+#include "core/files/editor_text.h"
 #include "core/files/file_manager_controller.h"
 #include "fake_file_session.h"
 #include "support/await_task.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -82,7 +84,7 @@ void save(QWidget &window, const QString &folder, const QString &name)
 
 void renderAll(const QString &folder, const QString &theme)
 {
-    for (const int width : {600, 1000}) {
+    for (const int width : {400, 900}) {
         const QString prefix
             = theme + QStringLiteral("-") + QString::number(width) + QStringLiteral("-");
         {
@@ -93,6 +95,34 @@ void renderAll(const QString &folder, const QString &theme)
             test::awaitTask(stage.controller->listDirectory(QStringLiteral("/")));
             stage.screen->openOptions(stage.screen->entries()->itemAt(8));
             save(stage.window, folder, prefix + QStringLiteral("options"));
+        }
+        {
+            Stage stage(width, false);
+            QList<core::FileItem> items = stage.controller->files();
+            core::FileItem link;
+            link.name = QStringLiteral("logs");
+            link.path = QStringLiteral("/logs");
+            link.isDirectory = true;
+            link.isSymlink = true;
+            link.linkTarget = QStringLiteral("/var/log");
+            link.modified = QDateTime::currentDateTime();
+            link.permissions = QStringLiteral("777");
+            core::FileItem fileLink = link;
+            fileLink.name = QStringLiteral("current.conf");
+            fileLink.isDirectory = false;
+            fileLink.isRegularFile = true;
+            fileLink.size = 1234;
+            core::FileItem broken = link;
+            broken.name = QStringLiteral("old-release");
+            broken.isDirectory = false;
+            broken.isBrokenLink = true;
+            items.insert(0, link);
+            items.insert(6, fileLink);
+            items.insert(7, broken);
+            stage.screen->entries()->setItems(items);
+            save(stage.window, folder, prefix + QStringLiteral("links"));
+            auto details = stage.controller->viewFileDetails(broken);
+            save(stage.window, folder, prefix + QStringLiteral("link-details"));
         }
         {
             Stage stage(width, false);
@@ -139,6 +169,18 @@ void renderAll(const QString &folder, const QString &theme)
                     "services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"80:80\"\n"));
             editor.present();
             save(stage.window, folder, prefix + QStringLiteral("editor"));
+            editor.editor()->insertPlainText(QStringLiteral("# changed\n"));
+            editor.reject();
+            save(stage.window, folder, prefix + QStringLiteral("editor-discard"));
+        }
+        {
+            Stage stage(width, false);
+            const core::EditorText text
+                = core::EditorText::decode("first line\r\nsecond line\nthird line\r\n");
+            ui::TextEditorScreen editor(
+                stage.window, QStringLiteral("mixed.txt"), text.text(), text.readOnlyReason());
+            editor.present();
+            save(stage.window, folder, prefix + QStringLiteral("editor-read-only"));
         }
     }
 }

@@ -1,12 +1,15 @@
 // The file manager screen and its dialogs, offscreen, driven through their widgets against a
 // controller on an in-memory server: layouts, breadcrumbs, options, creating, renaming,
-// transfers, the connection error and the text editor.
+// transfers, the connection error, links, what assistive technology sees and the text editor.
+#include "core/files/editor_text.h"
 #include "core/files/file_manager_controller.h"
 #include "fake_file_session.h"
 #include "support/await_task.h"
 #include "support/recording_ports.h"
+#include "support/unnamed_buttons.h"
 #include "ui/files/breadcrumb_bar.h"
 #include "ui/files/connection_lost_card.h"
+#include "ui/files/destructive_prompt.h"
 #include "ui/files/details_dialog.h"
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_manager_screen.h"
@@ -18,14 +21,19 @@
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/theme/theme_applier.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -122,7 +130,7 @@ private:
             entries().viewport(), Qt::LeftButton, {}, entries().itemRect(index).center());
     }
 
-    void build(int width, bool failConnect = false)
+    void build(int width, bool failConnect = false, bool connect = true)
     {
         m_window = std::make_unique<QWidget>();
         m_window->resize(width, 720);
@@ -149,7 +157,29 @@ private:
         layout->addWidget(m_screen);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        test::awaitTask(controller().connect());
+        if (connect)
+            test::awaitTask(controller().connect());
+    }
+
+    QStringList sessionWrites() const
+    {
+        QStringList writes;
+        for (const QString &line : std::as_const(m_server->log)) {
+            if (line.startsWith(QLatin1String("write")) || line.startsWith(QLatin1String("rename"))
+                || line.startsWith(QLatin1String("open")))
+                writes << line;
+        }
+        return writes;
+    }
+
+    static core::FileItem entry(const QString &name)
+    {
+        core::FileItem item;
+        item.name = name;
+        item.path = QLatin1Char('/') + name;
+        item.modified = QDateTime::currentDateTime();
+        item.permissions = QStringLiteral("777");
+        return item;
     }
 
 private Q_SLOTS:
@@ -444,6 +474,28 @@ private Q_SLOTS:
         QCOMPARE(server().log.count(QStringLiteral("connect srv")), 2);
     }
 
+    void connectionLostOnlyAfterTheFirstAttempt()
+    {
+        build(600, true, false);
+        // Built, drawn, and connecting has not even started.
+        QTest::qWait(30);
+        QVERIFY(!m_screen->showsConnectionLost());
+        QVERIFY(m_screen->loadingOverlay()->isVisible());
+        QVERIFY(!m_screen->connectionLost()->isVisible());
+        bool lostWhileConnecting = false;
+        QObject::connect(&controller(), &FileManagerController::isLoadingChanged, m_screen, [&] {
+            lostWhileConnecting |= controller().isLoading() && m_screen->showsConnectionLost();
+        });
+        auto connecting = controller().connect();
+        QVERIFY(!m_screen->showsConnectionLost());
+        QVERIFY(m_screen->loadingOverlay()->isVisible());
+        test::awaitTask(std::move(connecting));
+        QVERIFY(!lostWhileConnecting);
+        // Only now has the attempt failed.
+        QVERIFY(m_screen->showsConnectionLost());
+        QVERIFY(!m_screen->loadingOverlay()->isVisible());
+    }
+
     void loadingCoversTheBody()
     {
         build(600);
@@ -464,11 +516,11 @@ private Q_SLOTS:
         local.write(QByteArray(40 * 32768, 'u'));
         local.close();
         m_dialogs.fileAnswers = {local.fileName()};
-        QList<QString> percents;
+        QList<double> reports;
         QObject::connect(&controller(),
                          &FileManagerController::uploadProgressChanged,
                          m_screen,
-                         [&] { percents << m_screen->transferCard()->percentText(); });
+                         [&] { reports << controller().uploadProgress(); });
         auto uploading = controller().uploadFile();
         QTRY_VERIFY(m_screen->transferCard()->isVisible());
         QCOMPARE(m_screen->transferCard()->title(), QStringLiteral("Uploading"));
@@ -481,8 +533,40 @@ private Q_SLOTS:
         QTRY_COMPARE(controller().currentPath(), QStringLiteral("/var"));
         test::awaitTask(std::move(uploading));
         QTRY_VERIFY(!m_screen->transferCard()->isVisible());
-        QVERIFY(percents.size() > 3);
-        QCOMPARE(percents.last(), QStringLiteral("100%"));
+        QVERIFY(reports.size() > 3);
+        QCOMPARE(reports.last(), 1.0);
+    }
+
+    void progressCardRepaintsOncePerFrame()
+    {
+        QWidget host;
+        host.resize(500, 200);
+        ui::TransferCard card(&host);
+        card.hide();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *bar = card.findChild<QProgressBar *>(QStringLiteral("transferBar"));
+        QVERIFY(bar);
+        // A hidden card appears with its value at once.
+        card.show(ui::TransferCard::Direction::upload, 0.1);
+        QVERIFY(card.isVisible());
+        QCOMPARE(card.percentText(), QStringLiteral("10%"));
+        QSignalSpy shown(bar, &QProgressBar::valueChanged);
+        // A fast transfer reports far more often than a frame is drawn.
+        for (int piece = 1; piece <= 100; ++piece)
+            card.show(ui::TransferCard::Direction::upload, 0.1 + piece * 0.008);
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(card.percentText(), QStringLiteral("10%"));
+        QTRY_COMPARE(shown.count(), 1);
+        QTest::qWait(3 * ui::TransferCard::frameMs);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(card.percentText(), QStringLiteral("90%"));
+        QCOMPARE(card.barValue(), 900);
+        // A new direction arrives with the next frame too, icon and title alike.
+        card.show(ui::TransferCard::Direction::download, 0.5);
+        QTRY_COMPARE(card.title(), QStringLiteral("Downloading"));
+        QCOMPARE(card.direction(), ui::TransferCard::Direction::download);
+        QCOMPARE(shown.count(), 2);
     }
 
     void transferCardCancels()
@@ -510,6 +594,177 @@ private Q_SLOTS:
                  QStringLiteral("Error|Failed to download: Exception: Transfer cancelled"));
         QVERIFY(!QFile::exists(target));
         QVERIFY(!m_screen->transferCard()->isVisible());
+    }
+
+    void linksShowAsLinks_data()
+    {
+        QTest::addColumn<core::FileItem>("item");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("target"); // empty: no Target row
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("description");
+        const QStringList all{QStringLiteral("Download"),
+                              QStringLiteral("Edit"),
+                              QStringLiteral("Rename"),
+                              QStringLiteral("Details"),
+                              QStringLiteral("Delete")};
+        const QStringList noEdit{QStringLiteral("Download"),
+                                 QStringLiteral("Rename"),
+                                 QStringLiteral("Details"),
+                                 QStringLiteral("Delete")};
+        core::FileItem folderLink = entry(QStringLiteral("logs"));
+        folderLink.isDirectory = true;
+        folderLink.isSymlink = true;
+        folderLink.linkTarget = QStringLiteral("/var/log");
+        QTest::newRow("link to a folder")
+            << folderLink << QStringLiteral("Link to Directory") << QStringLiteral("/var/log")
+            << QStringList{QStringLiteral("Rename"),
+                           QStringLiteral("Details"),
+                           QStringLiteral("Delete")}
+            << QStringLiteral("Link to folder");
+        core::FileItem fileLink = entry(QStringLiteral("current.conf"));
+        fileLink.isRegularFile = true;
+        fileLink.isSymlink = true;
+        fileLink.size = 12;
+        fileLink.linkTarget = QStringLiteral("conf/v2.conf");
+        QTest::newRow("link to a file")
+            << fileLink << QStringLiteral("Link to File") << QStringLiteral("conf/v2.conf") << all
+            << QStringLiteral("Link to file, 12 B");
+        core::FileItem broken = entry(QStringLiteral("gone"));
+        broken.isSymlink = true;
+        broken.isBrokenLink = true;
+        broken.linkTarget = QStringLiteral("/nowhere");
+        QTest::newRow("broken link")
+            << broken << QStringLiteral("Broken Link") << QStringLiteral("/nowhere") << noEdit
+            << QStringLiteral("Broken link");
+        QTest::newRow("named pipe") << entry(QStringLiteral("fifo")) << QStringLiteral("File")
+                                    << QString() << noEdit << QStringLiteral("File, 0 B");
+        core::FileItem plain = entry(QStringLiteral("plain.txt"));
+        plain.isRegularFile = true;
+        plain.size = 2048;
+        QTest::newRow("regular file") << plain << QStringLiteral("File") << QString() << all
+                                      << QStringLiteral("File, 2.0 KB");
+    }
+
+    void linksShowAsLinks()
+    {
+        QFETCH(core::FileItem, item);
+        QFETCH(QString, type);
+        QFETCH(QString, target);
+        QFETCH(QStringList, options);
+        QFETCH(QString, description);
+        build(600);
+        entries().setItems({item});
+        QCOMPARE(entries().description(0), description);
+        QCOMPARE(entries().subtitle(0).startsWith(QStringLiteral("Broken link")),
+                 item.isBrokenLink);
+
+        m_screen->openOptions(item);
+        auto *sheet = shown<ui::FileOptionsSheet>(*m_window);
+        QVERIFY(sheet);
+        QCOMPARE(buttonTexts(sheet->optionButtons()), options);
+        QTest::mouseClick(sheet->button(ui::FileOptionsSheet::Option::details), Qt::LeftButton);
+        auto *details = shown<ui::DetailsDialog>(*m_window);
+        QVERIFY(details);
+        QStringList labels;
+        QStringList values;
+        for (const QLabel *label : details->findChildren<QLabel *>(QStringLiteral("detailLabel")))
+            labels << label->text();
+        for (const QLabel *label : details->findChildren<QLabel *>(QStringLiteral("detailValue")))
+            values << label->text();
+        QCOMPARE(values.first(), type);
+        QCOMPARE(labels.contains(QStringLiteral("Target")), !target.isEmpty());
+        if (!target.isEmpty())
+            QCOMPARE(values.at(labels.indexOf(QStringLiteral("Target"))), target);
+        QTest::mouseClick(details->closeButton(), Qt::LeftButton);
+        QVERIFY(noneShown<ui::DetailsDialog>(*m_window));
+    }
+
+    void entriesAreExposedAsAList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("list") << 600;
+        QTest::newRow("grid") << 900;
+    }
+
+    void entriesAreExposedAsAList()
+    {
+        QFETCH(int, width);
+        build(width);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&entries());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Files"));
+        QCOMPARE(list->childCount(), entries().count());
+        QStringList names;
+        QStringList descriptions;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *child = list->child(i);
+            QVERIFY(child);
+            QCOMPARE(child->role(), QAccessible::ListItem);
+            QCOMPARE(child->parent(), list);
+            QCOMPARE(list->indexOfChild(child), i);
+            const QRect area = entries().itemRect(i);
+            QCOMPARE(child->rect(),
+                     QRect(entries().viewport()->mapToGlobal(area.topLeft()), area.size()));
+            QCOMPARE(list->childAt(child->rect().center().x(), child->rect().center().y()), child);
+            names << child->text(QAccessible::Name);
+            descriptions << child->text(QAccessible::Description);
+        }
+        QCOMPARE(names.mid(0, 4),
+                 (QStringList{QStringLiteral("etc"),
+                              QStringLiteral("var"),
+                              QStringLiteral("file0.json"),
+                              QStringLiteral("file1.json")}));
+        QCOMPARE(descriptions.mid(0, 4),
+                 (QStringList{QStringLiteral("Folder"),
+                              QStringLiteral("Folder"),
+                              QStringLiteral("File, 0 B"),
+                              QStringLiteral("File, 100 B")}));
+
+        // Pressing a file asks for its options; pressing a folder opens it, and the list then
+        // has the folder's entries.
+        QAccessibleInterface *file = list->child(indexOf(QStringLiteral("notes.txt")));
+        QVERIFY(file->actionInterface());
+        QCOMPARE(file->actionInterface()->actionNames(),
+                 (QStringList{QAccessibleActionInterface::pressAction(),
+                              QAccessibleActionInterface::showMenuAction()}));
+        file->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        auto *sheet = shown<ui::FileOptionsSheet>(*m_window);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->item().name, QStringLiteral("notes.txt"));
+        sheet->reject();
+        QVERIFY(noneShown<ui::FileOptionsSheet>(*m_window));
+        list->child(indexOf(QStringLiteral("var")))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(controller().currentPath(), QStringLiteral("/var"));
+        QCOMPARE(list->childCount(), 1);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("log"));
+        QVERIFY(!list->child(1));
+        list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        sheet = shown<ui::FileOptionsSheet>(*m_window);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->item().name, QStringLiteral("log"));
+    }
+
+    void everyButtonHasAName()
+    {
+        build(900);
+        QCOMPARE(test::unnamedButtons(*m_window), QStringList());
+        m_screen->transferCard()->show(ui::TransferCard::Direction::upload, 0.5);
+        m_screen->openOptions(entries().itemAt(indexOf(QStringLiteral("notes.txt"))));
+        QVERIFY(shown<ui::FileOptionsSheet>(*m_window));
+        QCOMPARE(test::unnamedButtons(*m_window), QStringList());
+        shown<ui::FileOptionsSheet>(*m_window)->reject();
+        auto editing = m_fileDialogs->editText(
+            QStringLiteral("notes.txt"), QStringLiteral("a"), QStringLiteral("It is a test."));
+        auto *page = shown<ui::TextEditorScreen>(*m_window);
+        QVERIFY(page);
+        QCOMPARE(test::unnamedButtons(*m_window), QStringList());
+        QCOMPARE(page->editor()->accessibleName(), QStringLiteral("notes.txt"));
+        page->reject();
+        QVERIFY(!test::awaitTask(std::move(editing)));
     }
 
     void editorCountsAndResult_data()
@@ -580,6 +835,187 @@ private Q_SLOTS:
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
         QCOMPARE(server().content(QStringLiteral("/notes.txt")),
                  QStringLiteral("größer ✓").toUtf8());
+    }
+
+    void editorHandsBackTheTextAsItWas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("non-breaking space") << QStringLiteral("a\u00A0b\n");
+        QTest::newRow("byte order mark") << QStringLiteral("\uFEFFkey = 1\n");
+        QTest::newRow("tabs and control characters") << QStringLiteral("a\tb\u000Bc\u000Cd\u0085");
+        QTest::newRow("empty lines at the end") << QStringLiteral("x\n\n\n");
+        QTest::newRow("outside the basic plane") << QStringLiteral("😀 \U0001D11E");
+        QTest::newRow("nothing") << QString();
+    }
+
+    void editorHandsBackTheTextAsItWas()
+    {
+        QFETCH(QString, text);
+        QWidget window;
+        window.resize(600, 500);
+        window.show();
+        ui::WidgetFileDialogs dialogs(window);
+        auto editing = dialogs.editText(QStringLiteral("f.txt"), text, std::nullopt);
+        auto *page = shown<ui::TextEditorScreen>(window);
+        QVERIFY(page);
+        QVERIFY(!page->isChanged());
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        const std::optional<QString> saved = test::awaitTask(std::move(editing));
+        QVERIFY(saved);
+        QCOMPARE(*saved, text);
+    }
+
+    void editorWritesOnlyWhatWasEdited_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QByteArray>("typedX"); // the file after typing "x" at its end
+        QTest::newRow("non-breaking space") << QByteArray("a\xC2\xA0"
+                                                          "b\n")
+                                            << false
+                                            << QByteArray("a\xC2\xA0"
+                                                          "b\nx");
+        QTest::newRow("byte 0xA0 in a one-byte-per-character file") << QByteArray("a\xA0"
+                                                                                  "b\n")
+                                                                    << false
+                                                                    << QByteArray("a\xA0"
+                                                                                  "b\nx");
+        QTest::newRow("CR LF throughout")
+            << QByteArray("a\r\nb\r\n") << false << QByteArray("a\r\nb\r\nx");
+        QTest::newRow("U+2028") << QByteArray("a\xE2\x80\xA8"
+                                              "b")
+                                << true << QByteArray();
+        QTest::newRow("U+2029") << QByteArray("a\xE2\x80\xA9"
+                                              "b")
+                                << true << QByteArray();
+        QTest::newRow("lone CR") << QByteArray("a\rb") << true << QByteArray();
+        QTest::newRow("mixed endings") << QByteArray("a\r\nb\n") << true << QByteArray();
+        QTest::newRow("NUL bytes") << QByteArray("a\0b", 3) << true << QByteArray();
+    }
+
+    void editorWritesOnlyWhatWasEdited()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readOnly);
+        QFETCH(QByteArray, typedX);
+        build(600);
+        server().addFile(QStringLiteral("/t.txt"), bytes);
+        test::awaitTask(controller().refresh());
+        const core::FileItem item = entries().itemAt(indexOf(QStringLiteral("t.txt")));
+        server().log.clear();
+
+        // Untouched: Save (or, read-only, the only way out) writes nothing.
+        auto editing = controller().editTextFile(item);
+        QPointer<ui::TextEditorScreen> page = shown<ui::TextEditorScreen>(*m_window);
+        QVERIFY(page);
+        QCOMPARE(page->editor()->isReadOnly(), readOnly);
+        QCOMPARE(page->saveButton()->isVisible(), !readOnly);
+        QCOMPARE(page->readOnlyNote() && page->readOnlyNote()->isVisible(), readOnly);
+        if (readOnly) {
+            QVERIFY(page->readOnlyNote()->text().startsWith(QStringLiteral("Read-only. ")));
+            QCOMPARE(page->readOnlyNote()->text().mid(11),
+                     *core::EditorText::decode(bytes).readOnlyReason());
+            // Typing does nothing and leaving does not ask.
+            QTest::keyClicks(page->editor(), QStringLiteral("zz"));
+            QTest::keyClick(page, Qt::Key_Escape);
+        } else {
+            QCOMPARE(page->text(), core::EditorText::decode(bytes).text());
+            QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        }
+        test::awaitTask(std::move(editing));
+        QTRY_VERIFY(!page);
+        QCOMPARE(sessionWrites(), QStringList{QStringLiteral("open /t.txt 1")});
+        QCOMPARE(server().content(QStringLiteral("/t.txt")), bytes);
+        QVERIFY(m_toaster.toasts.isEmpty());
+        if (readOnly)
+            return;
+
+        // Edited: exactly the typed character more, in the file's own encoding and line ends.
+        editing = controller().editTextFile(item);
+        page = shown<ui::TextEditorScreen>(*m_window);
+        QVERIFY(page);
+        page->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->editor(), QStringLiteral("x"));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        test::awaitTask(std::move(editing));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
+        QCOMPARE(server().content(QStringLiteral("/t.txt")), typedX);
+    }
+
+    void leavingChangedTextAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("back button") << QStringLiteral("back");
+        QTest::newRow("back step of the app") << QStringLiteral("reject");
+    }
+
+    void leavingChangedTextAsksFirst()
+    {
+        QFETCH(QString, way);
+        QWidget window;
+        window.resize(600, 500);
+        window.show();
+        ui::WidgetFileDialogs dialogs(window);
+        auto editing
+            = dialogs.editText(QStringLiteral("f.txt"), QStringLiteral("a\n"), std::nullopt);
+        QPointer<ui::TextEditorScreen> page = shown<ui::TextEditorScreen>(window);
+        QVERIFY(page);
+        const auto leave = [&] {
+            if (way == QLatin1String("escape"))
+                QTest::keyClick(page->editor(), Qt::Key_Escape);
+            else if (way == QLatin1String("back"))
+                QTest::mouseClick(page->backButton(), Qt::LeftButton);
+            else
+                page->reject();
+        };
+        QTest::keyClicks(page->editor(), QStringLiteral("b"));
+        QVERIFY(page->isChanged());
+
+        leave();
+        QPointer<ui::DestructivePrompt> prompt = page->discardPrompt();
+        QVERIFY(prompt);
+        QVERIFY(prompt->isVisible());
+        QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+                 QStringLiteral("Discard changes?"));
+        QCOMPARE(prompt->confirmButton()->text(), QStringLiteral("Discard"));
+        QCOMPARE(prompt->cancelButton()->text(), QStringLiteral("Keep Editing"));
+        QVERIFY(prompt->cancelButton()->isDefault());
+        QTRY_VERIFY(prompt->cancelButton()->hasFocus());
+        // Enter keeps editing: throwing work away takes a deliberate click.
+        QTest::keyClick(prompt.data(), Qt::Key_Return);
+        QTRY_VERIFY(!prompt);
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(page->text(), QStringLiteral("ba\n"));
+
+        leave();
+        prompt = page->discardPrompt();
+        QVERIFY(prompt);
+        // Asking again while the question is open does not ask twice.
+        page->reject();
+        QCOMPARE(page->discardPrompt(), prompt.data());
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QVERIFY(!test::awaitTask(std::move(editing)));
+        QTRY_VERIFY(!prompt);
+    }
+
+    void leavingUnchangedTextDoesNotAsk()
+    {
+        QWidget window;
+        window.resize(600, 500);
+        window.show();
+        ui::WidgetFileDialogs dialogs(window);
+        auto editing
+            = dialogs.editText(QStringLiteral("f.txt"), QStringLiteral("a\n"), std::nullopt);
+        auto *page = shown<ui::TextEditorScreen>(window);
+        QVERIFY(page);
+        // Typed and taken back again is no change.
+        QTest::keyClicks(page->editor(), QStringLiteral("b"));
+        QTest::keyClick(page->editor(), Qt::Key_Backspace);
+        QVERIFY(!page->isChanged());
+        QTest::keyClick(page->editor(), Qt::Key_Escape);
+        QVERIFY(!test::awaitTask(std::move(editing)));
+        QVERIFY(noneShown<ui::DestructivePrompt>(window));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/recording_ports.h"
+#include "support/unnamed_buttons.h"
 #include "ui/monitoring/load_average_card.h"
 #include "ui/monitoring/meter_bar.h"
 #include "ui/monitoring/metric_card.h"
@@ -549,6 +550,15 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(page.controller->statsHistory().size(), 2);
         QTRY_VERIFY(!page.screen->pullToRefresh().isRefreshing());
+    }
+
+    void everyButtonHasAName()
+    {
+        Page page;
+        page.show();
+        QCOMPARE(unnamedButtons(*page.screen), QStringList());
+        page.connect();
+        QCOMPARE(unnamedButtons(*page.screen), QStringList());
     }
 
     void backButtonLeavesThePage()

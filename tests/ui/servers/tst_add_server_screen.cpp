@@ -4,6 +4,7 @@
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
 #include "server_screens_fixture.h"
+#include "support/unnamed_buttons.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void failedSaveKeepsEverythingTyped_data();
     void failedSaveKeepsEverythingTyped();
     void switchAndEyeChangeTheSecretFields();
+    void everyButtonHasAName();
     void layoutFollowsThePageWidth_data();
     void layoutFollowsThePageWidth();
     void saveClosesThePageInTheWindow();
@@ -659,6 +661,13 @@ void TestAddServerScreen::saveClosesThePageInTheWindow()
     QCOMPARE(home->filteredServers().size(), 1);
     // The pages go before the controller they show.
     window.router().closeAll();
+}
+
+void TestAddServerScreen::everyButtonHasAName()
+{
+    Form form;
+    AddServerScreen &screen = form.open();
+    QCOMPARE(unnamedButtons(screen), QStringList());
 }
 
 QTEST_MAIN(TestAddServerScreen)

@@ -2,6 +2,7 @@
 // breakpoints, the feature grid's columns, search, selection and the dashboard, the pages,
 // and a theme switch on the open screen.
 #include "home_fixture.h"
+#include "support/unnamed_buttons.h"
 #include "ui/servers/feature_card.h"
 #include "ui/servers/feature_grid.h"
 #include "ui/servers/floating_button.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void addButtonsAndPages();
     void longNameIsCutWithAnEllipsis();
     void openScreenFollowsAThemeSwitch();
+    void everyButtonHasAName_data();
+    void everyButtonHasAName();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -347,6 +350,22 @@ void TestHomeScreen::openScreenFollowsAThemeSwitch()
                        && more.pixelColor(x, y).rgb() == dark.muted.rgb();
     }
     QVERIFY(mutedInk);
+}
+
+void TestHomeScreen::everyButtonHasAName_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 400;
+    QTest::newRow("wide") << 1280;
+}
+
+void TestHomeScreen::everyButtonHasAName()
+{
+    QFETCH(int, width);
+    Home home;
+    home.addServers();
+    HomeScreen &screen = home.open(width);
+    QCOMPARE(unnamedButtons(screen), QStringList());
 }
 
 QTEST_MAIN(TestHomeScreen)

@@ -5,6 +5,7 @@
 #include "support/category_log.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
+#include "support/unnamed_buttons.h"
 #include "term/terminal_model.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/terminal/terminal_view.h"
@@ -98,6 +99,13 @@ private Q_SLOTS:
         QCOMPARE(page.screen->view()->terminal(), page.controller->terminal());
         QTRY_VERIFY(page.screen->view()->hasFocus());
         QCOMPARE(m_log->lines(), QStringList{QStringLiteral("Focus requested for terminal")});
+    }
+
+    void everyButtonHasAName()
+    {
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
+        QCOMPARE(test::unnamedButtons(*page.screen), QStringList());
     }
 
     void failureIsWrittenInRedAndThePageStays()
