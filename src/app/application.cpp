@@ -126,6 +126,8 @@ QCoro::Task<> Application::start()
     auto &storage = m_registry->put(std::make_unique<StorageService>(*m_store, m_paths.documentsDir));
     const QString keyText = co_await scramblerKey();
     m_registry->put(std::make_unique<EncryptionService>(*m_secureStore, keyText));
+    auto movingSecrets = storage.moveSecretsToVault(*m_secureStore);
+    co_await movingSecrets;
     auto &ai = m_registry->put(std::make_unique<AiService>(
         std::make_unique<AiApiService>(m_config.aiEndpointUrl, m_config.aiToken)));
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));

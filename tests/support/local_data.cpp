@@ -19,7 +19,7 @@ LocalData::saveTestServer(const TestServers &servers, const QString &password, c
         QStringLiteral("test sshd"), servers.sshHost(), servers.sshPort(), servers.sshUser());
     if (!id.isEmpty())
         server.id = id;
-    // The record keeps only a scrambled stand-in; connecting reads the vault.
+    // The store keeps only a marker for the password; connecting reads the vault.
     server.password
         = awaitTask(vault->storeCredentials(QStringLiteral("password_") + server.id, password));
     awaitTask(storage->saveServer(server));

@@ -20,6 +20,8 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
     failIfAsked();
+    if (refusedWrites.contains(key))
+        throw core::Failure(QStringLiteral("The keyring refused %1").arg(key));
     entries.insert(key, value);
     co_return;
 }

@@ -3,10 +3,12 @@
 #include "core/storage/secure_store.h"
 
 #include <QMap>
+#include <QStringList>
 
 namespace corvane::test {
 
-// An in-memory secure store; `failing` makes every operation fail like an absent keyring.
+// An in-memory secure store; `failing` makes every operation fail like an absent keyring, and
+// a write to a key in `refusedWrites` fails alone.
 class MemorySecureStore final : public core::SecureStore
 {
 public:
@@ -17,6 +19,7 @@ public:
 
     QMap<QString, QString> entries;
     bool failing = false;
+    QStringList refusedWrites;
 
 private:
     void failIfAsked() const;

@@ -10,12 +10,17 @@
 
 namespace corvane::core {
 
-// The record of one administered server. The secret fields hold scrambled values: they mark
-// which kind of login the server uses and travel with the record; the clear secrets are read
-// from the credential vault when connecting.
+// The record of one administered server. A secret field that is not null marks which kind of
+// login the server uses; the secrets themselves are read from the credential vault when
+// connecting. The field holds the scrambled secret where the record travels (the backend
+// mirror, and fresh from the form), but only `secretMarker` in the local store.
 class ServerModel
 {
 public:
+    // Stands in for a secret kept in the vault. "@" lies outside the Base64 alphabet, so the
+    // marker can never be mistaken for a scrambled secret.
+    static inline const QString secretMarker = QStringLiteral("@vault");
+
     QString id;
     QString name;
     QString host;

@@ -27,12 +27,26 @@ struct Loaded
     QString error;
 };
 
+constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions ownerFolder = ownerFile | QFile::ExeOwner;
+
+// The store holds the user's records: nobody else on the machine reads them.
+void restrictFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir() && !QFile::setPermissions(folder, ownerFolder))
+        qCWarning(lcStore) << "Cannot make the store's folder private:" << folder;
+}
+
 Loaded loadFile(const QString &filePath)
 {
     Loaded loaded;
+    restrictFolder(QFileInfo(filePath).absolutePath());
     QFile file(filePath);
     if (!file.exists())
         return loaded;
+    // An older store may have been written readable by everyone.
+    if (!file.setPermissions(ownerFile))
+        qCWarning(lcStore) << "Cannot make the store private:" << filePath;
     if (!file.open(QIODevice::ReadOnly)) {
         loaded.error = QStringLiteral("Cannot read the local store %1: %2")
                            .arg(filePath, file.errorString());
@@ -45,23 +59,31 @@ Loaded loadFile(const QString &filePath)
         loaded.document = std::move(document);
         return loaded;
     }
-    const QString aside = filePath + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside
+        = filePath + QStringLiteral(".unreadable-")
+          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::rename(filePath, aside);
-    loaded.recoveryNote = QStringLiteral("The local store could not be read and was kept aside as %1")
-                              .arg(aside);
+    loaded.recoveryNote
+        = QStringLiteral("The local store could not be read and was kept aside as %1").arg(aside);
     qCWarning(lcStore).noquote() << loaded.recoveryNote;
     return loaded;
 }
 
 QString saveFile(const QString &filePath, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir().mkpath(folder);
+    restrictFolder(folder);
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The temporary file takes the old file's permissions, or the umask's for a new one; it is
+    // narrowed before the first byte goes in, and the final file once more after the rename.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerFile)
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         return QStringLiteral("Cannot write the local store %1: %2")
             .arg(filePath, file.errorString());
     }
+    if (!QFile::setPermissions(filePath, ownerFile))
+        qCWarning(lcStore) << "Cannot make the store private:" << filePath;
     return {};
 }
 
@@ -75,6 +97,7 @@ PreferenceStore::PreferenceStore(QString filePath)
 
 PreferenceStore::~PreferenceStore()
 {
+    *m_alive = false;
     m_writer.waitForDone();
 }
 
@@ -84,6 +107,8 @@ QCoro::Task<std::unique_ptr<PreferenceStore>> PreferenceStore::open(QString file
     Loaded loaded = co_await QtConcurrent::run(&store->m_writer, loadFile, filePath);
     if (!loaded.error.isEmpty())
         throw Failure(loaded.error);
+    // No write can be queued yet, so the writer's copy is set here safely.
+    store->m_onDisk = loaded.document;
     store->m_document = std::move(loaded.document);
     store->m_recoveryNote = std::move(loaded.recoveryNote);
     co_return store;
@@ -100,36 +125,62 @@ json PreferenceStore::value(const std::string &key) const
     return it == m_document.end() ? json() : *it;
 }
 
+// Each change is named before it is awaited: GCC 12 destroys the temporaries of an expression
+// holding co_await twice.
 QCoro::Task<> PreferenceStore::write(const std::string &key, json value)
 {
-    m_document[key] = std::move(value);
-    co_await persist();
+    Change change = [key, value = std::move(value)](json &document) { document[key] = value; };
+    auto applying = apply(std::move(change));
+    co_await applying;
 }
 
 QCoro::Task<> PreferenceStore::remove(const std::string &key)
 {
-    m_document.erase(key);
-    co_await persist();
+    Change change = [key](json &document) { document.erase(key); };
+    auto applying = apply(std::move(change));
+    co_await applying;
 }
 
 QCoro::Task<> PreferenceStore::erase()
 {
-    m_document = json::object();
-    co_await persist();
+    Change change = [](json &document) { document = json::object(); };
+    auto applying = apply(std::move(change));
+    co_await applying;
 }
 
-QCoro::Task<> PreferenceStore::persist()
+PreferenceStore::Saved PreferenceStore::saveChanged(const Change &change)
 {
-    // The snapshot is taken now, so writes land on disk in the order they were made even
-    // though the single writer thread does the disk work later.
-    const std::string text = m_document.dump(2);
-    const QString error = co_await QtConcurrent::run(&m_writer,
-                                                     saveFile,
-                                                     m_filePath,
-                                                     QByteArray(text.data(),
-                                                                static_cast<qsizetype>(text.size())));
-    if (!error.isEmpty())
-        throw Failure(error);
+    json next = m_onDisk;
+    change(next);
+    const std::string text = next.dump(2);
+    Saved saved;
+    saved.error
+        = saveFile(m_filePath, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    if (saved.error.isEmpty()) {
+        m_onDisk = std::move(next);
+        saved.document = m_onDisk;
+    }
+    return saved;
+}
+
+QCoro::Task<> PreferenceStore::apply(Change change)
+{
+    // The single writer thread runs the changes in the order they were made, each on the
+    // document the previous ones left on disk.
+    const quint64 ticket = ++m_submitted;
+    const std::shared_ptr<bool> alive = m_alive;
+    auto saving = QtConcurrent::run(
+        &m_writer, [this, change = std::move(change)] { return saveChanged(change); });
+    Saved saved = co_await saving;
+    if (!saved.error.isEmpty())
+        throw Failure(saved.error);
+    if (!*alive)
+        co_return;
+    // Completions can reach this thread out of order; an older document never replaces a newer.
+    if (ticket > m_shown) {
+        m_shown = ticket;
+        m_document = std::move(saved.document);
+    }
 }
 
 } // namespace corvane::core

@@ -6,13 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::core {
 
 // One JSON document of named values, kept in memory and written to disk atomically (a
 // temporary file, flushed, then renamed over the old one), so a crash or a full disk never
-// leaves a half-written store. Writes go to disk in the order they were made.
+// leaves a half-written store. Writes go to disk in the order they were made, and a change
+// shows in memory only once it is on disk: a failed write leaves the document as it was.
+//
+// The file is readable by its owner only (0600) and so is its folder (0700), which the store
+// takes as its own; both are set again on opening and on every write.
 class PreferenceStore final
 {
 public:
@@ -31,18 +36,36 @@ public:
     // The value under the key, or null when absent.
     nlohmann::ordered_json value(const std::string &key) const;
 
-    // Each completes once the new document is on disk; a failed disk write fails it.
+    // Each completes once the new document is on disk; a failed disk write fails it and
+    // changes nothing.
     QCoro::Task<> write(const std::string &key, nlohmann::ordered_json value);
     QCoro::Task<> remove(const std::string &key);
     QCoro::Task<> erase();
 
 private:
+    using Change = std::function<void(nlohmann::ordered_json &)>;
+
+    struct Saved
+    {
+        nlohmann::ordered_json document;
+        QString error;
+    };
+
     explicit PreferenceStore(QString filePath);
-    QCoro::Task<> persist();
+    QCoro::Task<> apply(Change change);
+    Saved saveChanged(const Change &change);
 
     QString m_filePath;
     QString m_recoveryNote;
+    // What readers see: the document as last written to disk.
     nlohmann::ordered_json m_document = nlohmann::ordered_json::object();
+    // The writer thread's own copy of the document on disk, touched only by that thread: each
+    // change is applied to it in order, so a change never carries an earlier one that failed.
+    nlohmann::ordered_json m_onDisk = nlohmann::ordered_json::object();
+    quint64 m_submitted = 0;
+    quint64 m_shown = 0;
+    // A write can end after the store is gone; it must then leave the memory it had alone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QThreadPool m_writer;
 };
 

@@ -8,11 +8,16 @@
 #include "core/sync/user_data.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
 
 namespace corvane::core {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcVault, "corvane.storage.vault")
 
 constexpr const char *serversKey = "servers";
 constexpr const char *shortcutsKey = "shortcuts";
@@ -39,16 +44,56 @@ QString reason(const std::exception &error)
 
 using Secrets = QList<std::pair<QString, QString>>;
 
-// The keys under which the connect sequence looks for a server's secrets.
-Secrets secretsOf(const ServerModel &server)
+// A record's secret fields and the vault keys (followed by the record's id) under which the
+// connect sequence looks for their secrets.
+struct SecretField
 {
+    const char *name;
+    const char *vaultPrefix;
+};
+constexpr SecretField secretFields[] = {{"password", "password_"},
+                                        {"privateKey", "private_key_"},
+                                        {"privateKeyPassphrase", "passphrase_"}};
+
+const std::string &marker()
+{
+    static const std::string text = ServerModel::secretMarker.toStdString();
+    return text;
+}
+
+QString vaultKey(const SecretField &field, const QString &id)
+{
+    return QString::fromLatin1(field.vaultPrefix) + id;
+}
+
+// A scrambled secret held by the record itself, as opposed to a marker or no secret at all.
+bool holdsSecret(const nlohmann::ordered_json &record, const SecretField &field)
+{
+    const auto it = record.find(field.name);
+    return it != record.end() && it->is_string() && it->get_ref<const std::string &>() != marker();
+}
+
+// What the local store keeps of a record: its secrets only as markers.
+nlohmann::ordered_json withMarkers(nlohmann::ordered_json record)
+{
+    if (!record.is_object())
+        return record;
+    for (const SecretField &field : secretFields) {
+        if (holdsSecret(record, field))
+            record[field.name] = marker();
+    }
+    return record;
+}
+
+Secrets secretsOf(const nlohmann::ordered_json &record)
+{
+    const QString id = QString::fromStdString(stringField(record, "id"));
     Secrets secrets;
-    if (server.password)
-        secrets.append({QStringLiteral("password_") + server.id, *server.password});
-    if (server.privateKey)
-        secrets.append({QStringLiteral("private_key_") + server.id, *server.privateKey});
-    if (server.privateKeyPassphrase)
-        secrets.append({QStringLiteral("passphrase_") + server.id, *server.privateKeyPassphrase});
+    for (const SecretField &field : secretFields) {
+        if (holdsSecret(record, field))
+            secrets.append({vaultKey(field, id),
+                            QString::fromStdString(record.at(field.name).get<std::string>())});
+    }
     return secrets;
 }
 
@@ -85,7 +130,7 @@ void StorageService::onInit()
 {
     const QString base = m_documentsPath;
     // Folder creation is disk work: keep it off the UI thread.
-    (void) QtConcurrent::run([base] {
+    (void)QtConcurrent::run([base] {
         QDir().mkpath(base + QStringLiteral("/exports"));
         QDir().mkpath(base + QStringLiteral("/backups"));
     });
@@ -138,9 +183,8 @@ QCoro::Task<> StorageService::replaceOrAppend(const char *key, json entry)
 {
     json entries = list(key);
     const std::string id = entry.value("id", std::string());
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const json &existing) {
-        return hasId(existing, id);
-    });
+    const auto it = std::find_if(
+        entries.begin(), entries.end(), [&](const json &existing) { return hasId(existing, id); });
     if (it != entries.end())
         *it = std::move(entry);
     else
@@ -162,8 +206,103 @@ QCoro::Task<> StorageService::removeById(const char *key, const QString &id)
 
 QCoro::Task<> StorageService::saveServer(ServerModel server)
 {
-    co_await replaceOrAppend(serversKey, server.toJson());
-    co_await mirror(userdata::serverItem(server));
+    auto storing = replaceOrAppend(serversKey, withMarkers(server.toJson()));
+    co_await storing;
+    if (!m_backend)
+        co_return;
+    auto filling = withVaultSecrets(userdata::serverItem(server));
+    std::optional<json> item = co_await filling;
+    if (item)
+        co_await mirror(std::move(*item));
+}
+
+QCoro::Task<std::optional<StorageService::json>> StorageService::withVaultSecrets(json item)
+{
+    json &record = item["data"];
+    const QString id = QString::fromStdString(stringField(record, "id"));
+    for (const SecretField &field : secretFields) {
+        json &value = record[field.name];
+        if (value != marker())
+            continue;
+        // The vault holds the scrambled text the backend's other installations expect.
+        try {
+            auto reading = m_secureStore->read(vaultKey(field, id));
+            const std::optional<QString> stored = co_await reading;
+            if (!stored)
+                throw Failure(QStringLiteral("nothing stored"));
+            value = stored->toStdString();
+        } catch (const std::exception &error) {
+            // A marker sent on would stand for a secret no installation can read.
+            qCDebug(lcSync) << "Not mirroring server" << id << "without its secret"
+                            << vaultKey(field, id) << ":" << reason(error);
+            co_return std::nullopt;
+        }
+    }
+    co_return item;
+}
+
+QCoro::Task<> StorageService::moveSecretsToVault(SecureStore &vault)
+{
+    // What was moved, as (id, field, scrambled value), so that only entries still holding
+    // exactly that value take the marker.
+    struct Moved
+    {
+        std::string id;
+        const char *field;
+        json value;
+    };
+    std::vector<Moved> moved;
+    const json stored = list(serversKey);
+    try {
+        for (const json &entry : stored) {
+            const std::string id = stringField(entry, "id");
+            if (!entry.is_object() || id.empty())
+                continue;
+            // A record's secrets move together: one refused write leaves the record as it was.
+            std::vector<Moved> ofRecord;
+            for (const SecretField &field : secretFields) {
+                if (!holdsSecret(entry, field))
+                    continue;
+                const QString key = vaultKey(field, QString::fromStdString(id));
+                auto reading = vault.read(key);
+                const std::optional<QString> held = co_await reading;
+                // A secret already in the vault is the one connections use; it stays.
+                if (!held) {
+                    auto writing = vault.write(
+                        key, QString::fromStdString(entry.at(field.name).get<std::string>()));
+                    co_await writing;
+                }
+                ofRecord.push_back({id, field.name, entry.at(field.name)});
+            }
+            moved.insert(moved.end(), ofRecord.begin(), ofRecord.end());
+        }
+    } catch (const std::exception &error) {
+        // Never lose a secret: what could not be moved stays in the record until next time.
+        qCWarning(lcVault) << "Some server secrets stay in the local store until the secure "
+                              "store can be reached:"
+                           << reason(error);
+    }
+    if (moved.empty())
+        co_return;
+    json servers = list(serversKey);
+    for (json &entry : servers) {
+        for (const Moved &secret : moved) {
+            if (!hasId(entry, secret.id))
+                continue;
+            const auto field = entry.find(secret.field);
+            if (field != entry.end() && *field == secret.value)
+                *field = marker();
+        }
+    }
+    try {
+        auto writing = m_store.write(serversKey, std::move(servers));
+        co_await writing;
+        qCInfo(lcVault) << "Moved" << moved.size() << "server secrets to the secure store";
+    } catch (const std::exception &error) {
+        qCWarning(lcVault) << "The server secrets are in the secure store, but the local store "
+                              "could not drop its copies:"
+                           << reason(error);
+    }
 }
 
 QCoro::Task<> StorageService::deleteServer(QString id)
@@ -259,8 +398,7 @@ QCoro::Task<StorageService::json> StorageService::fetchServers()
     const BackendClient::Response response
         = co_await m_backend->get(userdata::listPath(userdata::serverType));
     if (response.status != 200 || !response.body.is_array())
-        throw Failure(QStringLiteral("no usable server list, status %1")
-                          .arg(response.status));
+        throw Failure(QStringLiteral("no usable server list, status %1").arg(response.status));
     json servers = json::array();
     for (const json &item : response.body) {
         const auto data = item.is_object() ? item.find("data") : item.end();
@@ -268,8 +406,11 @@ QCoro::Task<StorageService::json> StorageService::fetchServers()
             servers.push_back(*data);
     }
     restoreSecrets(servers);
-    co_await replaceServers(servers);
-    co_return servers;
+    json local = json::array();
+    for (const json &entry : servers)
+        local.push_back(withMarkers(entry));
+    co_await replaceServers(local);
+    co_return local;
 }
 
 void StorageService::restoreSecrets(const json &servers)
@@ -277,7 +418,8 @@ void StorageService::restoreSecrets(const json &servers)
     Secrets secrets;
     for (const json &entry : servers) {
         try {
-            secrets.append(secretsOf(ServerModel::fromJson(entry)));
+            (void)ServerModel::fromJson(entry);
+            secrets.append(secretsOf(entry));
         } catch (const std::exception &error) {
             // Kept in the list all the same; reading the list into records will report it.
             qCDebug(lcSync) << "A synced server is not a valid record:" << reason(error);

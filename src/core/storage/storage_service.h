@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace corvane::core {
 
 class BackendClient;
@@ -18,9 +20,14 @@ class SecureStore;
 // preferences and the signed-in user, each under its key of the preference store. It keeps no
 // copies: every operation reads the current value, changes it and writes it back.
 //
+// A server's secrets live in the vault only: the local store keeps ServerModel::secretMarker in
+// each secret field that is set, so whoever saves a server puts its secrets in the vault first.
+//
 // With a backend client, servers and shortcuts are mirrored to the user's account: every local
 // save is posted, a server delete is sent on, and a synced read takes the backend's list as the
 // truth. Backend failures never reach the caller; they are logged and the local data stands.
+// Mirrored servers carry their scrambled secrets, taken from the vault where the record holds
+// markers; a server whose secret the vault cannot give is not posted.
 class StorageService final : public Lifecycle
 {
 public:
@@ -48,6 +55,7 @@ public:
     json getAllPreferences() const;
     json getStoredUser() const;
 
+    // Stores the record with markers for its secrets, which must already be in the vault.
     QCoro::Task<> saveServer(ServerModel server);
     QCoro::Task<> deleteServer(QString id);
     QCoro::Task<> replaceServers(json servers);
@@ -59,8 +67,14 @@ public:
     QCoro::Task<> savePreference(QString name, json value);
     QCoro::Task<> clearAllData();
 
-    // The backend's server list, which then replaces the local one; the local list when the
-    // backend cannot be read. Never fails.
+    // Moves the scrambled secrets that stores written by earlier versions keep in server
+    // records into the secure store (where it lacks them) and leaves markers in their place.
+    // A record whose secrets cannot all be moved keeps them until the next call. Never fails.
+    QCoro::Task<> moveSecretsToVault(SecureStore &vault);
+
+    // The backend's server list, which then replaces the local one (its secrets go to the
+    // secure store, markers to the local list); the local list when the backend cannot be
+    // read. Never fails.
     QCoro::Task<json> getAllServersSynced();
     // Replaces the local shortcuts with the backend's when it can be read, then returns the
     // local list.
@@ -76,6 +90,7 @@ private:
     QCoro::Task<> replaceOrAppend(const char *key, json entry);
     QCoro::Task<> removeById(const char *key, const QString &id);
 
+    QCoro::Task<std::optional<json>> withVaultSecrets(json item);
     QCoro::Task<> mirror(json item);
     QCoro::Task<> mirrorDelete(QString id);
     QCoro::Task<json> fetchServers();

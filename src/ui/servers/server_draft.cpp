@@ -72,17 +72,36 @@ QCoro::Task<core::ServerModel> ServerDraft::build(std::optional<core::ServerMode
             draft.name.trimmed(), draft.host.trimmed(), number, draft.username.trimmed());
     }
 
-    // Secrets are stored exactly as typed: a password may begin or end with a space.
+    // Secrets are stored exactly as typed: a password may begin or end with a space. A newly
+    // typed secret of one kind retires the other kind, in the record and in the vault, so the
+    // connect sequence never goes on with the secret the user switched away from.
+    const QString passwordKey = QStringLiteral("password_") + server.id;
+    const QString keyKey = QStringLiteral("private_key_") + server.id;
+    const QString passphraseKey = QStringLiteral("passphrase_") + server.id;
     if (!draft.useKey && !draft.password.isEmpty()) {
-        server.password = co_await vault.storeCredentials(QStringLiteral("password_") + server.id,
-                                                          draft.password);
+        auto storing = vault.storeCredentials(passwordKey, draft.password);
+        server.password = co_await storing;
+        server.privateKey = std::nullopt;
+        server.privateKeyPassphrase = std::nullopt;
+        if (existing) {
+            auto droppingKey = vault.deleteCredentials(keyKey);
+            co_await droppingKey;
+            auto droppingPassphrase = vault.deleteCredentials(passphraseKey);
+            co_await droppingPassphrase;
+        }
     } else if (draft.useKey && !draft.privateKey.isEmpty()) {
-        const QString key = co_await vault.storeCredentials(
-            QStringLiteral("private_key_") + server.id, draft.privateKey);
-        if (!draft.passphrase.isEmpty())
-            server.privateKeyPassphrase = co_await vault.storeCredentials(
-                QStringLiteral("passphrase_") + server.id, draft.passphrase);
+        auto storingKey = vault.storeCredentials(keyKey, draft.privateKey);
+        const QString key = co_await storingKey;
+        if (!draft.passphrase.isEmpty()) {
+            auto storingPassphrase = vault.storeCredentials(passphraseKey, draft.passphrase);
+            server.privateKeyPassphrase = co_await storingPassphrase;
+        }
         server.privateKey = key;
+        server.password = std::nullopt;
+        if (existing) {
+            auto droppingPassword = vault.deleteCredentials(passwordKey);
+            co_await droppingPassword;
+        }
     }
     co_return server;
 }

@@ -42,9 +42,10 @@ struct ServerDraft
     std::optional<QString> testPassphrase() const;
 
     // Builds the record to save (a new one unless `existing` is given) and stores the typed
-    // secrets in the vault under its id, keeping the scrambled forms on the record. Empty
-    // secret fields leave the stored secrets and the record's secret fields as they were.
-    // Throws what the vault throws.
+    // secrets in the vault under its id, keeping the scrambled forms on the record. A typed
+    // password clears the record's key and passphrase and removes them from the vault; a typed
+    // key clears the password likewise. Empty secret fields leave the stored secrets and the
+    // record's secret fields as they were. Throws what the vault throws.
     QCoro::Task<core::ServerModel> build(std::optional<core::ServerModel> existing,
                                          core::EncryptionService &vault) const;
 };

@@ -221,6 +221,10 @@ void TestServerController::saveFlows()
     QVERIFY(!m_controller->isLoading());
     QCOMPARE(m_toaster.toasts.last().position, Toast::Position::Top);
     QVERIFY(!m_toaster.toasts.last().background);
+    // A failed write leaves nothing behind in memory either: reading the list again still
+    // shows what is on disk.
+    m_controller->loadServers();
+    QCOMPARE(namesOf(m_controller->servers()), shown);
 }
 
 void TestServerController::deleteRemovesTheRecordAndItsSecrets()

@@ -16,7 +16,8 @@ namespace {
 
 ServerModel server(const char *id, const char *name)
 {
-    ServerModel s = ServerModel::create(QString::fromLatin1(name), QStringLiteral("10.0.0.1"), 22, QStringLiteral("root"));
+    ServerModel s = ServerModel::create(
+        QString::fromLatin1(name), QStringLiteral("10.0.0.1"), 22, QStringLiteral("root"));
     s.id = QString::fromLatin1(id);
     return s;
 }
@@ -34,6 +35,30 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The permission bits in the familiar octal form, e.g. 0600.
+int modeOf(const QString &path)
+{
+    static const std::pair<QFile::Permission, int> bits[] = {{QFile::ReadOwner, 0400},
+                                                             {QFile::WriteOwner, 0200},
+                                                             {QFile::ExeOwner, 0100},
+                                                             {QFile::ReadGroup, 040},
+                                                             {QFile::WriteGroup, 020},
+                                                             {QFile::ExeGroup, 010},
+                                                             {QFile::ReadOther, 04},
+                                                             {QFile::WriteOther, 02},
+                                                             {QFile::ExeOther, 01}};
+    const QFile::Permissions permissions = QFile::permissions(path);
+    int mode = 0;
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
+constexpr QFile::Permissions everyoneReads
+    = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 } // namespace
 
@@ -56,6 +81,11 @@ private Q_SLOTS:
     void unreadableStoreIsKeptAside();
     void interruptedWriteKeepsPreviousStore();
     void failedDiskWriteReachesCaller();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
+    void overlappingWritesLandInOrder();
+    void storeIsPrivateToItsOwner_data();
+    void storeIsPrivateToItsOwner();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -84,7 +114,8 @@ void TestStorageService::reopen()
     m_storage.reset();
     m_store.reset();
     m_store = awaitTask(PreferenceStore::open(storePath()));
-    m_storage = std::make_unique<StorageService>(*m_store, m_dir->filePath(QStringLiteral("Documents")));
+    m_storage
+        = std::make_unique<StorageService>(*m_store, m_dir->filePath(QStringLiteral("Documents")));
 }
 
 void TestStorageService::saveReplacesInPlaceOrAppends()
@@ -193,7 +224,8 @@ void TestStorageService::unreadableStoreIsKeptAside()
     const QStringList aside = QDir(m_dir->filePath(QStringLiteral("data")))
                                   .entryList({QStringLiteral("store.json.unreadable-*")});
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("data/") + aside.first())), QByteArray("{\"servers\": [ {\"id\": "));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("data/") + aside.first())),
+             QByteArray("{\"servers\": [ {\"id\": "));
 }
 
 void TestStorageService::interruptedWriteKeepsPreviousStore()
@@ -219,6 +251,99 @@ void TestStorageService::failedDiskWriteReachesCaller()
     // A directory appearing where the store file goes makes the final rename fail.
     QVERIFY(QDir().mkpath(storePath()));
     QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->saveServer(server("1", "a"))));
+}
+
+void TestStorageService::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("write") << "write";
+    QTest::newRow("remove") << "remove";
+    QTest::newRow("erase") << "erase";
+}
+
+void TestStorageService::failedWriteChangesNothing()
+{
+    QFETCH(QString, change);
+    awaitTask(m_store->write("kept", "before"));
+    // A directory in place of the store file makes the final rename fail.
+    QVERIFY(QFile::remove(storePath()));
+    QVERIFY(QDir().mkpath(storePath()));
+
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask([&] {
+                                 if (change == QLatin1String("write"))
+                                     return m_store->write("added", "lost");
+                                 if (change == QLatin1String("remove"))
+                                     return m_store->remove("kept");
+                                 return m_store->erase();
+                             }()));
+    QCOMPARE(m_store->value("kept").dump(), json("before").dump());
+    QVERIFY(!m_store->contains("added"));
+
+    // Once the disk takes writes again, the next one does not carry the failed change along.
+    QVERIFY(QDir(storePath()).removeRecursively());
+    awaitTask(m_store->write("later", 1));
+    reopen();
+    QCOMPARE(m_store->value("kept").dump(), json("before").dump());
+    QCOMPARE(m_store->value("later").dump(), json(1).dump());
+    QVERIFY(!m_store->contains("added"));
+}
+
+void TestStorageService::overlappingWritesLandInOrder()
+{
+    // Started together, as two screens saving at once would; none waits for another.
+    std::vector<QCoro::Task<>> writes;
+    for (int i = 1; i <= 20; ++i) {
+        writes.push_back(m_store->write("counter", i));
+        writes.push_back(m_store->write("key" + std::to_string(i), i));
+    }
+    writes.push_back(m_store->remove("key20"));
+    for (auto &write : writes)
+        awaitTask(std::move(write));
+
+    QCOMPARE(m_store->value("counter").dump(), json(20).dump());
+    QCOMPARE(m_store->value("key19").dump(), json(19).dump());
+    QVERIFY(!m_store->contains("key20"));
+    reopen();
+    QCOMPARE(m_store->value("counter").dump(), json(20).dump());
+    QCOMPARE(m_store->value("key1").dump(), json(1).dump());
+    QCOMPARE(m_store->value("key19").dump(), json(19).dump());
+    QVERIFY(!m_store->contains("key20"));
+}
+
+void TestStorageService::storeIsPrivateToItsOwner_data()
+{
+    QTest::addColumn<bool>("oldStoreOpenToAll");
+    QTest::addColumn<bool>("write");
+
+    QTest::newRow("new store, written") << false << true;
+    QTest::newRow("store open to all, opened") << true << false;
+    QTest::newRow("store open to all, written") << true << true;
+}
+
+void TestStorageService::storeIsPrivateToItsOwner()
+{
+    QFETCH(bool, oldStoreOpenToAll);
+    QFETCH(bool, write);
+    const QString folder = m_dir->filePath(QStringLiteral("data"));
+    if (oldStoreOpenToAll) {
+        awaitTask(m_storage->saveServer(server("1", "a")));
+        m_storage.reset();
+        m_store.reset();
+        QVERIFY(QFile::setPermissions(storePath(), everyoneReads));
+        QVERIFY(QFile::setPermissions(
+            folder, everyoneReads | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        QCOMPARE(modeOf(storePath()), 0644);
+        reopen();
+    }
+    if (write)
+        awaitTask(m_storage->saveServer(server("2", "b")));
+
+    QCOMPARE(modeOf(storePath()), 0600);
+    QCOMPARE(modeOf(folder), 0700);
+    // The next write goes through a fresh temporary file: it must come out private as well.
+    awaitTask(m_storage->savePreference(QStringLiteral("dark_mode"), true));
+    QCOMPARE(modeOf(storePath()), 0600);
+    QCOMPARE(modeOf(folder), 0700);
 }
 
 QTEST_GUILESS_MAIN(TestStorageService)

@@ -6,6 +6,7 @@
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,18 @@ json item(const char *type, const std::string &name, json data, const char *loca
     return json{{"type", type}, {"name", name}, {"data", std::move(data)}, {"localId", localId}};
 }
 
+// A record's JSON as the local store keeps it: secrets replaced by the marker.
+json withMarkers(json record)
+{
+    for (const char *field : {"password", "privateKey", "privateKeyPassphrase"}) {
+        if (record.contains(field) && record[field].is_string())
+            record[field] = ServerModel::secretMarker.toStdString();
+    }
+    return record;
+}
+
+using Vault = QMap<QString, QString>;
+
 QStringList ids(const json &list)
 {
     QStringList result;
@@ -77,6 +90,8 @@ private Q_SLOTS:
     // What goes out after local changes
     void saveServerPostsTheRecordInItsKeyOrder();
     void updatePostsTheWholeRecordAgain();
+    void mirroredRecordTakesItsSecretsFromTheVault_data();
+    void mirroredRecordTakesItsSecretsFromTheVault();
     void deleteServerAsksTheBackendToDelete();
     void saveShortcutPostsAShortcutItem();
     void backendFailuresNeverFailALocalChange_data();
@@ -147,7 +162,7 @@ void TestStorageSync::saveServerPostsTheRecordInItsKeyOrder()
 
     QCOMPARE(m_backend->requestLines(), QStringList({postItem}));
     // Compared as text: the backend keeps the record as sent, key order included, and the
-    // password travels scrambled exactly as the local store holds it.
+    // password travels scrambled exactly as the vault holds it.
     const char *expected
         = R"({"type":"server","name":"servers","data":{"id":"1700000000001","name":"web",)"
           R"("host":"10.0.0.5","port":2222,"username":"deploy","password":"UxMHFw==",)"
@@ -156,6 +171,8 @@ void TestStorageSync::saveServerPostsTheRecordInItsKeyOrder()
     QCOMPARE(QString::fromStdString(m_backend->requests[0].bodyJson().dump()),
              QString::fromLatin1(expected));
     QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1700000000001"}));
+    QCOMPARE(m_storage->getServer(QStringLiteral("1700000000001")).password,
+             std::optional<QString>(ServerModel::secretMarker));
 }
 
 void TestStorageSync::updatePostsTheWholeRecordAgain()
@@ -175,6 +192,62 @@ void TestStorageSync::updatePostsTheWholeRecordAgain()
     QCOMPARE(second["data"]["password"].dump(), json("UxMHFw==").dump());
     QCOMPARE(second["data"].size(), size_t(11));
     QCOMPARE(m_backend->items.size(), 1);
+}
+
+void TestStorageSync::mirroredRecordTakesItsSecretsFromTheVault_data()
+{
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<Vault>("vault");
+    QTest::addColumn<bool>("posted");
+
+    QTest::newRow("password") << true << false << Vault{{"password_1700000000001", "UxMHFw=="}}
+                              << true;
+    QTest::newRow("key and passphrase")
+        << false << true
+        << Vault{{"private_key_1700000000001", "a2V5"}, {"passphrase_1700000000001", "cGhy"}}
+        << true;
+    // A marker sent on would stand for a secret no other installation could read.
+    QTest::newRow("passphrase missing from the vault")
+        << false << true << Vault{{"private_key_1700000000001", "a2V5"}} << false;
+}
+
+void TestStorageSync::mirroredRecordTakesItsSecretsFromTheVault()
+{
+    QFETCH(bool, password);
+    QFETCH(bool, key);
+    QFETCH(Vault, vault);
+    QFETCH(bool, posted);
+
+    // As read back from the local store, e.g. edited without retyping a secret.
+    ServerModel server = webServer();
+    server.password = std::nullopt;
+    if (password)
+        server.password = ServerModel::secretMarker;
+    if (key) {
+        server.privateKey = ServerModel::secretMarker;
+        server.privateKeyPassphrase = ServerModel::secretMarker;
+    }
+    m_secrets->entries.insert(vault);
+    awaitTask(m_storage->saveServer(server));
+
+    QCOMPARE(m_storage->getAllServers().dump(), json::array({server.toJson()}).dump());
+    if (!posted) {
+        QVERIFY(m_backend->requests.isEmpty());
+        return;
+    }
+    QCOMPARE(m_backend->requestLines(), QStringList({postItem}));
+    const json data = m_backend->requests[0].bodyJson()["data"];
+    const auto sent = [&](const char *field, const char *vaultKey) {
+        const QString scrambled = vault.value(QString::fromLatin1(vaultKey) + server.id);
+        return data[field].dump()
+               == (scrambled.isEmpty() ? json() : json(scrambled.toStdString())).dump();
+    };
+    QVERIFY(sent("password", "password_"));
+    QVERIFY(sent("privateKey", "private_key_"));
+    QVERIFY(sent("privateKeyPassphrase", "passphrase_"));
+    QCOMPARE(data.size(), size_t(11));
+    QCOMPARE(m_secrets->entries.size(), vault.size() + 1); // the vault only read
 }
 
 void TestStorageSync::deleteServerAsksTheBackendToDelete()
@@ -287,27 +360,47 @@ void TestStorageSync::syncedReadReplacesTheLocalList()
     const json synced = awaitTask(m_storage->getAllServersSynced());
 
     QCOMPARE(m_backend->requestLines().last(), listServers);
-    QCOMPARE(synced.dump(), json::array({first, second, notARecord}).dump());
+    // Secrets stay out of the local list; the vault has them.
+    QCOMPARE(synced.dump(), json::array({first, withMarkers(second), notARecord}).dump());
     QCOMPARE(m_storage->getAllServers().dump(), synced.dump());
 }
 
 void TestStorageSync::syncedReadRestoresScrambledSecrets()
 {
     m_secrets->entries.insert(QStringLiteral("password_21"), QStringLiteral("stale"));
+    m_secrets->entries.insert(QStringLiteral("password_24"), QStringLiteral("a2VwdA=="));
+    const json withPassword = serverData("21", "cGFzcw==", nullptr, nullptr);
+    const json withKey = serverData("22", nullptr, "a2V5", "cGhy");
+    // Sent by a faulty peer: a marker is no secret and must not replace the vault's.
+    const json withMarker = serverData("24", "@vault", nullptr, nullptr);
     m_backend->items = {
-        item("server", "servers", serverData("21", "cGFzcw==", nullptr, nullptr), "21"),
-        item("server", "servers", serverData("22", nullptr, "a2V5", "cGhy"), "22"),
+        item("server", "servers", withPassword, "21"),
+        item("server", "servers", withKey, "22"),
         item("server", "servers", json{{"id", "23"}, {"password", "bm8="}}, "23"),
+        item("server", "servers", withMarker, "24"),
     };
 
-    awaitTask(m_storage->getAllServersSynced());
+    const json synced = awaitTask(m_storage->getAllServersSynced());
 
     QMap<QString, QString> expected{{"auth_token", m_backend->acceptedToken},
                                     {"password_21", "cGFzcw=="},
                                     {"private_key_22", "a2V5"},
-                                    {"passphrase_22", "cGhy"}};
+                                    {"passphrase_22", "cGhy"},
+                                    {"password_24", "a2VwdA=="}};
     // Written without being awaited by the read.
     QTRY_COMPARE(m_secrets->entries, expected);
+    const json local = json::array({withMarkers(withPassword),
+                                    withMarkers(withKey),
+                                    withMarkers(json{{"id", "23"}, {"password", "bm8="}}),
+                                    withMarker});
+    QCOMPARE(m_storage->getAllServers().dump(), local.dump());
+    QCOMPARE(synced.dump(), local.dump());
+    const QByteArray onDisk = [&] {
+        QFile file(m_store->filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const char *scrambled : {"cGFzcw==", "a2V5", "cGhy", "bm8="})
+        QVERIFY2(!onDisk.contains(scrambled), scrambled);
 }
 
 void TestStorageSync::restoredServerOpensWithTheSameKeyText()
@@ -332,7 +425,8 @@ void TestStorageSync::restoredServerOpensWithTheSameKeyText()
     QTRY_VERIFY(otherSecrets.entries.contains(QStringLiteral("password_") + server.id));
     QCOMPARE(awaitTask(otherVault.getCredentials(QStringLiteral("password_") + server.id)),
              std::optional<QString>(QStringLiteral("s3cret pässword")));
-    QCOMPARE(other.getServer(server.id).password, server.password);
+    QCOMPARE(other.getServer(server.id).password,
+             std::optional<QString>(ServerModel::secretMarker));
 }
 
 void TestStorageSync::emptyBackendListEmptiesTheLocalList()

@@ -1,6 +1,6 @@
 // The add/edit server form offscreen, driven like a user: what it saves and where the secrets
-// go, what it refuses, how a connection test runs, edits that leave secrets alone, failed
-// saves that keep the typing, and its two layouts.
+// go, what it refuses, how a connection test runs, edits that leave secrets alone or switch
+// the kind of login, failed saves that keep the typing, and its two layouts.
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
 #include "server_screens_fixture.h"
@@ -124,6 +124,8 @@ private Q_SLOTS:
     void connectionTestRunsWhileTheFormIsBusy();
     void editKeepsSecretsThatAreNotRetyped_data();
     void editKeepsSecretsThatAreNotRetyped();
+    void switchingTheLoginDropsTheOldSecret_data();
+    void switchingTheLoginDropsTheOldSecret();
     void unknownIdSavesANewRecordAsAnUpdate();
     void failedSaveKeepsEverythingTyped_data();
     void failedSaveKeepsEverythingTyped();
@@ -228,20 +230,23 @@ void TestAddServerScreen::addsAServerWithItsSecretsInTheVault()
     const auto vaultHolds = [&](const char *prefix) {
         return form.secrets.entries.value(QString::fromLatin1(prefix) + server.id);
     };
-    // Secrets are kept exactly as typed, and the record carries their scrambled forms.
+    // Secrets are kept in the vault exactly as typed; the stored record only marks them.
+    const std::optional<QString> marked(core::ServerModel::secretMarker);
     QCOMPARE(server.password.has_value(), !password.isEmpty() && key.isEmpty());
     if (server.password) {
         QCOMPARE(form.vault->decrypt(vaultHolds("password_")), password);
-        QCOMPARE(*server.password, vaultHolds("password_"));
+        QCOMPARE(server.password, marked);
     }
     QCOMPARE(server.privateKey.has_value(), !key.isEmpty());
     if (server.privateKey) {
         QCOMPARE(form.vault->decrypt(vaultHolds("private_key_")), key);
-        QCOMPARE(*server.privateKey, vaultHolds("private_key_"));
+        QCOMPARE(server.privateKey, marked);
     }
     QCOMPARE(server.privateKeyPassphrase.has_value(), !passphrase.isEmpty());
-    if (server.privateKeyPassphrase)
-        QCOMPARE(form.vault->decrypt(*server.privateKeyPassphrase), passphrase);
+    if (server.privateKeyPassphrase) {
+        QCOMPARE(form.vault->decrypt(vaultHolds("passphrase_")), passphrase);
+        QCOMPARE(server.privateKeyPassphrase, marked);
+    }
     QVERIFY(!screen.isBusy());
 }
 
@@ -414,16 +419,14 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
 void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped_data()
 {
     QTest::addColumn<bool>("storedKey");
-    QTest::addColumn<QString>("newKey");
 
-    QTest::newRow("key server, key left empty") << true << "";
-    QTest::newRow("password server, key added") << false << sampleKey;
+    QTest::newRow("key server") << true;
+    QTest::newRow("password server") << false;
 }
 
 void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped()
 {
     QFETCH(bool, storedKey);
-    QFETCH(QString, newKey);
 
     Form form;
     core::ServerModel stored = core::ServerModel::create(
@@ -450,8 +453,6 @@ void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped()
     QVERIFY(!form.keySwitch()->isChecked());
 
     form.type("serverNameField", QStringLiteral("db renamed"));
-    if (!newKey.isEmpty())
-        form.useKey(newKey, QString());
     form.click("saveButton");
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
 
@@ -459,17 +460,82 @@ void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped()
     QCOMPARE(form.storage->getAllServers().size(), size_t(1));
     QCOMPARE(saved.name, QStringLiteral("db renamed"));
     QCOMPARE(saved.createdAt.toString(), stored.createdAt.toString());
-    QCOMPARE(form.secrets.entries.value(entry), scrambled);
-    if (storedKey) {
-        QCOMPARE(saved.privateKey, std::optional<QString>(scrambled));
-        QVERIFY(!saved.password);
-        QCOMPARE(form.secrets.entries.size(), 1);
+    QCOMPARE(form.secrets.entries, (QMap<QString, QString>{{entry, scrambled}}));
+    const std::optional<QString> marked(core::ServerModel::secretMarker);
+    QCOMPARE(saved.privateKey, storedKey ? marked : std::nullopt);
+    QCOMPARE(saved.password, storedKey ? std::nullopt : marked);
+}
+
+void TestAddServerScreen::switchingTheLoginDropsTheOldSecret_data()
+{
+    QTest::addColumn<bool>("fromKey");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QStringList>("vaultKeys");
+
+    QTest::newRow("password to key with passphrase")
+        << false << "" << sampleKey << "open sesame"
+        << QStringList{QStringLiteral("passphrase_42"), QStringLiteral("private_key_42")};
+    QTest::newRow("password to key")
+        << false << "" << sampleKey << "" << QStringList{QStringLiteral("private_key_42")};
+    QTest::newRow("key with passphrase to password")
+        << true << "new password"
+        << ""
+        << "" << QStringList{QStringLiteral("password_42")};
+}
+
+void TestAddServerScreen::switchingTheLoginDropsTheOldSecret()
+{
+    QFETCH(bool, fromKey);
+    QFETCH(QString, password);
+    QFETCH(QString, key);
+    QFETCH(QString, passphrase);
+    QFETCH(QStringList, vaultKeys);
+
+    Form form;
+    core::ServerModel stored = core::ServerModel::create(
+        QStringLiteral("db"), QStringLiteral("10.0.0.7"), 22, QStringLiteral("root"));
+    stored.id = QStringLiteral("42");
+    if (fromKey) {
+        stored.privateKey
+            = awaitTask(form.vault->storeCredentials(QStringLiteral("private_key_42"), sampleKey));
+        stored.privateKeyPassphrase = awaitTask(
+            form.vault->storeCredentials(QStringLiteral("passphrase_42"), QStringLiteral("old")));
     } else {
-        // The new key is stored, yet the record keeps its password field.
-        QCOMPARE(form.vault->decrypt(form.secrets.entries.value(QStringLiteral("private_key_42"))),
-                 newKey);
-        QCOMPARE(saved.password, std::optional<QString>(scrambled));
-        QVERIFY(saved.privateKey.has_value());
+        stored.password = awaitTask(
+            form.vault->storeCredentials(QStringLiteral("password_42"), QStringLiteral("old")));
+    }
+    awaitTask(form.storage->saveServer(stored));
+    form.controller->loadServers();
+
+    form.open(stored.id);
+    if (!key.isEmpty())
+        form.useKey(key, passphrase);
+    else
+        form.type("passwordField", password);
+    form.click("saveButton");
+    QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
+
+    QStringList held = form.secrets.entries.keys();
+    held.sort();
+    QCOMPARE(held, vaultKeys);
+    const auto vaultHolds = [&](const QString &entry) {
+        return form.vault->decrypt(form.secrets.entries.value(entry));
+    };
+    const std::optional<QString> marked(core::ServerModel::secretMarker);
+    for (const core::ServerModel &saved :
+         {form.storage->getServer(stored.id), *form.controller->getServerById(stored.id)}) {
+        QCOMPARE(saved.password, key.isEmpty() ? marked : std::nullopt);
+        QCOMPARE(saved.privateKey, key.isEmpty() ? std::nullopt : marked);
+        QCOMPARE(saved.privateKeyPassphrase, passphrase.isEmpty() ? std::nullopt : marked);
+    }
+    if (key.isEmpty()) {
+        QCOMPARE(vaultHolds(QStringLiteral("password_42")), password);
+    } else {
+        QCOMPARE(vaultHolds(QStringLiteral("private_key_42")), key);
+        if (!passphrase.isEmpty())
+            QCOMPARE(vaultHolds(QStringLiteral("passphrase_42")), passphrase);
     }
 }
 

@@ -232,6 +232,14 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     QCOMPARE(app.storage->getServer(id).name, QStringLiteral("Test SSHD renamed"));
     QCOMPARE(backendNames(backend),
              answering ? QStringList{QStringLiteral("Test SSHD renamed")} : QStringList());
+    // The local record only marks the password; the mirrored one carries it scrambled, as the
+    // vault holds it, though the form sent no password this time.
+    QCOMPARE(app.storage->getServer(id).password,
+             std::optional<QString>(core::ServerModel::secretMarker));
+    if (answering)
+        QCOMPARE(QString::fromStdString(
+                     backend.items.first().at("data").at("password").get<std::string>()),
+                 app.secrets.entries.value(QStringLiteral("password_") + id));
     form.reset();
     core::SSHService ssh(app.dialogs, app.ssh);
     QVERIFY_THROWS_NO_EXCEPTION(
