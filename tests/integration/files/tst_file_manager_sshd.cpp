@@ -566,6 +566,30 @@ private Q_SLOTS:
                  QString::number(mode.toUInt(nullptr, 8) & ~currentUmask(), 8));
     }
 
+    // Leaving the page stops the upload; the file it was to replace is still the server's own.
+    void leavingMidUploadKeepsTheServersFile()
+    {
+        upload(QStringLiteral("left.bin"), "the server's own copy");
+        m_dialogs.fileAnswers
+            = {writeLocal(QStringLiteral("left.bin"), randomBytes(24 * 1024 * 1024))};
+        m_fileDialogs.confirmAnswers = {true};
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] {
+                             if (controller().uploadProgress() > 0)
+                                 controller().onClose();
+                         });
+        awaitTask(controller().uploadFile(), 240000);
+        QVERIFY(!controller().isUploading());
+
+        // A new visit of the page finds the old file and nothing else.
+        cleanup();
+        init();
+        QCOMPARE(shell(QStringLiteral("cat left.bin")), QStringLiteral("the server's own copy"));
+        QCOMPARE(leftovers(), QString());
+    }
+
     // Writing through a link changes the file it leads to; the link stays a link.
     void uploadAndSaveFollowLinks()
     {
