@@ -311,6 +311,9 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
         for (qsizetype i = 0; i + 1 < done.size(); ++i)
             QVERIFY2(done[i] % 32768 == 0, qPrintable(QString::number(done[i])));
+        // Every piece is reported as it goes out, however small the file.
+        for (qint64 boundary = 32768; boundary < size; boundary += 32768)
+            QVERIFY2(done.contains(boundary), qPrintable(QString::number(boundary)));
         QCOMPARE(totals, QList<qint64>(done.size(), size));
         if (size > 2 * 1024 * 1024)
             QVERIFY(done.size() > 2);
@@ -329,7 +332,8 @@ private Q_SLOTS:
                                       << QStringLiteral("Cannot read <source>: ");
         QTest::newRow("no remote folder")
             << QStringLiteral("data") << QStringLiteral("missing/kept")
-            << QStringLiteral("Cannot open <target>: no such file or directory");
+            << QStringLiteral("Cannot create a temporary file in <root>/missing: no such file or "
+                              "directory");
     }
 
     void uploadThatCannotBeginChangesNothing()
@@ -344,12 +348,84 @@ private Q_SLOTS:
                     SftpOpen::write | SftpOpen::create | SftpOpen::truncate);
         const QString message = failureOf(m_sftp->upload(m_dir.filePath(source), remote(target)));
         expected.replace(QStringLiteral("<source>"), m_dir.filePath(source));
-        expected.replace(QStringLiteral("<target>"), remote(target));
+        expected.replace(QStringLiteral("<root>"), m_root);
         QVERIFY2(message.startsWith(expected), qPrintable(message));
         QVERIFY(entry(m_root, QStringLiteral("kept")));
         QCOMPARE(remoteContent(remote(QStringLiteral("kept"))),
                  QByteArrayLiteral("the server's own copy"));
         QVERIFY(!entry(m_root, QStringLiteral("missing")));
+    }
+
+    // The target's bits stay when it is replaced; a new file takes the local file's.
+    void uploadKeepsPermissionBits_data()
+    {
+        QTest::addColumn<QString>("existing"); // the target's bits before, or none
+        QTest::addColumn<int>("local");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new private file") << QString() << 0600 << QStringLiteral("600");
+        QTest::newRow("new script") << QString() << 0755 << QStringLiteral("755");
+        QTest::newRow("replaced private file")
+            << QStringLiteral("600") << 0644 << QStringLiteral("600");
+        QTest::newRow("replaced group file")
+            << QStringLiteral("664") << 0600 << QStringLiteral("664");
+    }
+
+    void uploadKeepsPermissionBits()
+    {
+        QFETCH(QString, existing);
+        QFETCH(int, local);
+        QFETCH(QString, expected);
+        const QString target = remote(QStringLiteral("target"));
+        if (!existing.isEmpty())
+            shell(QStringLiteral("printf old > '%1' && chmod %2 '%1'").arg(target, existing));
+        const QString source = writeLocal(QStringLiteral("bits"), QByteArrayLiteral("new"));
+        QCOMPARE(::chmod(QFile::encodeName(source).constData(), mode_t(local)), 0);
+        run(m_sftp->upload(source, target));
+        QCOMPARE(remoteContent(target), QByteArrayLiteral("new"));
+        QCOMPARE(shell(QStringLiteral("stat -c %a '%1'").arg(target)).trimmed(), expected);
+        QCOMPARE(run(m_sftp->listdir(m_root)).size(), 3);
+    }
+
+    // Replacing never loses the file in place: done, or not done at all.
+    void replaceSwapsInTheNewFile()
+    {
+        writeRemote(remote(QStringLiteral("old")), "old", SftpOpen::write | SftpOpen::create);
+        writeRemote(remote(QStringLiteral("new")), "new", SftpOpen::write | SftpOpen::create);
+        run(m_sftp->replace(remote(QStringLiteral("new")), remote(QStringLiteral("old"))));
+        QCOMPARE(remoteContent(remote(QStringLiteral("old"))), QByteArrayLiteral("new"));
+        QVERIFY(!entry(m_root, QStringLiteral("new")));
+
+        const QString message = failureOf(
+            m_sftp->replace(remote(QStringLiteral("missing")), remote(QStringLiteral("old"))));
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot replace ")), qPrintable(message));
+        QCOMPARE(remoteContent(remote(QStringLiteral("old"))), QByteArrayLiteral("new"));
+        QCOMPARE(run(m_sftp->listdir(m_root)).size(), 3);
+
+        run(m_sftp->replace(remote(QStringLiteral("old")), remote(QStringLiteral("fresh"))));
+        QCOMPARE(remoteContent(remote(QStringLiteral("fresh"))), QByteArrayLiteral("new"));
+    }
+
+    void statAndLinks()
+    {
+        shell(QStringLiteral("cd '%1' && printf 1234 > file && ln -s file one && ln -s one two "
+                             "&& ln -s nowhere dangling && mkdir sub && ln -s ../file sub/up")
+                  .arg(m_root));
+        QCOMPARE(run(m_sftp->stat(remote(QStringLiteral("two"))))->size, std::optional<quint64>(4));
+        QVERIFY(!run(m_sftp->stat(remote(QStringLiteral("dangling")))));
+        QVERIFY(!run(m_sftp->stat(remote(QStringLiteral("absent")))));
+        QCOMPARE(run(m_sftp->resolveLinks(remote(QStringLiteral("two")))),
+                 remote(QStringLiteral("file")));
+        QCOMPARE(run(m_sftp->resolveLinks(remote(QStringLiteral("sub/up")))),
+                 remote(QStringLiteral("sub/../file")));
+        QCOMPARE(run(m_sftp->resolveLinks(remote(QStringLiteral("dangling")))),
+                 remote(QStringLiteral("nowhere")));
+        QCOMPARE(run(m_sftp->resolveLinks(remote(QStringLiteral("file")))),
+                 remote(QStringLiteral("file")));
+        const auto link = entry(m_root, QStringLiteral("two"));
+        QCOMPARE(link->linkTarget, QStringLiteral("one"));
+        QCOMPARE(*link->linked->mode >> 12, 8u);
+        QVERIFY(!entry(m_root, QStringLiteral("dangling"))->linked);
+        QVERIFY(entry(m_root, QStringLiteral("file"))->linkTarget.isEmpty());
     }
 
     void transferStoppedBeforeItStartsTouchesNothing()
@@ -410,11 +486,13 @@ private Q_SLOTS:
             local.close();
         }
         QCOMPARE(failureOf(std::move(transfer)), QStringLiteral("Transfer cancelled"));
-        if (download)
+        if (download) {
             QVERIFY(!QFile::exists(pipe));
-        else
+        } else {
             QVERIFY(!entry(m_root, QStringLiteral("halfway")));
-        QVERIFY(entry(m_root, QStringLiteral(".")));
+            // Not even the upload's temporary file stays.
+            QCOMPARE(run(m_sftp->listdir(m_root)).size(), 2);
+        }
     }
 
     void downloadOfAMissingFileLeavesNothing()

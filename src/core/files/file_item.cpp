@@ -9,9 +9,6 @@ namespace corvane::core {
 
 namespace {
 
-constexpr quint32 fileTypeMask = 0xF000;
-constexpr quint32 directoryType = 0x4000;
-constexpr quint32 regularType = 0x8000;
 constexpr quint32 permissionMask = 0xFFF;
 constexpr qint64 kib = 1024;
 constexpr qint64 mib = kib * 1024;
@@ -37,15 +34,21 @@ QString FileItem::formatSize(qint64 bytes)
 
 FileItem FileItem::fromEntry(const QString &directory, const SftpEntry &entry, const QDateTime &now)
 {
-    const SftpAttributes &attributes = entry.attributes;
-    if (!attributes.mode)
+    if (!entry.attributes.mode)
         throw Failure(QStringLiteral("The server sent no permissions for %1").arg(entry.name));
-    const quint32 mode = *attributes.mode;
     FileItem item;
     item.name = entry.name;
     item.path = RemotePath::join(directory, entry.name);
-    item.isDirectory = (mode & fileTypeMask) == directoryType;
-    item.isRegularFile = (mode & fileTypeMask) == regularType;
+    item.isSymlink = entry.attributes.hasType(SftpAttributes::linkType);
+    if (item.isSymlink) {
+        item.linkTarget = entry.linkTarget;
+        item.isBrokenLink = !entry.linked || !entry.linked->mode;
+    }
+    const SftpAttributes &attributes
+        = item.isSymlink && !item.isBrokenLink ? *entry.linked : entry.attributes;
+    const quint32 mode = *attributes.mode;
+    item.isDirectory = attributes.hasType(SftpAttributes::directoryType);
+    item.isRegularFile = attributes.hasType(SftpAttributes::regularType);
     item.size = attributes.size ? qint64(*attributes.size) : 0;
     item.modified = attributes.modificationTime
                         ? QDateTime::fromSecsSinceEpoch(*attributes.modificationTime).toLocalTime()

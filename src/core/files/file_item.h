@@ -14,27 +14,32 @@ struct FileItem
 {
     QString name;
     QString path; // absolute: the directory joined with the name
+    // Opens as a folder: a folder, or a link to one.
     bool isDirectory = false;
-    qint64 size = 0;     // 0 when the server gave none
+    // A regular file, or a link to one: the only entries that can be edited.
+    bool isRegularFile = false;
+    // The entry itself is a symbolic link.
+    bool isSymlink = false;
+    // Where the link points (as readlink gives it); empty for other entries.
+    QString linkTarget;
+    // A link whose target does not exist.
+    bool isBrokenLink = false;
+    qint64 size = 0;     // 0 when the server gave none; a followed link's is its target's
     QDateTime modified;  // local time; the time of listing when the server gave none
     QString permissions; // permission bits in octal, at least three digits
-    bool isRegularFile
-        = false;            // a regular file, or a link to one: the only entries that can be edited
-    bool isSymlink = false; // the entry itself is a symbolic link
-    QString linkTarget;     // where the link points (as readlink gives it); empty for other entries
-    bool isBrokenLink = false; // a link whose target does not exist
 
     QString sizeFormatted() const { return formatSize(size); }
 
     // Bytes up to 1023, then KB, MB and GB with one decimal (binary multiples).
     static QString formatSize(qint64 bytes);
 
-    // Throws Failure for an entry without permission bits: its kind cannot be told.
+    // Throws Failure for an entry without permission bits: its kind cannot be told. A link that
+    // can be followed takes its target's kind, size, time and permissions.
     static FileItem
     fromEntry(const QString &directory, const SftpEntry &entry, const QDateTime &now);
 
-    // Every entry of a listing except "." and "..", in display order: directories first, then
-    // by lower-cased name. Symbolic links count as files, even those pointing at directories.
+    // Every entry of a listing except "." and "..", in display order: directories (and links
+    // to them) first, then by lower-cased name.
     static QList<FileItem>
     listing(const QString &directory, const QList<SftpEntry> &entries, const QDateTime &now);
     static void sort(QList<FileItem> &items);

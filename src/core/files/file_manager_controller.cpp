@@ -9,6 +9,7 @@
 #include "core/files/file_session.h"
 #include "core/files/local_files.h"
 #include "core/files/remote_path.h"
+#include "core/ssh/sftp_paths.h"
 
 #include <QFileInfo>
 
@@ -19,9 +20,56 @@ namespace {
 const QString success = QStringLiteral("Success");
 const QString error = QStringLiteral("Error");
 
+// The entry itself, never what a link leads to: a delete must not follow links.
 bool isDirectoryEntry(const SftpEntry &entry)
 {
-    return entry.attributes.mode && (*entry.attributes.mode & 0xF000) == 0x4000;
+    return entry.attributes.hasType(SftpAttributes::directoryType);
+}
+
+// Larger files are better served by a download than by the editor, which holds them whole.
+constexpr quint64 editableSize = 5 * 1024 * 1024;
+
+// Only a regular file can be read to its end and written back: a named pipe would block the
+// connection for good, a device could be read forever.
+void requireEditable(const QString &name, const SftpAttributes &attributes)
+{
+    if (!attributes.hasType(SftpAttributes::regularType)) {
+        const quint32 type = attributes.mode ? *attributes.mode & SftpAttributes::typeMask : 0;
+        QString kind = QStringLiteral("not a regular file");
+        if (type == SftpAttributes::directoryType)
+            kind = QStringLiteral("a folder");
+        else if (type == SftpAttributes::fifoType)
+            kind = QStringLiteral("a named pipe");
+        else if (type == SftpAttributes::characterDeviceType
+                 || type == SftpAttributes::blockDeviceType)
+            kind = QStringLiteral("a device");
+        else if (type == SftpAttributes::socketType)
+            kind = QStringLiteral("a socket");
+        throw Failure(
+            QStringLiteral("\"%1\" is %2; only regular files can be edited").arg(name, kind));
+    }
+    if (attributes.size && *attributes.size > editableSize)
+        throw Failure(QStringLiteral("The file is larger than 5 MiB; download it instead"));
+}
+
+// Removes a temporary file the save created; the failure that led here is the one to report.
+QCoro::Task<void>
+discardTemporary(std::shared_ptr<FileSession> session, std::optional<SftpFile> open, QString path)
+{
+    try {
+        if (open) {
+            auto closing = session->closeFile(*open);
+            co_await closing;
+        }
+    } catch (const std::exception &) {
+        // Closed or not, the file is removed below.
+    }
+    try {
+        auto removing = session->remove(path);
+        co_await removing;
+    } catch (const std::exception &) {
+        // The connection may be gone; nothing else can be done about it.
+    }
 }
 
 // Closes a session that the controller has let go of; the task keeps it alive until then.
@@ -178,7 +226,8 @@ QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
     setLoading(true);
     try {
         const std::shared_ptr<FileSession> files = session();
-        if (item.isDirectory) {
+        // A link goes alone, even one to a folder: what it points at is not the user's choice.
+        if (item.isDirectory && !item.isSymlink) {
             auto emptying = deleteRecursively(files, item.path);
             co_await emptying;
             auto removing = files->rmdir(item.path);
@@ -278,6 +327,15 @@ QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
     setLoading(true);
     try {
         const std::shared_ptr<FileSession> files = session();
+        // Looked at before it is opened: opening a named pipe would already block.
+        auto checking = files->stat(item.path);
+        const std::optional<SftpAttributes> attributes = co_await checking;
+        if (!self)
+            co_return;
+        if (!attributes)
+            throw Failure(
+                QStringLiteral("Cannot open %1: no such file or directory").arg(item.path));
+        requireEditable(item.name, *attributes);
         auto opening = files->open(item.path, SftpOpen::read);
         const SftpFile file = co_await opening;
         auto reading = files->readAll(file);
@@ -305,19 +363,44 @@ QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
         setLoading(false);
 }
 
+// The new text goes to a temporary file beside the original, which it replaces only once it is
+// completely written: a full disk or a dropped connection leaves the original as it was.
 QCoro::Task<void> FileManagerController::saveEdited(std::shared_ptr<FileSession> files,
                                                     QString path,
                                                     QByteArray content)
 {
     QPointer<FileManagerController> self(this);
-    auto opening = files->open(path, SftpOpen::write | SftpOpen::truncate);
-    const SftpFile file = co_await opening;
-    if (!content.isEmpty()) {
-        auto writing = files->write(file, content, 0);
-        co_await writing;
+    auto resolving = files->resolveLinks(path);
+    const QString target = co_await resolving;
+    auto checking = files->stat(target);
+    const std::optional<SftpAttributes> original = co_await checking;
+    const quint32 permissions
+        = original && original->mode ? *original->mode & 07777 : quint32(0644);
+    const QString temporary = SftpPaths::temporaryBeside(target);
+    auto creating = files->openTemporary(temporary);
+    const SftpFile file = co_await creating;
+    std::optional<SftpFile> open = file;
+    std::exception_ptr failure;
+    try {
+        if (!content.isEmpty()) {
+            auto writing = files->write(file, content, 0);
+            co_await writing;
+        }
+        open.reset();
+        auto closing = files->closeFile(file);
+        co_await closing;
+        auto permitting = files->setPermissions(temporary, permissions);
+        co_await permitting;
+        auto replacing = files->replace(temporary, target);
+        co_await replacing;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    auto closing = files->closeFile(file);
-    co_await closing;
+    if (failure) {
+        auto discarding = discardTemporary(files, open, temporary);
+        co_await discarding;
+        std::rethrow_exception(failure);
+    }
     if (!self)
         co_return;
     toast(success, QStringLiteral("File saved successfully"));
@@ -378,7 +461,27 @@ QCoro::Task<void> FileManagerController::uploadFile()
         toast(error, QStringLiteral("Unable to access selected file"));
         co_return;
     }
-    const QString remotePath = RemotePath::join(m_currentPath, QFileInfo(*chosen).fileName());
+    const QString name = QFileInfo(*chosen).fileName();
+    const QString remotePath = RemotePath::join(m_currentPath, name);
+    std::optional<SftpAttributes> existing;
+    try {
+        auto checking = session()->stat(remotePath);
+        existing = co_await checking;
+    } catch (const std::exception &) {
+        // Whatever keeps the server from answering also stops the upload, which reports it.
+    }
+    if (!self)
+        co_return;
+    if (existing && !existing->hasType(SftpAttributes::directoryType)) {
+        auto confirming = m_ports.fileDialogs.confirmDestructive(
+            QStringLiteral("Replace File"),
+            QStringLiteral("\"%1\" already exists in this folder. Replace it?").arg(name),
+            QStringLiteral("Replace"),
+            QStringLiteral("Cancel"));
+        const bool replace = co_await confirming;
+        if (!self || !replace)
+            co_return;
+    }
     if (m_uploads++ == 0)
         m_uploadStop.emplace();
     const std::stop_token stop = m_uploadStop->get_token();

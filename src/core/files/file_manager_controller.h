@@ -77,8 +77,12 @@ public:
     QCoro::Task<void> deleteFile(FileItem item);
     QCoro::Task<void> renameFile(FileItem item);
     QCoro::Task<void> viewFileDetails(FileItem item);
+    // Only a regular file of up to 5 MiB is opened (a link is followed to decide). A save
+    // replaces the file only once the new text is completely written, keeping its permission
+    // bits; a failed one leaves it untouched.
     QCoro::Task<void> editTextFile(FileItem item);
     QCoro::Task<void> downloadFile(FileItem item);
+    // Asks before replacing a file of the same name.
     QCoro::Task<void> uploadFile();
     QCoro::Task<void> createFile(QString name);
     QCoro::Task<void> createFolder(QString name);

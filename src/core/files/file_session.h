@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 namespace corvane::core {
@@ -37,13 +38,27 @@ public:
     virtual QCoro::Task<void> rmdir(QString path) = 0;
     virtual QCoro::Task<void> mkdir(QString path) = 0;
     virtual QCoro::Task<void> rename(QString from, QString to) = 0;
-    // Streams the remote file into localPath with bounded memory. A stop request ends it with
-    // Failure; a failed download removes what it wrote.
+    // What path names once symbolic links are followed; nothing when there is no such file.
+    virtual QCoro::Task<std::optional<SftpAttributes>> stat(QString path) = 0;
+    // The path a write through path changes: path itself unless it is a symbolic link, else
+    // where its chain of links ends (which need not exist).
+    virtual QCoro::Task<QString> resolveLinks(QString path) = 0;
+    // Creates path, which must not exist yet, readable and writable by its owner only, and
+    // opens it for writing. The failure names the folder.
+    virtual QCoro::Task<SftpFile> openTemporary(QString path) = 0;
+    virtual QCoro::Task<void> setPermissions(QString path, quint32 permissions) = 0;
+    // Puts from in to's place, replacing the file there without ever losing its content.
+    virtual QCoro::Task<void> replace(QString from, QString to) = 0;
+    // Streams the remote file into localPath with bounded memory; the new file gets the remote
+    // file's permission bits less the umask. A stop request ends it with Failure; a failed
+    // download removes what it wrote.
     virtual QCoro::Task<void>
     download(QString remotePath, QString localPath, Progress onProgress, std::stop_token stop) = 0;
-    // Streams localPath into remotePath (created or truncated) with bounded memory; the local
-    // file is read off the UI thread. A stop request ends it with Failure; a failed upload
-    // removes what it wrote, and a local file that cannot be read leaves the server untouched.
+    // Streams localPath to remotePath with bounded memory; the local file is read off the UI
+    // thread. The content goes to a temporary file beside the target (beside the file a link
+    // leads to) that replaces it only once complete, with the replaced file's permission bits,
+    // or the local file's for a new one. A stop request ends it with Failure; a failed upload
+    // removes only its temporary file, and the target stays as it was.
     virtual QCoro::Task<void>
     upload(QString localPath, QString remotePath, Progress onProgress, std::stop_token stop) = 0;
 };

@@ -100,6 +100,36 @@ QCoro::Task<void> SftpFileSession::rename(QString from, QString to)
     co_await renaming;
 }
 
+QCoro::Task<std::optional<SftpAttributes>> SftpFileSession::stat(QString path)
+{
+    auto reading = sftp().stat(path);
+    co_return co_await reading;
+}
+
+QCoro::Task<QString> SftpFileSession::resolveLinks(QString path)
+{
+    auto resolving = sftp().resolveLinks(path);
+    co_return co_await resolving;
+}
+
+QCoro::Task<SftpFile> SftpFileSession::openTemporary(QString path)
+{
+    auto opening = sftp().openTemporary(path);
+    co_return co_await opening;
+}
+
+QCoro::Task<void> SftpFileSession::setPermissions(QString path, quint32 permissions)
+{
+    auto changing = sftp().setPermissions(path, permissions);
+    co_await changing;
+}
+
+QCoro::Task<void> SftpFileSession::replace(QString from, QString to)
+{
+    auto replacing = sftp().replace(from, to);
+    co_await replacing;
+}
+
 QCoro::Task<void> SftpFileSession::download(QString remotePath,
                                             QString localPath,
                                             Progress onProgress,

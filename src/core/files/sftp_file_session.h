@@ -37,6 +37,11 @@ public:
     QCoro::Task<void> rmdir(QString path) override;
     QCoro::Task<void> mkdir(QString path) override;
     QCoro::Task<void> rename(QString from, QString to) override;
+    QCoro::Task<std::optional<SftpAttributes>> stat(QString path) override;
+    QCoro::Task<QString> resolveLinks(QString path) override;
+    QCoro::Task<SftpFile> openTemporary(QString path) override;
+    QCoro::Task<void> setPermissions(QString path, quint32 permissions) override;
+    QCoro::Task<void> replace(QString from, QString to) override;
     QCoro::Task<void> download(QString remotePath,
                                QString localPath,
                                Progress onProgress,

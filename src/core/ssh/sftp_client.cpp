@@ -124,6 +124,34 @@ QCoro::Task<void> SftpClient::rename(QString oldPath, QString newPath)
         [oldPath, newPath](SftpConnection &sftp) { sftp.rename(oldPath, newPath); });
 }
 
+QCoro::Task<std::optional<SftpAttributes>> SftpClient::stat(QString path)
+{
+    return onWorker<std::optional<SftpAttributes>>(
+        [path](SftpConnection &sftp) { return sftp.stat(path); });
+}
+
+QCoro::Task<QString> SftpClient::resolveLinks(QString path)
+{
+    return onWorker<QString>([path](SftpConnection &sftp) { return sftp.resolveLinks(path); });
+}
+
+QCoro::Task<void> SftpClient::setPermissions(QString path, quint32 permissions)
+{
+    return onWorker<void>(
+        [path, permissions](SftpConnection &sftp) { sftp.setPermissions(path, permissions); });
+}
+
+QCoro::Task<SftpFile> SftpClient::openTemporary(QString path)
+{
+    return onWorker<SftpFile>(
+        [path](SftpConnection &sftp) { return SftpFile{sftp.openTemporary(path)}; });
+}
+
+QCoro::Task<void> SftpClient::replace(QString from, QString to)
+{
+    return onWorker<void>([from, to](SftpConnection &sftp) { sftp.replace(from, to); });
+}
+
 QCoro::Task<void> SftpClient::close()
 {
     const std::shared_ptr<ssh::SshConnection> connection = std::exchange(m_connection, nullptr);

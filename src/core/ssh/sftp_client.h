@@ -49,10 +49,20 @@ public:
     QCoro::Task<void> remove(QString path);
     QCoro::Task<void> rmdir(QString path);
     QCoro::Task<void> rename(QString oldPath, QString newPath);
+    // What path names once links are followed; nothing when there is no such file.
+    QCoro::Task<std::optional<SftpAttributes>> stat(QString path);
+    // The path a write through path changes: the end of its chain of symbolic links, if any.
+    QCoro::Task<QString> resolveLinks(QString path);
+    QCoro::Task<void> setPermissions(QString path, quint32 permissions);
+    // Creates path, which must not exist yet, private to its owner, open for writing.
+    QCoro::Task<SftpFile> openTemporary(QString path);
+    // Puts from in to's place, replacing the file there without ever losing its content.
+    QCoro::Task<void> replace(QString from, QString to);
     QCoro::Task<void> close();
 
     // Streamed copies between a local path and a remote one. A stop request ends the transfer
-    // with Failure "Transfer cancelled" and removes the partly written target.
+    // with Failure "Transfer cancelled" and removes the partly written target. An upload
+    // replaces an existing file only once it is complete (see SftpTransfer).
     QCoro::Task<void> download(QString remotePath,
                                QString localPath,
                                Progress onProgress = {},

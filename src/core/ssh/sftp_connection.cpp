@@ -1,6 +1,7 @@
 #include "core/ssh/sftp_connection.h"
 
 #include "core/app/failure.h"
+#include "core/ssh/sftp_paths.h"
 #include "core/ssh/sftp_reader.h"
 
 #include <fcntl.h>
@@ -46,6 +47,8 @@ int posixFlags(int sftpFlags)
         flags |= O_CREAT;
     if (sftpFlags & SftpOpen::truncate)
         flags |= O_TRUNC;
+    if (sftpFlags & SftpOpen::exclusive)
+        flags |= O_EXCL;
     return flags;
 }
 
@@ -101,7 +104,122 @@ QList<SftpEntry> SftpConnection::listdir(const QString &path)
     }
     if (!sftp_dir_eof(dir.get()))
         raise(QStringLiteral("list"), path);
+    for (SftpEntry &entry : entries) {
+        if (entry.attributes.hasType(SftpAttributes::linkType))
+            linkDetails(path, entry);
+    }
     return entries;
+}
+
+// A link that cannot be read or followed is still listed; it just shows as broken.
+void SftpConnection::linkDetails(const QString &folder, SftpEntry &entry)
+{
+    const QString path = SftpPaths::join(folder, entry.name);
+    const LibsshString target(sftp_readlink(m_sftp.get(), path.toUtf8().constData()));
+    if (target)
+        entry.linkTarget = QString::fromUtf8(target.get());
+    const SftpAttributesHandle raw(sftp_stat(m_sftp.get(), path.toUtf8().constData()));
+    if (raw)
+        entry.linked = toAttributes(raw.get());
+}
+
+std::optional<SftpAttributes> SftpConnection::attributesOf(sftp_attributes raw, const QString &path)
+{
+    const SftpAttributesHandle owned(raw);
+    if (owned)
+        return toAttributes(owned.get());
+    if (sftp_get_error(m_sftp.get()) == SSH_FX_NO_SUCH_FILE)
+        return std::nullopt;
+    raise(QStringLiteral("read the attributes of"), path);
+}
+
+std::optional<SftpAttributes> SftpConnection::stat(const QString &path)
+{
+    return attributesOf(sftp_stat(m_sftp.get(), path.toUtf8().constData()), path);
+}
+
+std::optional<SftpAttributes> SftpConnection::lstat(const QString &path)
+{
+    return attributesOf(sftp_lstat(m_sftp.get(), path.toUtf8().constData()), path);
+}
+
+QString SftpConnection::readlink(const QString &path)
+{
+    const LibsshString target(sftp_readlink(m_sftp.get(), path.toUtf8().constData()));
+    if (!target)
+        raise(QStringLiteral("read the link"), path);
+    return QString::fromUtf8(target.get());
+}
+
+QString SftpConnection::resolveLinks(const QString &path)
+{
+    // As many hops as Linux follows before it gives up with ELOOP.
+    constexpr int maxHops = 40;
+    QString current = path;
+    for (int hop = 0; hop < maxHops; ++hop) {
+        const std::optional<SftpAttributes> attributes = lstat(current);
+        if (!attributes || !attributes->hasType(SftpAttributes::linkType))
+            return current;
+        current = SftpPaths::linkDestination(current, readlink(current));
+    }
+    throw Failure(QStringLiteral("Cannot open %1: too many levels of symbolic links").arg(path));
+}
+
+void SftpConnection::setPermissions(const QString &path, quint32 permissions)
+{
+    if (sftp_chmod(m_sftp.get(), path.toUtf8().constData(), mode_t(permissions & 07777)) != 0)
+        raise(QStringLiteral("set the permissions of"), path);
+}
+
+SftpFileHandle SftpConnection::createTemporary(const QString &path)
+{
+    SftpFileHandle file(sftp_open(
+        m_sftp.get(), path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL, mode_t(0600)));
+    if (!file)
+        raise(QStringLiteral("create a temporary file in"), SftpPaths::folderOf(path));
+    return file;
+}
+
+quint64 SftpConnection::openTemporary(const QString &path)
+{
+    const quint64 id = ++m_nextFile;
+    m_files.emplace(id, createTemporary(path));
+    return id;
+}
+
+void SftpConnection::replace(const QString &from, const QString &to)
+{
+    const QByteArray fromBytes = from.toUtf8();
+    const QByteArray toBytes = to.toUtf8();
+#if LIBSSH_VERSION_INT >= SSH_VERSION_INT(0, 11, 0)
+    // From 0.11 on, libssh renames through this extension, which replaces the target in one step.
+    if (sftp_extension_supported(m_sftp.get(), "posix-rename@openssh.com", "1")) {
+        if (sftp_rename(m_sftp.get(), fromBytes.constData(), toBytes.constData()) != 0)
+            raise(QStringLiteral("replace"), to);
+        return;
+    }
+#endif
+    // A plain SFTP rename refuses to replace an existing file.
+    if (sftp_rename(m_sftp.get(), fromBytes.constData(), toBytes.constData()) == 0)
+        return;
+    QString refusal = sftpErrorText(sftp_get_error(m_sftp.get()));
+    if (refusal.isEmpty())
+        refusal = QString::fromUtf8(ssh_get_error(m_session));
+    const std::optional<SftpAttributes> existing = lstat(to);
+    if (!existing || existing->hasType(SftpAttributes::directoryType) || !lstat(from))
+        throw Failure(QStringLiteral("Cannot replace %1: %2").arg(to, refusal));
+    const QString aside = SftpPaths::temporaryBeside(to);
+    const QByteArray asideBytes = aside.toUtf8();
+    if (sftp_rename(m_sftp.get(), toBytes.constData(), asideBytes.constData()) != 0)
+        raise(QStringLiteral("replace"), to);
+    if (sftp_rename(m_sftp.get(), fromBytes.constData(), toBytes.constData()) != 0) {
+        QString reason = sftpErrorText(sftp_get_error(m_sftp.get()));
+        if (reason.isEmpty())
+            reason = QString::fromUtf8(ssh_get_error(m_session));
+        sftp_rename(m_sftp.get(), asideBytes.constData(), toBytes.constData());
+        throw Failure(QStringLiteral("Cannot replace %1: %2").arg(to, reason));
+    }
+    sftp_unlink(m_sftp.get(), asideBytes.constData());
 }
 
 SftpFileHandle SftpConnection::openStream(const QString &path, int sftpFlags, quint32 permissions)

@@ -30,6 +30,23 @@ public:
     void remove(const QString &path);
     void rmdir(const QString &path);
     void rename(const QString &from, const QString &to);
+    // What path names once links are followed (stat) or itself (lstat); nothing when there is
+    // no such file.
+    std::optional<SftpAttributes> stat(const QString &path);
+    std::optional<SftpAttributes> lstat(const QString &path);
+    QString readlink(const QString &path);
+    // The path a write through path changes: path itself unless it is a symbolic link, else
+    // where its chain of links ends (which need not exist).
+    QString resolveLinks(const QString &path);
+    void setPermissions(const QString &path, quint32 permissions);
+    // Creates path, which must not exist yet, readable and writable by its owner only, and
+    // opens it for writing. The failure names the folder, where the cause lies.
+    SftpFileHandle createTemporary(const QString &path);
+    quint64 openTemporary(const QString &path);
+    // Puts from in to's place, replacing the file there. In one step where the server can;
+    // otherwise the old file is moved aside first and put back if the new one cannot follow,
+    // so that its content is never lost.
+    void replace(const QString &from, const QString &to);
 
     // Opens a file for a streamed transfer, owned by the caller.
     SftpFileHandle openStream(const QString &path, int sftpFlags, quint32 permissions);
@@ -37,6 +54,8 @@ public:
 
 private:
     sftp_file fileFor(quint64 id) const;
+    std::optional<SftpAttributes> attributesOf(sftp_attributes raw, const QString &path);
+    void linkDetails(const QString &folder, SftpEntry &entry);
 
     ssh_session m_session;
     SftpSessionHandle m_sftp;

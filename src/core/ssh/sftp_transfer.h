@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -17,17 +18,26 @@ class SftpReader;
 // event loop runs between them: other channels keep flowing, progress is reported and a stop
 // request is seen. Memory stays bounded whatever the file size. A failed or stopped transfer
 // removes the partly written target.
+//
+// An upload never writes into the file it replaces: it goes to a temporary file beside it
+// (beside the file a symbolic link leads to, for a link), which takes the target's place only
+// once complete and keeps the permission bits of the file it replaces, or of the local file
+// when there was none. A download lands with the remote file's permission bits, less the umask.
 class SftpTransfer final
 {
 public:
     enum class Direction { download, upload };
+    // Bytes moved so far and the expected total: after every piece of an upload, after every
+    // slice of a download.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
 
     SftpTransfer(SftpConnection &sftp,
                  Direction direction,
                  const QString &remotePath,
                  const QString &localPath,
                  std::stop_token stop,
-                 SharedPromise<void> promise);
+                 SharedPromise<void> promise,
+                 Progress onProgress = {});
     SftpTransfer(const SftpTransfer &) = delete;
     SftpTransfer &operator=(const SftpTransfer &) = delete;
     ~SftpTransfer();
@@ -42,6 +52,9 @@ public:
 
 private:
     void start();
+    void startDownload();
+    void startUpload();
+    void report();
     void throwIfStopped() const;
     bool downloadSlice();
     bool uploadSlice();
@@ -51,13 +64,19 @@ private:
     SftpConnection &m_sftp;
     Direction m_direction;
     QString m_remotePath;
+    QString m_localPath;
     QFile m_local;
     std::stop_token m_stop;
     SharedPromise<void> m_promise;
+    Progress m_onProgress;
     SftpFileHandle m_remote;
+    QString m_target;    // the file an upload replaces, once links are followed
+    QString m_temporary; // what an upload writes until it takes the target's place
+    quint32 m_permissions = 0644;
     std::unique_ptr<SftpReader> m_reader;
     qint64 m_done = 0;
     qint64 m_total = 0;
+    qint64 m_reported = -1;
     bool m_started = false;
     bool m_targetOpened = false;
     QString m_error;

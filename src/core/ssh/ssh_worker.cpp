@@ -196,8 +196,16 @@ void SshWorker::startTransfer(quint64 sftpId,
 {
     SftpConnection &connection = sftp(sftpId);
     const std::pair key{sftpId, transferId};
-    m_transfers[key] = std::make_unique<SftpTransfer>(
-        connection, direction, remotePath, localPath, std::move(stop), std::move(promise));
+    m_transfers[key] = std::make_unique<SftpTransfer>(connection,
+                                                      direction,
+                                                      remotePath,
+                                                      localPath,
+                                                      std::move(stop),
+                                                      std::move(promise),
+                                                      [this, key](qint64 done, qint64 total) {
+                                                          Q_EMIT transferProgress(
+                                                              key.first, key.second, done, total);
+                                                      });
     continueTransfer(key);
 }
 
@@ -209,8 +217,8 @@ void SshWorker::continueTransfer(std::pair<quint64, quint64> key)
     if (it == m_transfers.end())
         return;
     SftpTransfer &transfer = *it->second;
+    // The transfer reports its own progress as it goes, always before its outcome.
     const bool over = transfer.step();
-    Q_EMIT transferProgress(key.first, key.second, transfer.done(), transfer.total());
     if (over) {
         transfer.settle();
         m_transfers.erase(it);

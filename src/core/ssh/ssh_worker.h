@@ -57,7 +57,7 @@ public:
     quint64 openSftp();
     SftpConnection &sftp(quint64 id);
     void closeSftp(quint64 id);
-    // Runs a streamed copy slice by slice, reporting progress after each slice.
+    // Runs a streamed copy slice by slice, reporting its progress as it goes.
     void startTransfer(quint64 sftpId,
                        quint64 transferId,
                        SftpTransfer::Direction direction,

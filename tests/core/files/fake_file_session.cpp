@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTimer>
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace corvane::test {
 
 using core::Failure;
@@ -165,6 +167,54 @@ QCoro::Task<void> FakeFileSession::rename(QString from, QString to)
     m_nodes.insert(to, m_nodes.take(from));
 }
 
+QCoro::Task<std::optional<core::SftpAttributes>> FakeFileSession::stat(QString path)
+{
+    co_await request(QStringLiteral("stat ") + path);
+    if (!m_nodes.contains(path))
+        co_return std::nullopt;
+    const Node &node = m_nodes[path];
+    core::SftpAttributes attributes;
+    attributes.size = quint64(node.content.size());
+    attributes.mode = (node.directory ? directoryType : regularType) | node.permissions;
+    attributes.modificationTime = node.modified;
+    co_return attributes;
+}
+
+QCoro::Task<QString> FakeFileSession::resolveLinks(QString path)
+{
+    co_await request(QStringLiteral("resolveLinks ") + path);
+    co_return path;
+}
+
+QCoro::Task<SftpFile> FakeFileSession::openTemporary(QString path)
+{
+    co_await request(QStringLiteral("openTemporary ") + path);
+    if (m_nodes.contains(path) || !m_nodes.value(core::RemotePath::parent(path)).directory)
+        throw Failure(QStringLiteral("Cannot create a temporary file in %1: permission denied")
+                          .arg(core::RemotePath::parent(path)));
+    addFile(path, {}, 0600);
+    const quint64 id = ++m_nextHandle;
+    m_handles.insert(id, path);
+    co_return SftpFile{id};
+}
+
+QCoro::Task<void> FakeFileSession::setPermissions(QString path, quint32 permissions)
+{
+    co_await request(QStringLiteral("setPermissions %1 %2").arg(path).arg(permissions, 0, 8));
+    if (!m_nodes.contains(path))
+        throw Failure(QStringLiteral("Cannot set the permissions of %1: no such file or directory")
+                          .arg(path));
+    m_nodes[path].permissions = permissions;
+}
+
+QCoro::Task<void> FakeFileSession::replace(QString from, QString to)
+{
+    co_await request(QStringLiteral("replace %1 %2").arg(from, to));
+    if (!m_nodes.contains(from) || m_nodes.value(to).directory)
+        throw Failure(QStringLiteral("Cannot replace %1: the server reported a failure").arg(to));
+    m_nodes.insert(to, m_nodes.take(from));
+}
+
 QCoro::Task<void> FakeFileSession::download(QString remotePath,
                                             QString localPath,
                                             Progress onProgress,
@@ -205,30 +255,33 @@ QCoro::Task<void> FakeFileSession::upload(QString localPath,
         || m_nodes.value(remotePath).directory)
         throw Failure(
             QStringLiteral("Cannot open %1: the server reported a failure").arg(remotePath));
-    addFile(remotePath);
-    try {
-        co_await sendPieces(local, remotePath, std::move(onProgress), stop);
-    } catch (...) {
-        m_nodes.remove(remotePath);
-        throw;
-    }
+    quint32 permissions = 0644;
+    struct ::stat source = {};
+    if (m_nodes.contains(remotePath))
+        permissions = m_nodes[remotePath].permissions;
+    else if (::stat(QFile::encodeName(localPath).constData(), &source) == 0)
+        permissions = quint32(source.st_mode & 07777);
+    auto sending = sendPieces(local, remotePath, std::move(onProgress), stop);
+    const QByteArray content = co_await sending;
+    addFile(remotePath, content, permissions);
 }
 
-QCoro::Task<void> FakeFileSession::sendPieces(QFile &local,
-                                              QString remotePath,
-                                              Progress onProgress,
-                                              std::stop_token stop)
+QCoro::Task<QByteArray> FakeFileSession::sendPieces(QFile &local,
+                                                    QString remotePath,
+                                                    Progress onProgress,
+                                                    std::stop_token stop)
 {
     const qint64 total = local.size();
+    QByteArray sent;
     for (qint64 done = 0;;) {
         if (stop.stop_requested())
             throw Failure(QStringLiteral("Transfer cancelled"));
         const QByteArray piece = local.read(uploadPiece);
         if (piece.isEmpty())
-            co_return;
+            co_return sent;
         co_await request(
             QStringLiteral("write %1 %2+%3").arg(remotePath).arg(done).arg(piece.size()));
-        m_nodes[remotePath].content.append(piece);
+        sent.append(piece);
         done += piece.size();
         if (onProgress)
             onProgress(done, total);

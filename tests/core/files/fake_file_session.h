@@ -28,6 +28,8 @@ public:
     void addFile(const QString &path, const QByteArray &content = {}, quint32 permissions = 0644);
     bool exists(const QString &path) const { return m_nodes.contains(path); }
     QByteArray content(const QString &path) const { return m_nodes.value(path).content; }
+    quint32 permissions(const QString &path) const { return m_nodes.value(path).permissions; }
+    QStringList paths() const { return m_nodes.keys(); }
 
     QCoro::Task<void> connect(QString serverId) override;
     QCoro::Task<void> close() override;
@@ -40,14 +42,23 @@ public:
     QCoro::Task<void> rmdir(QString path) override;
     QCoro::Task<void> mkdir(QString path) override;
     QCoro::Task<void> rename(QString from, QString to) override;
+    QCoro::Task<std::optional<core::SftpAttributes>> stat(QString path) override;
+    // Knows no links: every path is its own end ("resolveLinks path").
+    QCoro::Task<QString> resolveLinks(QString path) override;
+    // Logged as "openTemporary <folder>/<temporary>": the name is random.
+    QCoro::Task<core::SftpFile> openTemporary(QString path) override;
+    // Logged with the bits in octal: "setPermissions <temporary> 640".
+    QCoro::Task<void> setPermissions(QString path, quint32 permissions) override;
+    QCoro::Task<void> replace(QString from, QString to) override;
     QCoro::Task<void> download(QString remotePath,
                                QString localPath,
                                Progress onProgress,
                                std::stop_token stop) override;
     // Behaves as the streamed upload on the connection's worker does: the local file is opened
     // before anything on the server changes, then goes out in pieces at consecutive offsets,
-    // each one its own request ("write /f 32768+32768") and progress report. A failed or
-    // stopped upload removes the remote file it was writing.
+    // each one its own request ("write /f 32768+32768") and progress report. The target takes
+    // the new content (keeping its permission bits, or taking the local file's when new) only
+    // once every piece arrived: a failed or stopped upload leaves it as it was.
     QCoro::Task<void> upload(QString localPath,
                              QString remotePath,
                              Progress onProgress,
@@ -67,7 +78,7 @@ private:
     QCoro::Task<void> request(QString line);
     QString pathOf(core::SftpFile file) const;
     QList<QString> childrenOf(const QString &path) const;
-    QCoro::Task<void>
+    QCoro::Task<QByteArray>
     sendPieces(QFile &local, QString remotePath, Progress onProgress, std::stop_token stop);
 
     QMap<QString, Node> m_nodes;

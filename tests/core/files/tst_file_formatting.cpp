@@ -25,6 +25,24 @@ SftpEntry entry(const QString &name, std::optional<quint32> mode, std::optional<
     return e;
 }
 
+SftpEntry
+linkEntry(const QString &name, const QString &target, std::optional<SftpAttributes> linked)
+{
+    SftpEntry e = entry(name, linkType | 0777, quint64(target.toUtf8().size()));
+    e.linkTarget = target;
+    e.linked = linked;
+    return e;
+}
+
+SftpAttributes attributes(quint32 mode, quint64 size, qint64 modified = 1700000000)
+{
+    SftpAttributes a;
+    a.mode = mode;
+    a.size = size;
+    a.modificationTime = modified;
+    return a;
+}
+
 QStringList names(const QList<FileItem> &items)
 {
     QStringList result;
@@ -36,6 +54,7 @@ QStringList names(const QList<FileItem> &items)
 } // namespace
 
 Q_DECLARE_METATYPE(FileKind)
+Q_DECLARE_METATYPE(std::optional<SftpAttributes>)
 
 class TestFileFormatting final : public QObject
 {
@@ -80,7 +99,7 @@ private Q_SLOTS:
         QTest::newRow("no bits pads to three digits") << regular << false << QStringLiteral("000");
         QTest::newRow("file 007 keeps its zeros")
             << (regular | 07) << false << QStringLiteral("007");
-        QTest::newRow("symbolic link is not a directory")
+        QTest::newRow("link that could not be followed is not a directory")
             << (linkType | 0777) << false << QStringLiteral("777");
     }
 
@@ -92,9 +111,58 @@ private Q_SLOTS:
         const FileItem item = FileItem::fromEntry(
             QStringLiteral("/etc"), entry(QStringLiteral("hosts"), mode, 42), {});
         QCOMPARE(item.isDirectory, isDirectory);
+        QCOMPARE(item.isRegularFile, (mode & 0170000) == regular);
         QCOMPARE(item.permissions, permissions);
         QCOMPARE(item.size, qint64(42));
         QCOMPARE(item.path, QStringLiteral("/etc/hosts"));
+    }
+
+    // A link shows as a link, and as what it leads to: a folder opens as one, a file can be
+    // edited at its own size, and one leading nowhere is marked broken.
+    void linkFields_data()
+    {
+        QTest::addColumn<std::optional<SftpAttributes>>("linked");
+        QTest::addColumn<bool>("isDirectory");
+        QTest::addColumn<bool>("isRegularFile");
+        QTest::addColumn<bool>("isBrokenLink");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("permissions");
+        QTest::newRow("to a folder") << std::optional(attributes(directory | 0750, 4096)) << true
+                                     << false << false << qint64(4096) << QStringLiteral("750");
+        QTest::newRow("to a file") << std::optional(attributes(regular | 0600, 123456)) << false
+                                   << true << false << qint64(123456) << QStringLiteral("600");
+        QTest::newRow("to a named pipe") << std::optional(attributes(0010000 | 0644, 0)) << false
+                                         << false << false << qint64(0) << QStringLiteral("644");
+        QTest::newRow("dangling") << std::optional<SftpAttributes>() << false << false << true
+                                  << qint64(7) << QStringLiteral("777");
+    }
+
+    void linkFields()
+    {
+        QFETCH(std::optional<SftpAttributes>, linked);
+        QFETCH(bool, isDirectory);
+        QFETCH(bool, isRegularFile);
+        QFETCH(bool, isBrokenLink);
+        QFETCH(qint64, size);
+        QFETCH(QString, permissions);
+        const FileItem item = FileItem::fromEntry(
+            QStringLiteral("/srv"),
+            linkEntry(QStringLiteral("current"), QStringLiteral("release"), linked),
+            {});
+        QVERIFY(item.isSymlink);
+        QCOMPARE(item.linkTarget, QStringLiteral("release"));
+        QCOMPARE(item.path, QStringLiteral("/srv/current"));
+        QCOMPARE(item.isDirectory, isDirectory);
+        QCOMPARE(item.isRegularFile, isRegularFile);
+        QCOMPARE(item.isBrokenLink, isBrokenLink);
+        QCOMPARE(item.size, size);
+        QCOMPARE(item.permissions, permissions);
+        if (linked)
+            QCOMPARE(item.modified, QDateTime::fromSecsSinceEpoch(1700000000));
+
+        const FileItem plain = FileItem::fromEntry(
+            QStringLiteral("/srv"), entry(QStringLiteral("release"), regular | 0644, 1), {});
+        QVERIFY(!plain.isSymlink && !plain.isBrokenLink && plain.linkTarget.isEmpty());
     }
 
     void missingAttributes()
@@ -139,14 +207,27 @@ private Q_SLOTS:
                                 entry(QStringLiteral("bin"), directory | 0755)}
             << QStringList{QStringLiteral("bin"), QStringLiteral("etc")}
             << QStringList{QStringLiteral("/bin"), QStringLiteral("/etc")};
-        QTest::newRow("links to directories sort with the files")
+        QTest::newRow("links to folders sort with the folders, other links with the files")
             << QStringLiteral("/")
-            << QList<SftpEntry>{entry(QStringLiteral("lib"), linkType | 0777),
+            << QList<SftpEntry>{linkEntry(QStringLiteral("lib"),
+                                          QStringLiteral("usr/lib"),
+                                          attributes(directory | 0755, 4096)),
+                                linkEntry(QStringLiteral("gone"), QStringLiteral("nowhere"), {}),
                                 entry(QStringLiteral("zeta"), directory | 0755),
+                                linkEntry(QStringLiteral("conf"),
+                                          QStringLiteral("/etc/app.conf"),
+                                          attributes(regular | 0644, 10)),
                                 entry(QStringLiteral("Alpha"), regular | 0644)}
-            << QStringList{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("lib")}
-            << QStringList{
-                   QStringLiteral("/zeta"), QStringLiteral("/Alpha"), QStringLiteral("/lib")};
+            << QStringList{QStringLiteral("lib"),
+                           QStringLiteral("zeta"),
+                           QStringLiteral("Alpha"),
+                           QStringLiteral("conf"),
+                           QStringLiteral("gone")}
+            << QStringList{QStringLiteral("/lib"),
+                           QStringLiteral("/zeta"),
+                           QStringLiteral("/Alpha"),
+                           QStringLiteral("/conf"),
+                           QStringLiteral("/gone")};
         QTest::newRow("lower-cased names compare by code unit")
             << QStringLiteral("/d")
             << QList<SftpEntry>{entry(QStringLiteral("_x"), regular),

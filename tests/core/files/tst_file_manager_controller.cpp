@@ -409,10 +409,140 @@ private Q_SLOTS:
         m_fileDialogs.editor = [&](const QString &) { return result; };
         awaitTask(controller().editTextFile(itemAt(controller(), QStringLiteral("a.txt"))));
         QCOMPARE(server().log,
-                 (QStringList{QStringLiteral("open /home/a.txt 1"),
+                 (QStringList{QStringLiteral("stat /home/a.txt"),
+                              QStringLiteral("open /home/a.txt 1"),
                               QStringLiteral("read /home/a.txt"),
                               QStringLiteral("closeFile /home/a.txt")}));
         QVERIFY(m_toaster.toasts.isEmpty());
+    }
+
+    // The new text is written to a temporary file beside the original, which takes the
+    // original's place, with its permission bits, only once it is complete.
+    void saveReplacesTheFileOnlyWhenWritten()
+    {
+        server().addFile(QStringLiteral("/home/app.env"), "KEY=old\n", 0640);
+        connectAndList(QStringLiteral("/home"));
+        m_fileDialogs.editor
+            = [](const QString &) { return std::optional<QString>(QStringLiteral("KEY=new\n")); };
+        awaitTask(controller().editTextFile(itemAt(controller(), QStringLiteral("app.env"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
+        const QStringList temporaries = matching(server().log, QStringLiteral("openTemporary "));
+        QCOMPARE(temporaries.size(), 1);
+        const QString temporary = temporaries.first().mid(QStringLiteral("openTemporary ").size());
+        QVERIFY2(temporary.startsWith(QStringLiteral("/home/.app.env.")), qPrintable(temporary));
+        QVERIFY(temporary.endsWith(QStringLiteral(".part")));
+        QCOMPARE(server().log,
+                 (QStringList{QStringLiteral("stat /home/app.env"),
+                              QStringLiteral("open /home/app.env 1"),
+                              QStringLiteral("read /home/app.env"),
+                              QStringLiteral("closeFile /home/app.env"),
+                              QStringLiteral("resolveLinks /home/app.env"),
+                              QStringLiteral("stat /home/app.env"),
+                              QStringLiteral("openTemporary ") + temporary,
+                              QStringLiteral("write %1 0+8").arg(temporary),
+                              QStringLiteral("closeFile ") + temporary,
+                              QStringLiteral("setPermissions %1 640").arg(temporary),
+                              QStringLiteral("replace %1 /home/app.env").arg(temporary),
+                              QStringLiteral("listdir /home")}));
+        QCOMPARE(server().content(QStringLiteral("/home/app.env")), QByteArray("KEY=new\n"));
+        QCOMPARE(server().permissions(QStringLiteral("/home/app.env")), 0640u);
+        QVERIFY(!server().exists(temporary));
+        QCOMPARE(server().openFiles(), 0);
+    }
+
+    // Wherever the save breaks off, the original keeps its content and no temporary file stays.
+    void interruptedSaveKeepsTheOriginal_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("temporary file cannot be created")
+            << QStringLiteral("openTemporary") << QStringLiteral("refused: openTemporary /home/.");
+        QTest::newRow("write breaks off")
+            << QStringLiteral("write") << QStringLiteral("refused: write /home/.");
+        QTest::newRow("close fails")
+            << QStringLiteral("closeFile /home/.") << QStringLiteral("refused: closeFile /home/.");
+        QTest::newRow("permissions cannot be set")
+            << QStringLiteral("setPermissions")
+            << QStringLiteral("refused: setPermissions /home/.");
+        QTest::newRow("replacing fails")
+            << QStringLiteral("replace") << QStringLiteral("refused: replace /home/.");
+    }
+
+    void interruptedSaveKeepsTheOriginal()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, reason);
+        server().addFile(QStringLiteral("/home/notes.txt"), "precious\n", 0600);
+        connectAndList(QStringLiteral("/home"));
+        server().failing << failing;
+        m_fileDialogs.editor = [](const QString &) {
+            return std::optional<QString>(QStringLiteral("half-written\n"));
+        };
+        awaitTask(controller().editTextFile(itemAt(controller(), QStringLiteral("notes.txt"))));
+        const QString prefix = QStringLiteral("Error|Failed to open file: Exception: ") + reason;
+        QVERIFY2(m_toaster.last().startsWith(prefix), qPrintable(m_toaster.last()));
+        QCOMPARE(server().content(QStringLiteral("/home/notes.txt")), QByteArray("precious\n"));
+        QCOMPARE(server().permissions(QStringLiteral("/home/notes.txt")), 0600u);
+        QCOMPARE(server().paths().filter(QStringLiteral(".part")), QStringList());
+        QCOMPARE(server().openFiles(), 0);
+        QVERIFY(!controller().isLoading());
+    }
+
+    // Only a regular file of up to 5 MiB is opened; anything else is turned down before it is.
+    void editChecksTheFileFirst_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("exactly 5 MiB opens") << qint64(5 * 1024 * 1024) << false << QString();
+        QTest::newRow("one byte more is refused")
+            << qint64(5 * 1024 * 1024 + 1) << false
+            << QStringLiteral("Error|Failed to open file: Exception: The file is larger than 5 "
+                              "MiB; download it instead");
+        QTest::newRow("a folder behind a file's entry")
+            << qint64(0) << true
+            << QStringLiteral("Error|Failed to open file: Exception: \"big\" is a folder; only "
+                              "regular files can be edited");
+    }
+
+    void editChecksTheFileFirst()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, folder);
+        QFETCH(QString, toast);
+        if (folder)
+            server().addDirectory(QStringLiteral("/home/big"));
+        else
+            server().addFile(QStringLiteral("/home/big"), QByteArray(size, 'x'));
+        connectAndList(QStringLiteral("/home"));
+        FileItem item = itemAt(controller(), QStringLiteral("big"));
+        // As a stale listing or a link could show it.
+        item.isDirectory = false;
+        m_fileDialogs.editor = [](const QString &) { return std::optional<QString>(); };
+        awaitTask(controller().editTextFile(item));
+        QCOMPARE(m_toaster.last(), toast);
+        QCOMPARE(server().log.first(), QStringLiteral("stat /home/big"));
+        QCOMPARE(matching(server().log, QStringLiteral("open ")).size(), toast.isEmpty() ? 1 : 0);
+        QCOMPARE(m_fileDialogs.editorOpenedWith.size(), toast.isEmpty() ? size : 0);
+        QVERIFY(!controller().isLoading());
+    }
+
+    void deletingALinkRemovesOnlyTheLink()
+    {
+        server().addDirectory(QStringLiteral("/tmp/data"));
+        server().addFile(QStringLiteral("/tmp/data/keep.txt"), "keep");
+        server().addFile(QStringLiteral("/tmp/shortcut"));
+        connectAndList(QStringLiteral("/tmp"));
+        FileItem link = itemAt(controller(), QStringLiteral("shortcut"));
+        link.isDirectory = true;
+        link.isSymlink = true;
+        link.linkTarget = QStringLiteral("data");
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(link));
+        QCOMPARE(
+            server().log,
+            (QStringList{QStringLiteral("remove /tmp/shortcut"), QStringLiteral("listdir /tmp")}));
+        QCOMPARE(server().content(QStringLiteral("/tmp/data/keep.txt")), QByteArray("keep"));
     }
 
     void editIgnoresDirectoriesAndReportsFailures()
@@ -460,10 +590,11 @@ private Q_SLOTS:
         QByteArray content(size, Qt::Uninitialized);
         for (qint64 i = 0; i < size; ++i)
             content[i] = char(i * 7 % 251);
-        server().addFile(QStringLiteral("/tmp/up.bin"), QByteArray(200000, 'o'));
+        server().addFile(QStringLiteral("/tmp/up.bin"), QByteArray(200000, 'o'), 0640);
         connectAndList(QStringLiteral("/tmp"));
         const QString local = writeLocal(QStringLiteral("up.bin"), content);
         m_dialogs.fileAnswers = {local};
+        m_fileDialogs.confirmAnswers = {true};
         QList<double> seen;
         QList<bool> uploading;
         QObject::connect(m_controller.get(),
@@ -478,10 +609,12 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.asked, QStringList{QStringLiteral("Upload File")});
         // One streamed upload into the folder on show, named after the local file, then the
         // folder is listed again so that the new file shows.
-        QCOMPARE(server().log,
-                 QStringList{QStringLiteral("upload /tmp/up.bin")} + writes
-                     + QStringList{QStringLiteral("listdir /tmp")});
+        const QStringList requests
+            = QStringList{QStringLiteral("stat /tmp/up.bin"), QStringLiteral("upload /tmp/up.bin")}
+              + writes + QStringList{QStringLiteral("listdir /tmp")};
+        QCOMPARE(server().log, requests);
         QCOMPARE(server().content(QStringLiteral("/tmp/up.bin")), content);
+        QCOMPARE(server().permissions(QStringLiteral("/tmp/up.bin")), 0640u);
         QCOMPARE(itemAt(controller(), QStringLiteral("up.bin")).size, size);
         // Progress starts from zero, rises after each piece and ends at one.
         QList<double> distinct{0.0};
@@ -492,6 +625,55 @@ private Q_SLOTS:
         QCOMPARE(uploading, (QList<bool>{true, false}));
         QCOMPARE(m_toaster.toasts.size(), 1);
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
+    }
+
+    // Replacing a file takes the user's word for it; a new name or a folder's does not ask.
+    void uploadAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("existing"); // "file", "folder" or nothing
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("new name") << QString() << QList<bool>{} << false << true;
+        QTest::newRow("existing file, replace")
+            << QStringLiteral("file") << QList<bool>{true} << true << true;
+        QTest::newRow("existing file, cancel")
+            << QStringLiteral("file") << QList<bool>{false} << true << false;
+        QTest::newRow("existing file, dialog dismissed")
+            << QStringLiteral("file") << QList<bool>{} << true << false;
+        QTest::newRow("folder of that name")
+            << QStringLiteral("folder") << QList<bool>{} << false << true;
+    }
+
+    void uploadAsksBeforeReplacing()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, sent);
+        if (existing == QLatin1String("file"))
+            server().addFile(QStringLiteral("/tmp/report.pdf"), "the server's copy");
+        else if (existing == QLatin1String("folder"))
+            server().addDirectory(QStringLiteral("/tmp/report.pdf"));
+        connectAndList(QStringLiteral("/tmp"));
+        m_dialogs.fileAnswers = {writeLocal(QStringLiteral("report.pdf"), "new")};
+        m_fileDialogs.confirmAnswers.assign(answers.cbegin(), answers.cend());
+        QSignalSpy uploading(m_controller.get(), &FileManagerController::isUploadingChanged);
+        awaitTask(controller().uploadFile());
+        QCOMPARE(m_fileDialogs.asked,
+                 asked ? QStringList{QStringLiteral(
+                     "Replace File|\"report.pdf\" already exists in this folder. Replace "
+                     "it?|Replace|Cancel")}
+                       : QStringList{});
+        QCOMPARE(server().log.first(), QStringLiteral("stat /tmp/report.pdf"));
+        QCOMPARE(server().log.contains(QStringLiteral("upload /tmp/report.pdf")), sent);
+        if (!sent) {
+            QCOMPARE(server().log.size(), 1);
+            QCOMPARE(server().content(QStringLiteral("/tmp/report.pdf")),
+                     QByteArray("the server's copy"));
+            QVERIFY(m_toaster.toasts.isEmpty());
+            QCOMPARE(uploading.count(), 0);
+        }
     }
 
     void uploadWithoutAFileSendsNothing_data()
@@ -518,33 +700,29 @@ private Q_SLOTS:
     }
 
     // Whatever goes wrong, the user is told why, the screen leaves its uploading state without
-    // ever showing the upload as complete, and no partly written file stays on the server.
-    void failedUploadLeavesNoPartialFile_data()
+    // ever showing the upload as complete, and the file it was to replace stays as it was.
+    void failedUploadKeepsTheServersFile_data()
     {
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QStringList>("failing");
         QTest::addColumn<QString>("toast");
-        QTest::addColumn<bool>("targetKept");
         QTest::newRow("local file cannot be read")
             << false << QStringList{}
-            << QStringLiteral("Error|Failed to upload: Exception: Cannot read <local>: ") << true;
+            << QStringLiteral("Error|Failed to upload: Exception: Cannot read <local>: ");
         QTest::newRow("server refuses the upload")
             << true << QStringList{QStringLiteral("upload")}
-            << QStringLiteral("Error|Failed to upload: Exception: refused: upload /tmp/big.bin")
-            << true;
+            << QStringLiteral("Error|Failed to upload: Exception: refused: upload /tmp/big.bin");
         QTest::newRow("server fails midway")
             << true << QStringList{QStringLiteral("write /tmp/big.bin 65536")}
             << QStringLiteral(
-                   "Error|Failed to upload: Exception: refused: write /tmp/big.bin 65536+32768")
-            << false;
+                   "Error|Failed to upload: Exception: refused: write /tmp/big.bin 65536+32768");
     }
 
-    void failedUploadLeavesNoPartialFile()
+    void failedUploadKeepsTheServersFile()
     {
         QFETCH(bool, readable);
         QFETCH(QStringList, failing);
         QFETCH(QString, toast);
-        QFETCH(bool, targetKept);
         server().addFile(QStringLiteral("/tmp/big.bin"), "the server's own copy");
         connectAndList(QStringLiteral("/tmp"));
         server().failing = failing;
@@ -553,6 +731,7 @@ private Q_SLOTS:
                                                QByteArray(5 * FakeFileSession::uploadPiece, 'b'))
                                   : m_local.filePath(QStringLiteral("big.bin"));
         m_dialogs.fileAnswers = {local};
+        m_fileDialogs.confirmAnswers = {true};
         double highest = 0;
         QObject::connect(m_controller.get(),
                          &FileManagerController::uploadProgressChanged,
@@ -564,10 +743,8 @@ private Q_SLOTS:
         QCOMPARE(m_toaster.toasts.size(), 1);
         QVERIFY(!controller().isUploading());
         QVERIFY(highest < 1);
-        QCOMPARE(server().exists(QStringLiteral("/tmp/big.bin")), targetKept);
-        if (targetKept)
-            QCOMPARE(server().content(QStringLiteral("/tmp/big.bin")),
-                     QByteArray("the server's own copy"));
+        QCOMPARE(server().content(QStringLiteral("/tmp/big.bin")),
+                 QByteArray("the server's own copy"));
         QVERIFY(!server().log.contains(QStringLiteral("listdir /tmp")));
     }
 

@@ -72,6 +72,31 @@ public:
         log << QStringLiteral("rename %1 %2").arg(from, to);
         return m_inner->rename(from, to);
     }
+    QCoro::Task<std::optional<core::SftpAttributes>> stat(QString path) override
+    {
+        log << QStringLiteral("stat ") + path;
+        return m_inner->stat(path);
+    }
+    QCoro::Task<QString> resolveLinks(QString path) override
+    {
+        log << QStringLiteral("resolveLinks ") + path;
+        return m_inner->resolveLinks(path);
+    }
+    QCoro::Task<core::SftpFile> openTemporary(QString path) override
+    {
+        log << QStringLiteral("openTemporary ") + path;
+        return m_inner->openTemporary(path);
+    }
+    QCoro::Task<void> setPermissions(QString path, quint32 permissions) override
+    {
+        log << QStringLiteral("setPermissions %1 %2").arg(path).arg(permissions, 0, 8);
+        return m_inner->setPermissions(path, permissions);
+    }
+    QCoro::Task<void> replace(QString from, QString to) override
+    {
+        log << QStringLiteral("replace %1 %2").arg(from, to);
+        return m_inner->replace(from, to);
+    }
     QCoro::Task<void> download(QString remotePath,
                                QString localPath,
                                Progress onProgress,

@@ -1,6 +1,9 @@
 // The file manager against the real test sshd: browsing, creating, renaming, deleting in
 // depth-first order, editing UTF-8 and Latin-1 files, streamed transfers that round-trip byte
-// for byte, and uploads that fail or are cancelled without leaving half a file behind.
+// for byte, and uploads that fail or are cancelled without leaving half a file behind. Nothing
+// the user did not choose to replace is ever lost: saves and uploads replace a file only once
+// the new content is complete, keep permission bits, follow links instead of replacing them,
+// and deleting a link never reaches what it points at.
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/servers/server_model.h"
@@ -19,6 +22,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace corvane::core;
 
@@ -63,12 +68,38 @@ private:
     std::unique_ptr<StorageService> m_storage;
     std::unique_ptr<FileManagerController> m_controller;
     RecordingFileSession *m_session = nullptr;
+    SftpFileSession *m_sftp = nullptr;
     QString m_serverId;
     QString m_base; // this run's own folder on the server, under /tmp
 
     FileManagerController &controller() { return *m_controller; }
     QStringList &requests() { return m_session->log; }
+    QString folder() const { return QStringLiteral("/tmp/") + m_base; }
 
+    // Runs a command in this run's folder on the server, as the test account.
+    QString shell(const QString &command)
+    {
+        return run(m_sftp->sshService().executeCommand(
+            QStringLiteral("cd '%1' && %2").arg(folder(), command)));
+    }
+
+    QString modeOf(const QString &name)
+    {
+        return shell(QStringLiteral("stat -c %a '%1'").arg(name)).trimmed();
+    }
+
+    // What the folder holds besides what the test made: temporary files left behind.
+    QString leftovers()
+    {
+        return shell(QStringLiteral("ls -A | grep '\\.part$' || true")).trimmed();
+    }
+
+    static mode_t currentUmask()
+    {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
     QString local(const QString &name) const
     {
         return m_dir.filePath(QStringLiteral("local/") + name);
@@ -101,9 +132,11 @@ private:
         return readFile(target);
     }
 
+    // Replaces a file of that name without asking twice.
     void upload(const QString &name, const QByteArray &content)
     {
         m_dialogs.fileAnswers = {writeLocal(name, content)};
+        m_fileDialogs.confirmAnswers = {true};
         awaitTask(controller().uploadFile(), 240000);
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
     }
@@ -135,8 +168,9 @@ private Q_SLOTS:
     {
         auto ssh = std::make_unique<SSHService>(
             m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
-        auto recording = std::make_unique<RecordingFileSession>(
-            std::make_unique<SftpFileSession>(std::move(ssh), *m_storage, *m_vault));
+        auto sftp = std::make_unique<SftpFileSession>(std::move(ssh), *m_storage, *m_vault);
+        m_sftp = sftp.get();
+        auto recording = std::make_unique<RecordingFileSession>(std::move(sftp));
         m_session = recording.get();
         m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), m_serverId}};
         m_controller = std::make_unique<FileManagerController>(
@@ -167,6 +201,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         init();
+        // Folders a test locked must open again for the delete to reach inside.
+        shell(QStringLiteral("chmod -R u+w ."));
         awaitTask(controller().listDirectory(QStringLiteral("/tmp")));
         m_fileDialogs.confirmAnswers = {true};
         awaitTask(controller().deleteFile(item(m_base)));
@@ -294,7 +330,7 @@ private Q_SLOTS:
         m_fileDialogs.editor = [&](const QString &text) { return std::optional<QString>(text); };
         awaitTask(controller().editTextFile(item(QStringLiteral("edit.txt"))));
         QCOMPARE(requests().filter(QStringLiteral("write")), QStringList());
-        QCOMPARE(requests().size(), 3);
+        QCOMPARE(requests().size(), 4);
     }
 
     void transfersSmallFiles_data()
@@ -318,9 +354,10 @@ private Q_SLOTS:
                          [&] { steps << controller().uploadProgress(); });
         upload(QStringLiteral("small.bin"), content);
         // The whole file goes in one request; its pieces never come back to this thread.
-        const QString folder = QStringLiteral("/tmp/") + m_base;
+        const QString folder = this->folder();
         QCOMPARE(requests(),
-                 (QStringList{QStringLiteral("upload %1/small.bin").arg(folder),
+                 (QStringList{QStringLiteral("stat %1/small.bin").arg(folder),
+                              QStringLiteral("upload %1/small.bin").arg(folder),
                               QStringLiteral("listdir ") + folder}));
         QCOMPARE(steps.first(), 0.0);
         QCOMPARE(steps.last(), 1.0);
@@ -342,6 +379,9 @@ private Q_SLOTS:
         QTest::newRow("cancelled midway")
             << QStringLiteral("cancelled.bin") << QString() << qint64(24 * 1024 * 1024) << true
             << QStringLiteral("Error|Failed to upload: Exception: Transfer cancelled");
+        QTest::newRow("cancelled midway over an existing file")
+            << QStringLiteral("replaced.bin") << QStringLiteral("file") << qint64(24 * 1024 * 1024)
+            << true << QStringLiteral("Error|Failed to upload: Exception: Transfer cancelled");
         QTest::newRow("local file cannot be read")
             << QStringLiteral("unreadable.bin") << QStringLiteral("file") << qint64(-1) << false
             << QStringLiteral("Error|Failed to upload: Exception: Cannot read ");
@@ -364,6 +404,7 @@ private Q_SLOTS:
         const QString source = localSize < 0 ? local(QStringLiteral("absent/") + name)
                                              : writeLocal(name, randomBytes(localSize));
         m_dialogs.fileAnswers = {source};
+        m_fileDialogs.confirmAnswers = {true};
         m_toaster.toasts.clear();
         double highest = 0;
         QObject::connect(m_controller.get(),
@@ -389,6 +430,7 @@ private Q_SLOTS:
             QVERIFY(item(name).isDirectory);
         else
             QCOMPARE(remoteContent(name), QByteArray("the server's own copy"));
+        QCOMPARE(leftovers(), QString());
     }
 
     void largeFileRoundTripsByteForByte()
@@ -456,6 +498,245 @@ private Q_SLOTS:
         QTRY_COMPARE(QDir(m_dir.filePath(QStringLiteral("local")))
                          .entryList({QStringLiteral("*.part")}, QDir::Files),
                      QStringList());
+    }
+
+    void uploadAsksAndKeepsPermissionBits()
+    {
+        // A new file takes the local file's bits, however tight.
+        const QString env = writeLocal(QStringLiteral(".env"), "SECRET=1\n");
+        QVERIFY(QFile::setPermissions(env, QFile::ReadOwner | QFile::WriteOwner));
+        m_dialogs.fileAnswers = {env};
+        awaitTask(controller().uploadFile());
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
+        QVERIFY(m_fileDialogs.asked.isEmpty());
+        QCOMPARE(modeOf(QStringLiteral(".env")), QStringLiteral("600"));
+
+        // A replaced file keeps its own, and is replaced only when the user says so.
+        shell(QStringLiteral("printf old > conf && chmod 640 conf"));
+        awaitTask(controller().refresh());
+        const QString conf = writeLocal(QStringLiteral("conf"), "new");
+        QVERIFY(
+            QFile::setPermissions(conf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        m_dialogs.fileAnswers = {conf};
+        m_fileDialogs.confirmAnswers = {false};
+        awaitTask(controller().uploadFile());
+        QCOMPARE(m_fileDialogs.asked,
+                 QStringList{QStringLiteral("Replace File|\"conf\" already exists in this "
+                                            "folder. Replace it?|Replace|Cancel")});
+        QCOMPARE(shell(QStringLiteral("cat conf")), QStringLiteral("old"));
+
+        m_dialogs.fileAnswers = {conf};
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().uploadFile());
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File uploaded successfully"));
+        QCOMPARE(shell(QStringLiteral("cat conf")), QStringLiteral("new"));
+        QCOMPARE(modeOf(QStringLiteral("conf")), QStringLiteral("640"));
+        QCOMPARE(leftovers(), QString());
+    }
+
+    void downloadTakesTheRemoteBits_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("replacing"); // a local file of that name is there first
+        QTest::newRow("private") << QStringLiteral("600") << false;
+        QTest::newRow("group readable") << QStringLiteral("640") << false;
+        QTest::newRow("executable") << QStringLiteral("755") << false;
+        QTest::newRow("replacing a private local file") << QStringLiteral("644") << true;
+    }
+
+    void downloadTakesTheRemoteBits()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, replacing);
+        shell(QStringLiteral("printf data > mode.bin && chmod %1 mode.bin").arg(mode));
+        awaitTask(controller().refresh());
+        const QString target = local(QStringLiteral("mode-") + mode);
+        QFile::remove(target);
+        if (replacing) {
+            writeLocal(QStringLiteral("mode-") + mode, "old");
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        m_dialogs.fileAnswers = {target};
+        awaitTask(controller().downloadFile(item(QStringLiteral("mode.bin"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File downloaded successfully"));
+        QCOMPARE(readFile(target), QByteArray("data"));
+        struct stat landed = {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &landed), 0);
+        QCOMPARE(QString::number(landed.st_mode & 0777, 8),
+                 QString::number(mode.toUInt(nullptr, 8) & ~currentUmask(), 8));
+    }
+
+    // Leaving the page stops the upload; the file it was to replace is still the server's own.
+    void leavingMidUploadKeepsTheServersFile()
+    {
+        upload(QStringLiteral("left.bin"), "the server's own copy");
+        m_dialogs.fileAnswers
+            = {writeLocal(QStringLiteral("left.bin"), randomBytes(24 * 1024 * 1024))};
+        m_fileDialogs.confirmAnswers = {true};
+        QObject::connect(m_controller.get(),
+                         &FileManagerController::uploadProgressChanged,
+                         m_controller.get(),
+                         [&] {
+                             if (controller().uploadProgress() > 0)
+                                 controller().onClose();
+                         });
+        awaitTask(controller().uploadFile(), 240000);
+        QVERIFY(!controller().isUploading());
+
+        // A new visit of the page finds the old file and nothing else.
+        cleanup();
+        init();
+        QCOMPARE(shell(QStringLiteral("cat left.bin")), QStringLiteral("the server's own copy"));
+        QCOMPARE(leftovers(), QString());
+    }
+
+    // Writing through a link changes the file it leads to; the link stays a link.
+    void uploadAndSaveFollowLinks()
+    {
+        shell(QStringLiteral("mkdir real && printf old > real/target.txt && chmod 604 "
+                             "real/target.txt && ln -s real/target.txt via.txt"));
+        awaitTask(controller().refresh());
+        upload(QStringLiteral("via.txt"), "uploaded\n");
+        QCOMPARE(shell(QStringLiteral("readlink via.txt")), QStringLiteral("real/target.txt\n"));
+        QCOMPARE(shell(QStringLiteral("cat real/target.txt")), QStringLiteral("uploaded\n"));
+        QCOMPARE(modeOf(QStringLiteral("real/target.txt")), QStringLiteral("604"));
+
+        m_fileDialogs.editor
+            = [](const QString &) { return std::optional<QString>(QStringLiteral("edited\n")); };
+        awaitTask(controller().editTextFile(item(QStringLiteral("via.txt"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
+        QCOMPARE(shell(QStringLiteral("readlink via.txt")), QStringLiteral("real/target.txt\n"));
+        QCOMPARE(shell(QStringLiteral("cat real/target.txt")), QStringLiteral("edited\n"));
+        QCOMPARE(modeOf(QStringLiteral("real/target.txt")), QStringLiteral("604"));
+        QCOMPARE(shell(QStringLiteral("ls -A real")), QStringLiteral("target.txt\n"));
+        QCOMPARE(leftovers(), QString());
+    }
+
+    void saveKeepsAPrivateFilePrivate()
+    {
+        shell(QStringLiteral("printf 'TOKEN=a\\n' > secret.env && chmod 600 secret.env"));
+        awaitTask(controller().refresh());
+        m_fileDialogs.editor
+            = [](const QString &) { return std::optional<QString>(QStringLiteral("TOKEN=b\n")); };
+        awaitTask(controller().editTextFile(item(QStringLiteral("secret.env"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|File saved successfully"));
+        QCOMPARE(shell(QStringLiteral("cat secret.env")), QStringLiteral("TOKEN=b\n"));
+        QCOMPARE(modeOf(QStringLiteral("secret.env")), QStringLiteral("600"));
+    }
+
+    // The file may be written but its folder not: there is no room for the temporary file, so
+    // the save fails, says where, and the file keeps its content.
+    void saveInALockedFolderKeepsTheFile()
+    {
+        shell(QStringLiteral("mkdir locked && printf 'keep me\\n' > locked/notes.txt && chmod 666 "
+                             "locked/notes.txt && chmod 555 locked"));
+        awaitTask(controller().listDirectory(folder() + QStringLiteral("/locked")));
+        m_fileDialogs.editor
+            = [](const QString &) { return std::optional<QString>(QStringLiteral("changed\n")); };
+        awaitTask(controller().editTextFile(item(QStringLiteral("notes.txt"))));
+        const QString expected = QStringLiteral("Error|Failed to open file: Exception: Cannot "
+                                                "create a temporary file in %1/locked: permission "
+                                                "denied")
+                                     .arg(folder());
+        QCOMPARE(m_toaster.last(), expected);
+        QCOMPARE(shell(QStringLiteral("cat locked/notes.txt")), QStringLiteral("keep me\n"));
+        QCOMPARE(shell(QStringLiteral("ls -A locked")), QStringLiteral("notes.txt\n"));
+        shell(QStringLiteral("chmod 755 locked"));
+    }
+
+    void editRefusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe")
+            << QStringLiteral("mkfifo pipe") << QStringLiteral("pipe")
+            << QStringLiteral("\"pipe\" is a named pipe; only regular files can be edited");
+        QTest::newRow("link to a device")
+            << QStringLiteral("ln -s /dev/zero zero") << QStringLiteral("zero")
+            << QStringLiteral("\"zero\" is a device; only regular files can be edited");
+        QTest::newRow("larger than 5 MiB")
+            << QStringLiteral("truncate -s 5242881 big.log") << QStringLiteral("big.log")
+            << QStringLiteral("The file is larger than 5 MiB; download it instead");
+    }
+
+    void editRefusesWhatIsNotARegularFile()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        shell(setup);
+        awaitTask(controller().refresh());
+        const FileItem entry = item(name);
+        QCOMPARE(entry.isRegularFile, name == QLatin1String("big.log"));
+        requests().clear();
+        m_fileDialogs.editor = [](const QString &) { return std::optional<QString>(); };
+        awaitTask(controller().editTextFile(entry), 30000);
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to open file: Exception: ") + reason);
+        QCOMPARE(requests(), QStringList{QStringLiteral("stat ") + entry.path});
+        QVERIFY(!controller().isLoading());
+    }
+
+    void listsLinksAsLinks()
+    {
+        shell(QStringLiteral("mkdir -p links/dir && printf 12345 > links/file && cd links && ln "
+                             "-s dir to-dir && ln -s file to-file && ln -s missing dangling"));
+        awaitTask(controller().listDirectory(folder() + QStringLiteral("/links")));
+        QStringList names;
+        for (const FileItem &entry : controller().files())
+            names << entry.name;
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("dir"),
+                              QStringLiteral("to-dir"),
+                              QStringLiteral("dangling"),
+                              QStringLiteral("file"),
+                              QStringLiteral("to-file")}));
+        const FileItem toDir = item(QStringLiteral("to-dir"));
+        QVERIFY(toDir.isSymlink && toDir.isDirectory && !toDir.isRegularFile
+                && !toDir.isBrokenLink);
+        QCOMPARE(toDir.linkTarget, QStringLiteral("dir"));
+        const FileItem toFile = item(QStringLiteral("to-file"));
+        QVERIFY(toFile.isSymlink && toFile.isRegularFile && !toFile.isDirectory);
+        QCOMPARE(toFile.size, qint64(5));
+        QCOMPARE(toFile.linkTarget, QStringLiteral("file"));
+        const FileItem dangling = item(QStringLiteral("dangling"));
+        QVERIFY(dangling.isSymlink && dangling.isBrokenLink);
+        QVERIFY(!dangling.isDirectory && !dangling.isRegularFile);
+        QCOMPARE(dangling.linkTarget, QStringLiteral("missing"));
+        const FileItem file = item(QStringLiteral("file"));
+        QVERIFY(!file.isSymlink && file.isRegularFile && file.linkTarget.isEmpty());
+
+        // A link to a folder opens as one.
+        awaitTask(controller().listDirectory(toDir.path));
+        QCOMPARE(controller().currentPath(), toDir.path);
+        QVERIFY(controller().files().isEmpty());
+        QVERIFY(m_toaster.toasts.isEmpty());
+    }
+
+    void deletingLinksNeverReachesTheirTargets()
+    {
+        shell(QStringLiteral("mkdir -p keep/inner && printf precious > keep/inner/data && mkdir "
+                             "doomed && ln -s ../keep doomed/into-keep && ln -s keep to-keep"));
+        awaitTask(controller().refresh());
+
+        // The link alone goes, though it opens as a folder.
+        QVERIFY(item(QStringLiteral("to-keep")).isDirectory);
+        requests().clear();
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(item(QStringLiteral("to-keep"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
+        QCOMPARE(requests().first(), QStringLiteral("remove %1/to-keep").arg(folder()));
+        QVERIFY(item(QStringLiteral("to-keep")).name.isEmpty());
+
+        // Emptying a folder removes the links in it, never what they point at.
+        requests().clear();
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(item(QStringLiteral("doomed"))));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
+        QVERIFY(requests().contains(QStringLiteral("remove %1/doomed/into-keep").arg(folder())));
+        QVERIFY(!requests().contains(QStringLiteral("listdir %1/doomed/into-keep").arg(folder())));
+        QCOMPARE(shell(QStringLiteral("cat keep/inner/data")), QStringLiteral("precious"));
     }
 };
 
