@@ -69,6 +69,7 @@ private Q_SLOTS:
     void connectionTest_data();
     void connectionTest();
     void refusedHostKeyFailsTheTest();
+    void changedHostKeyIsReported();
     void restoredServerConnects();
 
 private:
@@ -87,16 +88,21 @@ void TestServerControllerSsh::connectionTest_data()
     QTest::addColumn<bool>("withPassphrase");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("reason");
 
     const QString right = m_servers->sshPassword();
     const QString ok = QStringLiteral("Success|Connection successful!");
-    const QString failed = QStringLiteral("Error|Connection failed!");
-    QTest::newRow("password") << right << QString() << false << true << ok;
-    QTest::newRow("wrong password") << "not-the-password" << QString() << false << false << failed;
-    QTest::newRow("key") << QString() << "id_ed25519" << false << true << ok;
-    QTest::newRow("key with passphrase") << QString() << "id_ed25519_pass" << true << true << ok;
-    QTest::newRow("key missing its passphrase")
-        << QString() << "id_ed25519_pass" << false << false << failed;
+    // A login that fails says why, rather than looking like any other failure.
+    const QString failed
+        = QStringLiteral("Error|Connection failed: Exception: Failed to connect: ");
+    QTest::newRow("password") << right << QString() << false << true << ok << QString();
+    QTest::newRow("wrong password") << "not-the-password" << QString() << false << false << failed
+                                    << "wrong user name or password";
+    QTest::newRow("key") << QString() << "id_ed25519" << false << true << ok << QString();
+    QTest::newRow("key with passphrase")
+        << QString() << "id_ed25519_pass" << true << true << ok << QString();
+    QTest::newRow("key missing its passphrase") << QString() << "id_ed25519_pass" << false << false
+                                                << failed << "Password required but not provided";
 }
 
 void TestServerControllerSsh::connectionTest()
@@ -106,6 +112,7 @@ void TestServerControllerSsh::connectionTest()
     QFETCH(bool, withPassphrase);
     QFETCH(bool, connected);
     QFETCH(QString, toast);
+    QFETCH(QString, reason);
 
     Installation app;
     app.dialogs.hostKeyAnswers = {true};
@@ -124,7 +131,8 @@ void TestServerControllerSsh::connectionTest()
         m_servers->sshUser()));
 
     QCOMPARE(result, connected);
-    QCOMPARE(app.toaster.last(), toast);
+    QVERIFY2(app.toaster.last().startsWith(toast), qPrintable(app.toaster.last()));
+    QVERIFY2(app.toaster.last().contains(reason), qPrintable(app.toaster.last()));
     QCOMPARE(app.toaster.toasts.size(), 1);
     QVERIFY(!app.controller->isTesting());
     QCOMPARE(app.servicesBuilt, 1);
@@ -148,10 +156,42 @@ void TestServerControllerSsh::refusedHostKeyFailsTheTest()
                                                                  std::nullopt,
                                                                  m_servers->sshUser()));
     QVERIFY(!result);
-    QCOMPARE(app.toaster.last(), QStringLiteral("Error|Connection failed!"));
+    QCOMPARE(app.toaster.last(),
+             QStringLiteral(
+                 "Error|Connection failed: Exception: Failed to connect: Host key not accepted"));
     QCOMPARE(app.dialogs.hostKeyPrompts.size(), 1);
     QVERIFY(!QFile::exists(app.settings.knownHostsFile)
             || QFile(app.settings.knownHostsFile).size() == 0);
+}
+
+// A key that differs from the remembered one may mean an attack: the toast carries the
+// warning, not the same words as a typing mistake.
+void TestServerControllerSsh::changedHostKeyIsReported()
+{
+    Installation app;
+    // Any other key of the same type stands for the one remembered earlier.
+    const QList<QByteArray> other = m_servers->keyText(QStringLiteral("id_ed25519.pub")).split(' ');
+    QFile knownHosts(app.settings.knownHostsFile);
+    QVERIFY(knownHosts.open(QIODevice::WriteOnly));
+    knownHosts.write(
+        QStringLiteral("[%1]:%2 ").arg(m_servers->sshHost()).arg(m_servers->sshPort()).toUtf8()
+        + other.value(0) + ' ' + other.value(1) + '\n');
+    knownHosts.close();
+
+    const bool result = awaitTask(app.controller->testConnection(m_servers->sshHost(),
+                                                                 m_servers->sshPassword(),
+                                                                 m_servers->sshPort(),
+                                                                 std::nullopt,
+                                                                 std::nullopt,
+                                                                 m_servers->sshUser()));
+    QVERIFY(!result);
+    const QString toast = app.toaster.last();
+    QVERIFY2(toast.startsWith(QStringLiteral(
+                 "Error|Connection failed: Exception: Failed to connect: The host key of ")),
+             qPrintable(toast));
+    QVERIFY2(toast.contains(QStringLiteral("man-in-the-middle")), qPrintable(toast));
+    QVERIFY(app.dialogs.hostKeyPrompts.isEmpty());
+    QVERIFY(!app.controller->isTesting());
 }
 
 void TestServerControllerSsh::restoredServerConnects()

@@ -2,12 +2,15 @@
 // the connection test, concurrency on one connection and a connection that drops.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/await_task.h"
 #include "support/test_servers.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+using corvane::core::CommandOptions;
+using corvane::core::CommandResult;
 using corvane::core::SSHService;
 using Status = SSHService::ConnectionStatus;
 
@@ -37,10 +40,28 @@ private:
 
     const TestServers &servers() const { return *m_servers; }
 
-    std::unique_ptr<SSHService> makeService()
+    // Server processes stopped by freezeServerSide, ended again by cleanup().
+    QStringList m_frozen;
+
+    // waitLimit bounds every single wait for a server reply.
+    std::unique_ptr<SSHService> makeService(std::chrono::seconds waitLimit
+                                            = std::chrono::seconds(15))
     {
-        return std::make_unique<SSHService>(m_dialogs,
-                                            privateSettings(m_dir, servers().knownHostsFile()));
+        core::SshSettings settings = privateSettings(m_dir, servers().knownHostsFile());
+        settings.connectTimeout = waitLimit;
+        return std::make_unique<SSHService>(m_dialogs, settings);
+    }
+
+    // Stops the server's end of the service's connection, as a server that froze: it still
+    // accepts bytes but never answers. A request sent now keeps the connection's worker
+    // waiting for the reply until its wait limit.
+    void freezeServerSide(SSHService &service)
+    {
+        const QString pid = run(service.executeCommand(QStringLiteral("echo $PPID"))).trimmed();
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+$")).match(pid).hasMatch());
+        auto other = connectedService();
+        run(other->executeCommand(QStringLiteral("kill -STOP %1").arg(pid)));
+        m_frozen.append(pid);
     }
 
     QCoro::Task<void> connectWith(SSHService &service, const Login &login, quint16 port = 0)
@@ -67,6 +88,15 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { m_servers = TestServers::load(); }
+
+    void cleanup()
+    {
+        if (m_frozen.isEmpty())
+            return;
+        auto other = connectedService();
+        for (const QString &pid : std::exchange(m_frozen, {}))
+            run(other->executeCommand(QStringLiteral("pkill -KILL -P %1; kill -KILL %1").arg(pid)));
+    }
 
     void loginSucceeds_data()
     {
@@ -187,6 +217,119 @@ private Q_SLOTS:
         QCOMPARE(output.count(QLatin1Char('x')), 6000000);
     }
 
+    void runCommandReportsExitStatus_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("success") << "echo fine"
+                                 << "fine\n"
+                                 << 0;
+        QTest::newRow("exit 3") << "exit 3"
+                                << "" << 3;
+        QTest::newRow("output and failure") << "echo partial >&2; exit 7"
+                                            << "partial\n"
+                                            << 7;
+        QTest::newRow("ended by a signal") << "kill -TERM $$"
+                                           << "" << -1;
+    }
+
+    void runCommandReportsExitStatus()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, output);
+        QFETCH(int, exitStatus);
+        auto service = connectedService();
+        const CommandResult result = run(service->runCommand(command));
+        QCOMPARE(result.output, output);
+        QCOMPARE(result.exitStatus, exitStatus);
+        QVERIFY(!result.truncated);
+    }
+
+    // Commands that read their input get its end at once instead of waiting for it forever.
+    // The time-out only turns a command left waiting into a failure that says so.
+    void commandsGetNoInput_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("cat") << "cat"
+                             << "";
+        QTest::newRow("read") << "read line; echo \"[$line] $?\""
+                              << "[] 1\n";
+        QTest::newRow("wc") << "wc -c"
+                            << "0\n";
+    }
+
+    void commandsGetNoInput()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, output);
+        auto service = connectedService();
+        CommandOptions options;
+        options.timeout = std::chrono::seconds(20);
+        const CommandResult result = run(service->runCommand(command, options));
+        QCOMPARE(result.output, output);
+        QCOMPARE(result.exitStatus, 0);
+        // The plain interface too.
+        QCOMPARE(run(service->executeCommand(command)), output);
+    }
+
+    void commandOutlivingItsTimeOutIsEnded()
+    {
+        auto service = connectedService();
+        CommandOptions options;
+        options.timeout = std::chrono::seconds(1);
+        // The odd duration makes the command recognisable among the server's processes.
+        const QString message
+            = failureOf(service->runCommand(QStringLiteral("sleep 30.0417; echo late"), options));
+        QCOMPARE(message,
+                 QStringLiteral("Failed to execute command: The command timed out after 1 s"));
+        // The command itself was ended on the server, and the connection goes on working.
+        QTRY_COMPARE(run(service->executeCommand(QStringLiteral("pgrep -f 'slee[p] 30.0417'"))),
+                     QString());
+        const CommandResult next = run(service->runCommand(QStringLiteral("echo next"), options));
+        QCOMPARE(next.output, QStringLiteral("next\n"));
+    }
+
+    // Output beyond the limit is dropped with a note, yet read to the end, so the command
+    // finishes normally and reports its status.
+    void outputBeyondTheLimitIsCut_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qint64>("kept");
+        QTest::addColumn<bool>("truncated");
+        QTest::addColumn<QString>("note");
+        const qint64 MiB = 1024 * 1024;
+        const QString twentyMillion
+            = QStringLiteral("head -c 20000000 /dev/zero | tr '\\0' x; echo done >&2; exit 4");
+        QTest::newRow("small limit") << twentyMillion << qint64(1000) << qint64(1000) << true
+                                     << "\n[output cut at 1000 bytes]";
+        QTest::newRow("default limit") << twentyMillion << CommandOptions::defaultOutputLimit
+                                       << 16 * MiB << true << "\n[output cut at 16 MiB]";
+        QTest::newRow("exactly the limit")
+            << QStringLiteral("head -c 4096 /dev/zero | tr '\\0' x; exit 4") << qint64(4096)
+            << qint64(4096) << false << "";
+    }
+
+    void outputBeyondTheLimitIsCut()
+    {
+        QFETCH(QString, command);
+        QFETCH(qint64, limit);
+        QFETCH(qint64, kept);
+        QFETCH(bool, truncated);
+        QFETCH(QString, note);
+        auto service = connectedService();
+        CommandOptions options;
+        options.outputLimit = limit;
+        const CommandResult result = run(service->runCommand(command, options));
+        QCOMPARE(result.truncated, truncated);
+        QCOMPARE(result.exitStatus, 4);
+        QCOMPARE(qint64(result.output.size()), kept + qint64(note.size()));
+        QCOMPARE(qint64(result.output.count(QLatin1Char('x'))), kept);
+        QVERIFY(result.output.endsWith(note));
+    }
+
     void commandsStartedTogetherAllComplete()
     {
         auto service = connectedService();
@@ -221,6 +364,74 @@ private Q_SLOTS:
         QCOMPARE(service->connectionStatus(), Status::disconnected);
         QCOMPARE(failureOf(service->executeCommand(QStringLiteral("true"))),
                  QStringLiteral("Not connected"));
+    }
+
+    void probeConnectionSaysWhyItFailed()
+    {
+        auto service = makeService();
+        QVERIFY(run(service->probeConnection(servers().sshHost(),
+                                             servers().sshPassword(),
+                                             servers().sshPort(),
+                                             std::nullopt,
+                                             std::nullopt,
+                                             servers().sshUser())));
+        QVERIFY(!service->isConnected());
+        const QString message = failureOf(service->probeConnection(servers().sshHost(),
+                                                                   QStringLiteral("nope"),
+                                                                   servers().sshPort(),
+                                                                   std::nullopt,
+                                                                   std::nullopt,
+                                                                   servers().sshUser()));
+        QVERIFY2(message.startsWith(QStringLiteral("Failed to connect: ")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("wrong user name or password")),
+                 qPrintable(message));
+        QVERIFY(!service->isConnected());
+        QCOMPARE(service->connectionStatus(), Status::disconnected);
+    }
+
+    // Leaving a page and coming straight back: the new connection is made while the old one
+    // is still closing. The old server is frozen with a request in flight and a long wait
+    // limit, so the old connection takes its time whatever the machine's speed; closing it
+    // must not touch the new one.
+    void disconnectLeavesALaterConnectionAlone()
+    {
+        auto service = makeService(std::chrono::seconds(120));
+        run(connectWith(*service, {servers().sshPassword(), {}, {}}));
+        run(service->startInteractiveShell());
+        freezeServerSide(*service);
+        auto stuck = service->executeCommand(QStringLiteral("true"));
+
+        auto leaving = service->disconnect();
+        QVERIFY(!service->isConnected());
+        run(connectWith(*service, {servers().sshPassword(), {}, {}}));
+        QVERIFY(service->isConnected());
+        QVERIFY_THROWS_NO_EXCEPTION(awaitTask(std::move(leaving), 15'000));
+
+        QVERIFY(service->isConnected());
+        QCOMPARE(service->connectionStatus(), Status::connected);
+        QCOMPARE(run(service->executeCommand(QStringLiteral("echo still here"))),
+                 QStringLiteral("still here\n"));
+        QVERIFY(
+            failureOf(std::move(stuck)).startsWith(QStringLiteral("Failed to execute command: ")));
+    }
+
+    // A server that stopped answering holds the worker in a wait for its reply; leaving the
+    // page still ends within a few seconds, and what was running fails.
+    void disconnectEndsWhileTheServerHangs()
+    {
+        auto service = makeService(std::chrono::seconds(120));
+        run(connectWith(*service, {servers().sshPassword(), {}, {}}));
+        auto endless = service->executeCommand(QStringLiteral("sleep 600"));
+        freezeServerSide(*service);
+        auto stuck = service->executeCommand(QStringLiteral("true"));
+
+        QVERIFY_THROWS_NO_EXCEPTION(awaitTask(service->disconnect(), 15'000));
+        QCOMPARE(service->connectionStatus(), Status::disconnected);
+        for (QCoro::Task<QString> *task : {&endless, &stuck}) {
+            const QString message = failureOf(std::move(*task));
+            QVERIFY2(message.startsWith(QStringLiteral("Failed to execute command: ")),
+                     qPrintable(message));
+        }
     }
 
     void connectReplacesTheHeldConnection()

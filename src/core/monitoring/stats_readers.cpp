@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -22,7 +23,9 @@ const QString StatsReaders::diskCommand
 const QString StatsReaders::uptimeCommand = QStringLiteral("uptime -p");
 const QString StatsReaders::loadAverageCommand
     = QStringLiteral("uptime | awk -F'load average:' '{print $2}'");
-const QString StatsReaders::interfacesCommand = QStringLiteral("ls /sys/class/net | grep -v lo");
+// The loopback interface is left out when the list is read: filtering on the server with
+// grep would also drop names that merely contain "lo", such as wlo1.
+const QString StatsReaders::interfacesCommand = QStringLiteral("ls /sys/class/net");
 
 QString StatsReaders::rxBytesCommand(const QString &interfaceName)
 {
@@ -38,6 +41,11 @@ QString StatsReaders::txBytesCommand(const QString &interfaceName)
 
 double StatsReaders::parseNumber(QStringView text)
 {
+    return readNumber(text).value_or(0.0);
+}
+
+std::optional<double> StatsReaders::readNumber(QStringView text)
+{
     // Plain decimal notation only: "1,5" is not a number here, as it is not for awk either.
     static const QLocale plain = [] {
         QLocale locale = QLocale::c();
@@ -46,7 +54,9 @@ double StatsReaders::parseNumber(QStringView text)
     }();
     bool ok = false;
     const double value = plain.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString StatsReaders::parseUptime(const QString &output)
@@ -67,23 +77,39 @@ StatsReaders::LoadAverage StatsReaders::parseLoadAverage(const QString &output)
 
 QString StatsReaders::firstInterface(const QString &output)
 {
-    return output.trimmed().split(u'\n').value(0).trimmed();
+    for (const QStringView line : QStringView(output).split(u'\n')) {
+        const QStringView name = line.trimmed();
+        if (!name.isEmpty() && name != u"lo")
+            return name.toString();
+    }
+    return {};
+}
+
+bool StatsReaders::isValidInterfaceName(QStringView name)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.@:-]{1,15}$"));
+    // "." and ".." would name directories above the interface's own; Linux refuses them too.
+    return allowed.match(name).hasMatch() && name != u"." && name != u"..";
 }
 
 QCoro::Task<double> StatsReaders::cpuUsage(Session session)
 {
-    QString output;
-    bool failed = false;
+    std::optional<double> usage;
     try {
-        output = co_await session->executeCommand(cpuCommand);
+        auto running = session->executeCommand(cpuCommand);
+        const QString output = co_await running;
+        usage = readNumber(output);
     } catch (const std::exception &) {
-        // Some systems lack top, or it cannot run without a terminal; the kernel's counters
-        // since boot are the fallback.
-        failed = true;
+        // Handled below like output that is not a number.
     }
-    if (failed)
-        output = co_await session->executeCommand(cpuFallbackCommand);
-    co_return parseNumber(output);
+    // Some systems lack top, or it cannot run without a terminal; the pipeline then still
+    // succeeds, with no number in its output. The kernel's counters since boot are the
+    // fallback.
+    if (usage)
+        co_return *usage;
+    auto fallingBack = session->executeCommand(cpuFallbackCommand);
+    const QString fallback = co_await fallingBack;
+    co_return parseNumber(fallback);
 }
 
 QCoro::Task<double> StatsReaders::memoryUsage(Session session)
@@ -111,7 +137,15 @@ StatsReaders::networkCounters(Session session, std::function<QDateTime()> clock)
 {
     NetworkCounters counters;
     try {
-        const QString name = firstInterface(co_await session->executeCommand(interfacesCommand));
+        auto listing = session->executeCommand(interfacesCommand);
+        const QString name = firstInterface(co_await listing);
+        if (!isValidInterfaceName(name)) {
+            // A server with only the loopback interface lists no name; anything else here is
+            // not a name a kernel would give.
+            if (!name.isEmpty())
+                qCWarning(lcMonitoring) << "Ignoring the network interface name" << name;
+            co_return NetworkCounters{};
+        }
         counters.rxBytes = parseNumber(co_await session->executeCommand(rxBytesCommand(name)));
         counters.txBytes = parseNumber(co_await session->executeCommand(txBytesCommand(name)));
         counters.readAt = clock();

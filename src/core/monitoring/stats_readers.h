@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::core {
 
@@ -29,6 +30,7 @@ public:
     static const QString uptimeCommand;
     static const QString loadAverageCommand;
     static const QString interfacesCommand;
+    // The name goes into the command as it is: only names that pass isValidInterfaceName.
     static QString rxBytesCommand(const QString &interfaceName);
     static QString txBytesCommand(const QString &interfaceName);
 
@@ -50,21 +52,30 @@ public:
     };
 
     // Each of these fails when its command cannot be run; output that is not a number is 0.
+    // The CPU reading falls back to the kernel's counters when top cannot run or gives no
+    // number (a server without top prints only the shell's complaint).
     static QCoro::Task<double> cpuUsage(Session session);
     static QCoro::Task<double> memoryUsage(Session session);
     static QCoro::Task<double> diskUsage(Session session);
     static QCoro::Task<QString> uptime(Session session);
     static QCoro::Task<LoadAverage> loadAverage(Session session);
-    // Never fails: a failing command is logged and gives invalid counters.
+    // Never fails: a failing command is logged and gives invalid counters, and so does an
+    // interface name that is not safe to put into a command (no counter is read then).
     static QCoro::Task<NetworkCounters> networkCounters(Session session,
                                                         std::function<QDateTime()> clock);
 
     // Trimmed text as a decimal number; anything else, and anything not finite, is 0.
     static double parseNumber(QStringView text);
+    // The same, with no value for text that is not a number.
+    static std::optional<double> readNumber(QStringView text);
     static QString parseUptime(const QString &output);
     static LoadAverage parseLoadAverage(const QString &output);
-    // The first line of the interface list, or "" when there is none.
+    // The first name of the interface list that is not the loopback interface "lo", or ""
+    // when there is none.
     static QString firstInterface(const QString &output);
+    // Whether a name read from the server can go into a shell command unquoted: Linux lets
+    // an interface be called almost anything, ";" and "$(" included.
+    static bool isValidInterfaceName(QStringView name);
 };
 
 } // namespace corvane::core

@@ -183,8 +183,10 @@ QCoro::Task<bool> ServerController::testConnection(QString host,
         std::unique_ptr<SSHService, DeleteLater> ssh(m_sshFactory(m_dialogs).release());
         if (!ssh)
             throw Failure(QStringLiteral("No SSH service is available"));
+        // The reason a connection could not be made is shown: a changed host key may be an
+        // attack and must not look like a typing mistake.
         connected
-            = co_await ssh->testConnection(host, password, port, privateKey, passphrase, username);
+            = co_await ssh->probeConnection(host, password, port, privateKey, passphrase, username);
     } catch (const std::exception &caught) {
         connected = false;
         failure = failureText(caught);

@@ -72,7 +72,9 @@ public:
     std::optional<ServerModel> getServerById(const QString &id) const;
 
     // Connects with exactly these values on a fresh SSH service, runs a probe and disconnects;
-    // nothing is stored. Never fails.
+    // nothing is stored. Never fails: when the connection cannot be made the toast says why
+    // ("Connection failed: " and the reason), a probe that answers wrong gives
+    // "Connection failed!".
     QCoro::Task<bool> testConnection(QString host,
                                      std::optional<QString> password,
                                      int port,

@@ -2,18 +2,23 @@
 
 #include "core/app/failure.h"
 
+#include <algorithm>
+
 namespace corvane::core::ssh {
 
 ExecChannel::ExecChannel(ssh_session session,
                          const QByteArray &command,
-                         SharedPromise<QByteArray> promise)
-    : m_promise(std::move(promise))
+                         qint64 outputLimit,
+                         SharedPromise<ExecResult> promise)
+    : m_outputLimit(std::max<qint64>(outputLimit, 0))
+    , m_promise(std::move(promise))
     , m_channel(ssh_channel_new(session))
 {
     if (!m_channel || ssh_channel_open_session(m_channel.get()) != SSH_OK)
         throw Failure(QString::fromUtf8(ssh_get_error(session)));
     m_callbacks.userdata = this;
     m_callbacks.channel_data_function = &ExecChannel::onData;
+    m_callbacks.channel_exit_status_function = &ExecChannel::onExitStatus;
     m_callbacks.channel_close_function = &ExecChannel::onClose;
     ssh_callbacks_init(&m_callbacks);
     ssh_set_channel_callbacks(m_channel.get(), &m_callbacks);
@@ -22,6 +27,10 @@ ExecChannel::ExecChannel(ssh_session session,
         ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
         throw Failure(QString::fromUtf8(ssh_get_error(session)));
     }
+    // Nothing is ever written to a command, and one that reads its input (cat, a password
+    // prompt) would otherwise wait for it until the end of time. Should the end of input not
+    // get through, the command still runs as it would have.
+    ssh_channel_send_eof(m_channel.get());
 }
 
 // libssh keeps a channel that the server has not closed yet after it is freed, and would go
@@ -32,9 +41,25 @@ ExecChannel::~ExecChannel()
         ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
 }
 
+QByteArray ExecChannel::cutNote(qint64 limit)
+{
+    constexpr qint64 KiB = 1024;
+    constexpr qint64 MiB = KiB * KiB;
+    QByteArray size;
+    if (limit > 0 && limit % MiB == 0)
+        size = QByteArray::number(limit / MiB) + " MiB";
+    else if (limit > 0 && limit % KiB == 0)
+        size = QByteArray::number(limit / KiB) + " KiB";
+    else
+        size = QByteArray::number(limit) + " bytes";
+    return "\n[output cut at " + size + ']';
+}
+
 void ExecChannel::complete()
 {
-    m_promise->resolve(std::move(m_output));
+    if (m_result.truncated)
+        m_result.output.append(cutNote(m_outputLimit));
+    m_promise->resolve(std::move(m_result));
 }
 
 void ExecChannel::fail(const QString &reason)
@@ -42,12 +67,32 @@ void ExecChannel::fail(const QString &reason)
     m_promise->fail(reason);
 }
 
+void ExecChannel::terminate()
+{
+    // Servers that do not support signals refuse it; closing the channel still ends the
+    // command's output, and most commands end once their output goes nowhere.
+    if (m_channel && !m_finished)
+        ssh_channel_request_send_signal(m_channel.get(), "TERM");
+}
+
 // Standard output and standard error land in one buffer, in the order the server sent them.
+// Everything is taken, kept or not, so the server can go on sending until the command ends.
 int ExecChannel::onData(ssh_session, ssh_channel, void *data, uint32_t length, int, void *self)
 {
-    static_cast<ExecChannel *>(self)->m_output.append(static_cast<const char *>(data),
-                                                      qsizetype(length));
+    auto *channel = static_cast<ExecChannel *>(self);
+    ExecResult &result = channel->m_result;
+    const qint64 room = channel->m_outputLimit - qint64(result.output.size());
+    const qint64 kept = std::min<qint64>(room, qint64(length));
+    if (kept > 0)
+        result.output.append(static_cast<const char *>(data), qsizetype(kept));
+    if (kept < qint64(length))
+        result.truncated = true;
     return int(length);
+}
+
+void ExecChannel::onExitStatus(ssh_session, ssh_channel, int status, void *self)
+{
+    static_cast<ExecChannel *>(self)->m_result.exitStatus = status;
 }
 
 void ExecChannel::onClose(ssh_session, ssh_channel, void *self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ssh/exec_result.h"
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/worker_promise.h"
 
@@ -15,7 +16,12 @@ namespace corvane::core::ssh {
 class ExecChannel final
 {
 public:
-    ExecChannel(ssh_session session, const QByteArray &command, SharedPromise<QByteArray> promise);
+    // Keeps at most outputLimit bytes of output; the command's standard input is closed at
+    // once, so a command that reads it ends instead of waiting forever.
+    ExecChannel(ssh_session session,
+                const QByteArray &command,
+                qint64 outputLimit,
+                SharedPromise<ExecResult> promise);
     ~ExecChannel();
     ExecChannel(const ExecChannel &) = delete;
     ExecChannel &operator=(const ExecChannel &) = delete;
@@ -24,14 +30,21 @@ public:
     // Hands the combined output to the waiting side; only once the channel is finished.
     void complete();
     void fail(const QString &reason);
+    // Asks the server to end the command; the channel goes when this object does.
+    void terminate();
+
+    // The line that ends an output cut at limit bytes.
+    static QByteArray cutNote(qint64 limit);
 
 private:
     static int onData(ssh_session, ssh_channel, void *data, uint32_t length, int, void *self);
+    static void onExitStatus(ssh_session, ssh_channel, int status, void *self);
     static void onClose(ssh_session, ssh_channel, void *self);
 
     ssh_channel_callbacks_struct m_callbacks{};
-    QByteArray m_output;
-    SharedPromise<QByteArray> m_promise;
+    ExecResult m_result;
+    qint64 m_outputLimit = 0;
+    SharedPromise<ExecResult> m_promise;
     bool m_finished = false;
     // Declared last: the channel goes before the callbacks it points to.
     ChannelHandle m_channel;

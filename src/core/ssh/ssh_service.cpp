@@ -8,7 +8,9 @@
 #include "core/ssh/ssh_log.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QFutureWatcher>
 #include <QPointer>
 
 // Every awaited value below is named first: GCC 12 destroys the temporaries of an expression
@@ -34,15 +36,53 @@ std::optional<QByteArray> utf8(const std::optional<QString> &text)
     return text ? std::optional(text->toUtf8()) : std::nullopt;
 }
 
-// Lets the worker send its goodbye to the server, then lets the thread go; nobody waits.
-QCoro::Task<void> closeInBackground(std::shared_ptr<SshConnection> connection)
+// How long a connection may take to say goodbye before its socket is cut: a server that
+// stopped answering must not hold up leaving a page.
+constexpr std::chrono::seconds closeGrace{3};
+// The connection test's probe is trivial; a server that takes longer has a problem worth
+// reporting rather than a spinner that never stops.
+constexpr std::chrono::seconds probeTimeout{30};
+
+// True when the future finished within the time given.
+QCoro::Task<bool> finishesWithin(QFuture<void> future, std::chrono::milliseconds limit)
 {
-    try {
-        QFuture<void> closing = connection->call<void>([](SshWorker &worker) { worker.close(); });
-        co_await closing;
-    } catch (const std::exception &) {
-        // Closing is best effort; the socket goes with the connection anyway.
-    }
+    if (future.isFinished())
+        co_return true;
+    QFutureWatcher<void> watcher;
+    // A future that finished meanwhile is reported by the watcher all the same.
+    watcher.setFuture(future);
+    auto finished = qCoro(&watcher, &QFutureWatcher<void>::finished, limit);
+    co_await finished;
+    co_return future.isFinished();
+}
+
+// Lets the worker end the shell and send its goodbye to the server. The worker may be stuck
+// in a call waiting for a server that no longer answers; after the grace period the socket is
+// cut, which breaks that call, and the close follows at once.
+QCoro::Task<void> closeConnection(std::shared_ptr<SshConnection> connection)
+{
+    QFuture<void> closing = connection->call<void>([](SshWorker &worker) { worker.close(); });
+    auto closedInTime = finishesWithin(closing, closeGrace);
+    const bool closed = co_await closedInTime;
+    if (closed)
+        co_return;
+    qCWarning(lcSsh) << "the server did not let the connection close; cutting it";
+    connection->abort();
+    auto closedAfterCut = finishesWithin(closing, closeGrace);
+    co_await closedAfterCut;
+    // Whatever is still running on the worker ends with the connection's last owner.
+}
+
+QCoro::Task<ssh::ExecResult>
+execute(std::shared_ptr<SshConnection> connection, QByteArray command, CommandOptions options)
+{
+    QFuture<ssh::ExecResult> running = connection->callLater<ssh::ExecResult>(
+        [command = std::move(command), options](SshWorker &worker,
+                                                SharedPromise<ssh::ExecResult> promise) {
+            worker.execute(command, options, std::move(promise));
+        });
+    ssh::ExecResult result = co_await running;
+    co_return result;
 }
 
 } // namespace
@@ -82,7 +122,7 @@ QCoro::Task<void> SSHService::connect(QString host,
     const quint64 attempt = ++m_connectAttempt;
     if (m_connection) {
         QObject::disconnect(m_connection->worker(), nullptr, this, nullptr);
-        closeInBackground(std::exchange(m_connection, nullptr));
+        closeConnection(std::exchange(m_connection, nullptr));
     }
     release();
     setStatus(ConnectionStatus::connecting);
@@ -128,6 +168,8 @@ QCoro::Task<void> SSHService::connect(QString host,
             setStatus(ConnectionStatus::error);
         throw Failure(QStringLiteral("Failed to connect: ") + failure);
     }
+    // Held from now on: a later disconnect closes it politely instead of cutting it.
+    m_pending.reset();
     adopt(std::move(connection));
     setStatus(ConnectionStatus::connected);
 }
@@ -171,20 +213,23 @@ void SSHService::release()
 
 QCoro::Task<QString> SSHService::executeCommand(QString command)
 {
+    auto running = runCommand(std::move(command));
+    CommandResult result = co_await running;
+    co_return std::move(result.output);
+}
+
+QCoro::Task<CommandResult> SSHService::runCommand(QString command, CommandOptions options)
+{
     if (!m_connection)
         throw Failure(QStringLiteral("Not connected"));
-    const std::shared_ptr<SshConnection> connection = m_connection;
-    QByteArray output;
+    ssh::ExecResult result;
     try {
-        QFuture<QByteArray> running = connection->callLater<QByteArray>(
-            [command = command.toUtf8()](SshWorker &worker, SharedPromise<QByteArray> promise) {
-                worker.execute(command, std::move(promise));
-            });
-        output = co_await running;
+        auto running = execute(m_connection, command.toUtf8(), options);
+        result = co_await running;
     } catch (const std::exception &error) {
         throw Failure(QStringLiteral("Failed to execute command: ") + messageOf(error));
     }
-    co_return QString::fromUtf8(output);
+    co_return CommandResult{QString::fromUtf8(result.output), result.exitStatus, result.truncated};
 }
 
 QCoro::Task<bool> SSHService::testConnection(QString host,
@@ -194,28 +239,50 @@ QCoro::Task<bool> SSHService::testConnection(QString host,
                                              std::optional<QString> passphrase,
                                              QString username)
 {
+    bool answered = false;
+    try {
+        auto probing = probeConnection(host, password, port, privateKey, passphrase, username);
+        answered = co_await probing;
+    } catch (const std::exception &error) {
+        qCInfo(lcSsh) << "connection test failed:" << messageOf(error);
+    }
+    co_return answered;
+}
+
+QCoro::Task<bool> SSHService::probeConnection(QString host,
+                                              std::optional<QString> password,
+                                              int port,
+                                              std::optional<QString> privateKey,
+                                              std::optional<QString> passphrase,
+                                              QString username)
+{
     QPointer<SSHService> self(this);
     bool answered = false;
+    std::exception_ptr failure;
     try {
         auto connecting = connect(host, password, port, privateKey, passphrase, username);
         co_await connecting;
-        if (!self)
-            co_return false;
-        // Each output byte taken as one character: the probe only has to match ASCII.
-        const std::shared_ptr<SshConnection> connection = m_connection;
-        QFuture<QByteArray> probing = connection->callLater<QByteArray>(
-            [](SshWorker &worker, SharedPromise<QByteArray> promise) {
-                worker.execute(QByteArrayLiteral("echo \"connected\""), std::move(promise));
-            });
-        const QByteArray output = co_await probing;
-        answered = QString::fromLatin1(output).trimmed() == QLatin1String("connected");
-    } catch (const std::exception &error) {
-        qCInfo(lcSsh) << "connection test failed:" << messageOf(error);
+        if (!self || !m_connection)
+            throw Failure(QStringLiteral("Failed to connect: The connection was closed"));
+        CommandOptions options;
+        options.timeout = probeTimeout;
+        try {
+            auto probing = execute(m_connection, QByteArrayLiteral("echo \"connected\""), options);
+            const ssh::ExecResult result = co_await probing;
+            // Each output byte taken as one character: the probe only has to match ASCII.
+            answered = QString::fromLatin1(result.output).trimmed() == QLatin1String("connected");
+        } catch (const std::exception &error) {
+            throw Failure(QStringLiteral("Failed to execute command: ") + messageOf(error));
+        }
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (self) {
         auto closing = self->disconnect();
         co_await closing;
     }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return answered;
 }
 
@@ -316,21 +383,21 @@ QCoro::Task<std::unique_ptr<SftpClient>> SSHService::openSftp()
 
 QCoro::Task<void> SSHService::disconnect()
 {
-    QPointer<SSHService> self(this);
+    // Everything this call ends is taken now: by the time the close below completes, the page
+    // may have come back and connected anew, and that connection is not this call's to end.
+    ++m_connectAttempt;
     if (const auto pending = std::exchange(m_pending, {}).lock())
         pending->abort();
-    auto closingShell = closeShell();
-    co_await closingShell;
-    if (!self)
+    m_shellId = 0;
+    m_shellActive = false;
+    std::shared_ptr<SshConnection> connection = std::exchange(m_connection, nullptr);
+    setStatus(ConnectionStatus::disconnected);
+    if (!connection)
         co_return;
-    if (m_connection) {
-        std::shared_ptr<SshConnection> connection = std::exchange(m_connection, nullptr);
-        QObject::disconnect(connection->worker(), nullptr, this, nullptr);
-        auto closing = closeInBackground(std::move(connection));
-        co_await closing;
-    }
-    if (self)
-        setStatus(ConnectionStatus::disconnected);
+    QObject::disconnect(connection->worker(), nullptr, this, nullptr);
+    // The worker ends the shell before the connection.
+    auto closing = closeConnection(std::move(connection));
+    co_await closing;
 }
 
 void SSHService::onClose()

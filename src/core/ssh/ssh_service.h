@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/app/lifecycle.h"
+#include "core/ssh/command_options.h"
+#include "core/ssh/command_result.h"
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_settings.h"
 
@@ -49,8 +51,13 @@ public:
                               std::optional<QString> passphrase,
                               QString username);
     bool isConnected() const;
-    // The command's standard output and standard error, as UTF-8 text.
+    // The command's standard output and standard error, as UTF-8 text; runCommand with the
+    // default options.
     QCoro::Task<QString> executeCommand(QString command);
+    // Runs the command with its standard input closed and reports its output and exit status.
+    // Throws Failure "Not connected", or "Failed to execute command: ..." when the command
+    // cannot be run, the connection goes, or the time-out of the options passes first.
+    QCoro::Task<CommandResult> runCommand(QString command, CommandOptions options = {});
     // Connects, runs a probe command and disconnects; never throws.
     QCoro::Task<bool> testConnection(QString host,
                                      std::optional<QString> password,
@@ -58,6 +65,15 @@ public:
                                      std::optional<QString> privateKey,
                                      std::optional<QString> passphrase,
                                      QString username);
+    // testConnection that says why: a connection that cannot be made (refused or changed host
+    // key, failed login, unreachable server) or a probe that cannot be run throws its Failure.
+    // False means the probe ran but answered something else. Disconnects in every case.
+    QCoro::Task<bool> probeConnection(QString host,
+                                      std::optional<QString> password,
+                                      int port,
+                                      std::optional<QString> privateKey,
+                                      std::optional<QString> passphrase,
+                                      QString username);
 
     QCoro::Task<void> startInteractiveShell();
     void sendCommand(const QString &text);
@@ -72,6 +88,8 @@ public:
     // An SFTP client on the held connection. Throws Failure.
     QCoro::Task<std::unique_ptr<SftpClient>> openSftp();
 
+    // Ends the shell and the connection. Whatever the server does, it completes within a few
+    // seconds: a connection that does not close in time is cut.
     QCoro::Task<void> disconnect();
 
     ConnectionStatus connectionStatus() const { return m_status; }

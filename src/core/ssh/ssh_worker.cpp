@@ -121,10 +121,32 @@ void SshWorker::requireUsable() const
         throw Failure(m_lostReason);
 }
 
-void SshWorker::execute(const QByteArray &command, SharedPromise<QByteArray> promise)
+void SshWorker::execute(const QByteArray &command,
+                        const CommandOptions &options,
+                        SharedPromise<ExecResult> promise)
 {
     requireUsable();
-    m_commands.push_back(std::make_unique<ExecChannel>(session(), command, std::move(promise)));
+    const quint64 id = ++m_nextCommandId;
+    m_commands.emplace(
+        id,
+        std::make_unique<ExecChannel>(session(), command, options.outputLimit, std::move(promise)));
+    if (options.timeout.count() > 0) {
+        QTimer::singleShot(options.timeout, this, [this, id, timeout = options.timeout] {
+            timeOutCommand(id, timeout);
+        });
+    }
+}
+
+void SshWorker::timeOutCommand(quint64 id, std::chrono::milliseconds timeout)
+{
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end())
+        return;
+    it->second->terminate();
+    it->second->fail(QStringLiteral("The command timed out after %1 s")
+                         .arg(QString::number(double(timeout.count()) / 1000.0)));
+    m_commands.erase(it);
+    pump();
 }
 
 void SshWorker::startShell(quint64 shellId)
@@ -255,8 +277,8 @@ void SshWorker::settle()
             || (ssh_get_status(session()) & (SSH_CLOSED | SSH_CLOSED_ERROR))))
         markLost(m_socketGuard->isAborted() ? closedText : lostText);
     for (auto it = m_commands.begin(); it != m_commands.end();) {
-        if ((*it)->isFinished()) {
-            (*it)->complete();
+        if (it->second->isFinished()) {
+            it->second->complete();
             it = m_commands.erase(it);
         } else {
             ++it;
@@ -292,7 +314,7 @@ void SshWorker::failPending(const QString &reason)
     for (const auto &[key, transfer] : m_transfers)
         transfer->fail(reason);
     m_transfers.clear();
-    for (const auto &command : m_commands)
+    for (const auto &[id, command] : m_commands)
         command->fail(reason);
     m_commands.clear();
 }

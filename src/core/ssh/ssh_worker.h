@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/app/dialogs.h"
+#include "core/ssh/command_options.h"
+#include "core/ssh/exec_result.h"
 #include "core/ssh/sftp_transfer.h"
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/ssh_settings.h"
@@ -44,8 +46,11 @@ public:
     void trustHostKey();
     void authenticate(const SshCredentials &credentials);
 
-    // Starts the command; the promise is settled when its channel closes.
-    void execute(const QByteArray &command, SharedPromise<QByteArray> promise);
+    // Starts the command; the promise is settled when its channel closes, or fails when the
+    // command outlives its time-out (the command is then ended).
+    void execute(const QByteArray &command,
+                 const CommandOptions &options,
+                 SharedPromise<ExecResult> promise);
 
     // Replaces any open shell with a new one; its output is signalled under shellId.
     void startShell(quint64 shellId);
@@ -87,6 +92,7 @@ private:
     void settle();
     void sendKeepalive();
     void continueTransfer(std::pair<quint64, quint64> key);
+    void timeOutCommand(quint64 id, std::chrono::milliseconds timeout);
     void markLost(const QString &reason);
     void failPending(const QString &reason);
     ssh_session session() const;
@@ -99,7 +105,9 @@ private:
     int m_port = 0;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_keepalive = nullptr;
-    std::vector<std::unique_ptr<ExecChannel>> m_commands;
+    // Keyed by a number of their own, so that a time-out can never hit a later command.
+    std::map<quint64, std::unique_ptr<ExecChannel>> m_commands;
+    quint64 m_nextCommandId = 0;
     std::unique_ptr<ShellChannel> m_shell;
     quint64 m_shellId = 0;
     std::map<quint64, std::unique_ptr<SftpConnection>> m_sftp;

@@ -4,6 +4,7 @@
 #include "core/monitoring/stats_readers.h"
 #include "support/await_task.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using corvane::core::StatsReaders;
@@ -42,8 +43,7 @@ private Q_SLOTS:
         QTest::newRow("uptime") << StatsReaders::uptimeCommand << "uptime -p";
         QTest::newRow("load average")
             << StatsReaders::loadAverageCommand << "uptime | awk -F'load average:' '{print $2}'";
-        QTest::newRow("interfaces")
-            << StatsReaders::interfacesCommand << "ls /sys/class/net | grep -v lo";
+        QTest::newRow("interfaces") << StatsReaders::interfacesCommand << "ls /sys/class/net";
         QTest::newRow("rx bytes") << StatsReaders::rxBytesCommand(QStringLiteral("ens3"))
                                   << "cat /sys/class/net/ens3/statistics/rx_bytes";
         QTest::newRow("tx bytes") << StatsReaders::txBytesCommand(QStringLiteral("ens3"))
@@ -140,26 +140,29 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(StatsReaders::diskUsage(session)));
     }
 
-    // Only a command that cannot run leads to /proc/stat; output that does not parse is 0.
-    void cpuFallsBackOnlyWhenTopCannotRun_data()
+    // A command that cannot run, and output with no number in it, lead to /proc/stat; a real
+    // reading of 0 does not.
+    void cpuFallsBackWhenTopGivesNoNumber_data()
     {
         QTest::addColumn<std::optional<QString>>("topOutput"); // none: the command fails
-        QTest::addColumn<std::optional<QString>>("fallbackOutput");
+        QTest::addColumn<QString>("fallbackOutput");
         QTest::addColumn<double>("expected");
         QTest::addColumn<int>("commandsRun");
-        QTest::newRow("top answers") << std::optional<QString>(QStringLiteral("12.3\n"))
-                                     << std::optional<QString>(QStringLiteral("99")) << 12.3 << 1;
-        QTest::newRow("top prints nothing")
-            << std::optional<QString>(QString()) << std::optional<QString>(QStringLiteral("99"))
-            << 0.0 << 1;
-        QTest::newRow("top fails") << std::optional<QString>()
-                                   << std::optional<QString>(QStringLiteral("7.5\n")) << 7.5 << 2;
+        const auto top = [](const char *text) { return std::optional(QString::fromUtf8(text)); };
+        QTest::newRow("top answers") << top("12.3\n") << "99" << 12.3 << 1;
+        QTest::newRow("top answers 0") << top("0.0\n") << "99" << 0.0 << 1;
+        QTest::newRow("top fails") << std::optional<QString>() << "7.5\n" << 7.5 << 2;
+        QTest::newRow("top prints nothing") << top("") << "7.5\n" << 7.5 << 2;
+        QTest::newRow("top is not installed")
+            << top("bash: line 1: top: command not found\n") << "7.5\n"
+            << 7.5 << 2;
+        QTest::newRow("fallback gives no number either") << top("\n") << "-nan" << 0.0 << 2;
     }
 
-    void cpuFallsBackOnlyWhenTopCannotRun()
+    void cpuFallsBackWhenTopGivesNoNumber()
     {
         QFETCH(std::optional<QString>, topOutput);
-        QFETCH(std::optional<QString>, fallbackOutput);
+        QFETCH(QString, fallbackOutput);
         QFETCH(double, expected);
         QFETCH(int, commandsRun);
         auto session = std::make_shared<CannedSession>();
@@ -168,17 +171,28 @@ private Q_SLOTS:
             session->reply(StatsReaders::cpuCommand, *topOutput);
         else
             session->fail(StatsReaders::cpuCommand);
-        session->reply(StatsReaders::cpuFallbackCommand, *fallbackOutput);
+        session->reply(StatsReaders::cpuFallbackCommand, fallbackOutput);
         QCOMPARE(awaitTask(StatsReaders::cpuUsage(session)), expected);
         QCOMPARE(session->commands.size(), commandsRun);
         QCOMPARE(session->commands.first(), StatsReaders::cpuCommand);
     }
 
+    void cpuFailsWhenBothCommandsFail_data()
+    {
+        QTest::addColumn<bool>("topRuns");
+        QTest::newRow("top fails") << false;
+        QTest::newRow("top prints nothing") << true;
+    }
+
     void cpuFailsWhenBothCommandsFail()
     {
+        QFETCH(bool, topRuns);
         auto session = std::make_shared<CannedSession>();
         session->connected = true;
-        session->fail(StatsReaders::cpuCommand);
+        if (topRuns)
+            session->reply(StatsReaders::cpuCommand, QString());
+        else
+            session->fail(StatsReaders::cpuCommand);
         session->fail(StatsReaders::cpuFallbackCommand, QStringLiteral("no /proc"));
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(StatsReaders::cpuUsage(session)));
         QCOMPARE(session->commands,
@@ -206,22 +220,89 @@ private Q_SLOTS:
                               QStringLiteral("cat /sys/class/net/ens3/statistics/tx_bytes")}));
     }
 
-    // "grep -v lo" drops every name containing "lo"; what is left may be nothing at all.
-    void noInterfaceBesidesLoopbackReadsZero()
+    void findsTheFirstInterface_data()
     {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first of several") << "ens3\nwlp2s0\n"
+                                          << "ens3";
+        QTest::newRow("loopback skipped") << "lo\neth0\n"
+                                          << "eth0";
+        QTest::newRow("name containing lo kept") << "lo\nwlo1\n"
+                                                 << "wlo1";
+        QTest::newRow("lo0 is not the loopback name") << "lo0\n"
+                                                      << "lo0";
+        QTest::newRow("white space around") << "\n  eth1 \r\n"
+                                            << "eth1";
+        QTest::newRow("only loopback") << "lo\n"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void findsTheFirstInterface()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, expected);
+        QCOMPARE(StatsReaders::firstInterface(output), expected);
+    }
+
+    void checksInterfaceNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("eth0") << "eth0" << true;
+        QTest::newRow("wlo1") << "wlo1" << true;
+        QTest::newRow("bridge") << "br-1a2b" << true;
+        QTest::newRow("vlan with dot") << "eth0.100" << true;
+        QTest::newRow("veth with at") << "veth1@if2" << true;
+        QTest::newRow("15 characters") << "abcdefghijklmno" << true;
+        QTest::newRow("16 characters") << "abcdefghijklmnop" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("command separator") << "x;reboot" << false;
+        QTest::newRow("command substitution") << "$(id)" << false;
+        QTest::newRow("backticks") << "`id`" << false;
+        QTest::newRow("pipe") << "a|b" << false;
+        QTest::newRow("space") << "a b" << false;
+        QTest::newRow("slash") << "../x" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("quote") << "a'b" << false;
+        QTest::newRow("non-ASCII") << QStringLiteral("ethé") << false;
+    }
+
+    void checksInterfaceNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(StatsReaders::isValidInterfaceName(name), valid);
+    }
+
+    // A name that is not safe in a command is never sent; the counters are unknown instead.
+    void unusableInterfaceNameRunsNoCommand_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::newRow("only loopback") << "lo\n";
+        QTest::newRow("nothing") << "";
+        QTest::newRow("command in the name") << "x;touch /tmp/owned\neth0\n";
+        QTest::newRow("substitution in the name") << "$(reboot)\n";
+    }
+
+    void unusableInterfaceNameRunsNoCommand()
+    {
+        QFETCH(QString, listing);
         auto session = std::make_shared<CannedSession>();
         session->connected = true;
-        session->reply(StatsReaders::interfacesCommand, QStringLiteral("\n"));
-        const QString missing = QStringLiteral(
-            "cat: /sys/class/net//statistics/rx_bytes: No such file or directory\n");
-        session->reply(StatsReaders::rxBytesCommand(QString()), missing);
-        session->reply(StatsReaders::txBytesCommand(QString()), missing);
+        session->answerLikeAServer();
+        session->reply(StatsReaders::interfacesCommand, listing);
+        if (!StatsReaders::firstInterface(listing).isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^Ignoring the network")));
         const auto read = counters(session);
-        QCOMPARE(StatsReaders::firstInterface(QStringLiteral("\n")), QString());
-        QCOMPARE(session->commands.at(1),
-                 QStringLiteral("cat /sys/class/net//statistics/rx_bytes"));
+        QVERIFY(!read.valid);
         QCOMPARE(read.rxBytes, 0.0);
         QCOMPARE(read.txBytes, 0.0);
+        QCOMPARE(session->commands, QStringList{StatsReaders::interfacesCommand});
     }
 
     void failingNetworkCommandIsLoggedNotThrown_data()

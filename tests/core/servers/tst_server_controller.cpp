@@ -347,7 +347,8 @@ void TestServerController::connectionTestReportsItsOutcome_data()
     QTest::addColumn<bool>("serviceBuilds");
     QTest::addColumn<QString>("toast");
 
-    QTest::newRow("nobody listening") << true << "Error|Connection failed!";
+    QTest::newRow("nobody listening")
+        << true << "Error|Connection failed: Exception: Failed to connect: ";
     QTest::newRow("service cannot be built")
         << false << "Error|Connection failed: Exception: no SSH service here";
 }
@@ -381,7 +382,7 @@ void TestServerController::connectionTestReportsItsOutcome()
                                                                 QStringLiteral("admin")));
 
     QVERIFY(!connected);
-    QCOMPARE(m_toaster.last(), toast);
+    QVERIFY2(m_toaster.last().startsWith(toast), qPrintable(m_toaster.last()));
     QCOMPARE(built, 1);
     QCOMPARE(testing.count(), 2);
     QVERIFY(!controller->isTesting());

@@ -4,6 +4,7 @@
 #include "core/app/service_registry.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
+#include "core/monitoring/stats_readers.h"
 #include "core/ssh/ssh_service.h"
 #include "support/await_task.h"
 #include "support/local_data.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using corvane::core::MonitoringController;
@@ -61,6 +64,36 @@ struct Setup
     RecordingNavigator navigator;
     RecordingToaster toaster;
     QString serverId;
+};
+
+// Runs every command with a PATH that holds only some tools, as on a server that lacks the
+// others, and records the commands asked for.
+class RestrictedPathSession final : public core::MonitoringSession
+{
+public:
+    RestrictedPathSession(std::shared_ptr<core::MonitoringSession> inner, QString path)
+        : m_inner(std::move(inner))
+        , m_path(std::move(path))
+    {}
+
+    QCoro::Task<void> connect(QString serverId) override
+    {
+        return m_inner->connect(std::move(serverId));
+    }
+
+    QCoro::Task<QString> executeCommand(QString command) override
+    {
+        commands.append(command);
+        return m_inner->executeCommand(QStringLiteral("PATH=%1; ").arg(m_path) + command);
+    }
+
+    QCoro::Task<void> disconnect() override { return m_inner->disconnect(); }
+
+    QStringList commands;
+
+private:
+    std::shared_ptr<core::MonitoringSession> m_inner;
+    QString m_path;
 };
 
 } // namespace
@@ -153,6 +186,36 @@ private Q_SLOTS:
         QTRY_COMPARE(ssh.connectionStatus(), SSHService::ConnectionStatus::disconnected);
         QVERIFY(!ssh.isConnected());
         QVERIFY(setup.toaster.toasts.isEmpty());
+    }
+
+    // Without top the CPU pipeline still succeeds, printing only the shell's complaint; the
+    // reading comes from /proc/stat instead of showing 0.
+    void cpuFallsBackOnAServerWithoutTop()
+    {
+        Setup setup(*m_servers);
+        // Under /tmp and open to all: the commands run as the server's test account.
+        QTemporaryDir tools(QStringLiteral("/tmp/corvane-tools-XXXXXX"));
+        QVERIFY(tools.isValid());
+        QVERIFY(QFile::setPermissions(tools.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::ExeOther));
+        for (const char *name : {"grep", "awk", "cut"}) {
+            const QString tool = QString::fromLatin1(name);
+            const QString found = QStandardPaths::findExecutable(tool);
+            QVERIFY2(!found.isEmpty(), name);
+            QVERIFY(QFile::link(found, tools.filePath(tool)));
+        }
+        auto session = std::make_shared<RestrictedPathSession>(setup.makeSession(), tools.path());
+        awaitTask(session->connect(setup.serverId));
+
+        const double cpu = awaitTask(core::StatsReaders::cpuUsage(session));
+        QCOMPARE(
+            session->commands,
+            (QStringList{core::StatsReaders::cpuCommand, core::StatsReaders::cpuFallbackCommand}));
+        // The share of busy time since boot.
+        QVERIFY2(cpu > 0 && cpu <= 100, qPrintable(QString::number(cpu)));
+        awaitTask(session->disconnect());
     }
 
     void unknownServerFailsWithAToast()

@@ -134,7 +134,9 @@ void TestServerScreensLive::connectionTestFromTheForm_data()
     QTest::addColumn<QString>("toast");
 
     const QString ok = QStringLiteral("Success|Connection successful!");
-    const QString failed = QStringLiteral("Error|Connection failed!");
+    // A login that fails shows its reason.
+    const QString failed
+        = QStringLiteral("Error|Connection failed: Exception: Failed to connect: ");
     QTest::newRow("password") << m_servers->sshPassword() << "" << false << ok;
     QTest::newRow("wrong password") << "not-the-password"
                                     << "" << false << failed;
@@ -172,7 +174,7 @@ void TestServerScreensLive::connectionTestFromTheForm()
     QVERIFY(form->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!form->isBusy(), 60000);
 
-    QCOMPARE(app.toaster.last(), toast);
+    QVERIFY2(app.toaster.last().startsWith(toast), qPrintable(app.toaster.last()));
     // The port as typed reached the server: the host key was asked about for it.
     QCOMPARE(app.dialogs.hostKeyPrompts.size(), 1);
     QCOMPARE(app.dialogs.hostKeyPrompts.first().port, int(m_servers->sshPort()));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace corvane::core {
+
+// Bounds for one remote command.
+struct CommandOptions
+{
+    static constexpr qint64 defaultOutputLimit = qint64(16) * 1024 * 1024;
+
+    // How long the command may run before it is ended and reported as timed out; 0 for no
+    // limit.
+    std::chrono::milliseconds timeout{0};
+    // The most output bytes kept. The rest is still read, so that the command is not blocked
+    // on a full channel and can finish, but dropped.
+    qint64 outputLimit = defaultOutputLimit;
+};
+
+} // namespace corvane::core
