@@ -1,8 +1,9 @@
 #include "core/storage/secure_store_chooser.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
@@ -36,20 +37,23 @@ QCoro::Task<SecureStoreChooser::Choice> SecureStoreChooser::choose() const
 
 QCoro::Task<bool> SecureStoreChooser::keychainAnswers() const
 {
-    // The job deletes itself once it finishes, also when that is after the time-out.
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(QStringLiteral("corvane_keyring_probe"));
+    // The wait ends on this timer: at the time-out, or at once when the job finishes. The job
+    // deletes itself when it is done, so nothing here may wait on the job object itself.
+    QTimer wake;
+    wake.setSingleShot(true);
     auto outcome = std::make_shared<std::optional<QKeychain::Error>>();
     auto message = std::make_shared<QString>();
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, message](QKeychain::Job *done) {
-        *outcome = done->error();
-        *message = done->errorString();
-    });
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(QStringLiteral("corvane_keyring_probe"));
+    QObject::connect(
+        job, &QKeychain::Job::finished, &wake, [outcome, message, &wake](QKeychain::Job *done) {
+            *outcome = done->error();
+            *message = done->errorString();
+            wake.start(0);
+        });
+    wake.start(m_probeTimeout);
     job->start();
-    if (!*outcome) {
-        auto finished = qCoro(job, &QKeychain::Job::finished, m_probeTimeout);
-        co_await finished;
-    }
+    co_await wake;
     if (!*outcome) {
         qCWarning(lcStoreChoice) << "the keyring did not answer in time";
         co_return false;
