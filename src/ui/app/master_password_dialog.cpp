@@ -72,6 +72,7 @@ MasterPasswordDialog::MasterPasswordDialog(const core::MasterPasswordRequest &re
         fields->addWidget(fieldLabel(QStringLiteral("Confirm master password"), m_confirm, this));
         fields->addWidget(m_confirm);
     }
+    layout->addSpacing(Spacing::s);
     layout->addLayout(fields);
 
     m_problem->setObjectName(QStringLiteral("masterPasswordProblem"));
