@@ -264,6 +264,10 @@ void TestVaultFile::fileIsPrivateAndHoldsNoClearText()
     QCOMPARE(permissions & others, QFileDevice::Permissions());
 
     const QByteArray bytes = contentsOf(m_path);
+    // The same contents written again come out different: every write has a nonce of its own.
+    awaitTask(vault->write(credentials, QStringLiteral("password_43"), secret + secret));
+    QCOMPARE(contentsOf(m_path).size(), bytes.size());
+    QVERIFY(contentsOf(m_path) != bytes);
     for (const QByteArray &clear :
          {secret.toUtf8(),
           QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2),
