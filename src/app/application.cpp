@@ -18,7 +18,10 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/secure_store_chooser.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/vault_file.h"
+#include "core/storage/vault_file_secure_store.h"
 #include "core/terminal/terminal_controller.h"
 #include "ui/app/app_routes.h"
 #include "ui/app/main_window.h"
@@ -52,6 +55,8 @@ namespace {
 // installation makes its own once and keeps it in the keyring (apart from the credentials, so
 // clearing them keeps the key that reads the stored records).
 const QString scramblerKeyEntry = QStringLiteral("scrambler_key");
+const QString credentialsService = QStringLiteral("Corvane");
+const QString settingsService = QStringLiteral("Corvane settings");
 constexpr int generatedKeyLength = 25;
 
 QString generatedKeyText()
@@ -85,8 +90,6 @@ Application::Application(QApplication &app, AppConfig config, AppPaths paths, QO
     , m_app(app)
     , m_config(std::move(config))
     , m_paths(std::move(paths))
-    , m_secureStore(std::make_unique<KeychainSecureStore>())
-    , m_settingsStore(std::make_unique<KeychainSecureStore>(QStringLiteral("Corvane settings")))
     , m_registry(std::make_unique<ServiceRegistry>())
 {}
 
@@ -95,6 +98,33 @@ Application::~Application()
     // Screens hold references to controllers: the window goes before the registry.
     m_window.reset();
     m_registry.reset();
+}
+
+void Application::bringToFront()
+{
+    if (!m_window)
+        return;
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+QCoro::Task<> Application::chooseSecureStore()
+{
+    const QString vaultPath = m_paths.dataDir + QStringLiteral("/vault.bin");
+    const SecureStoreChooser chooser(vaultPath, settingsService);
+    auto choosing = chooser.choose();
+    const auto choice = co_await choosing;
+    if (choice == SecureStoreChooser::Choice::keychain) {
+        m_secureStore = std::make_unique<KeychainSecureStore>(credentialsService);
+        m_settingsStore = std::make_unique<KeychainSecureStore>(settingsService);
+        co_return;
+    }
+    // One file and one master password for both, in sections named like the keyring services.
+    m_vault = std::make_unique<VaultFile>(vaultPath, m_window->dialogs());
+    m_secureStore = std::make_unique<VaultFileSecureStore>(*m_vault, credentialsService);
+    m_settingsStore = std::make_unique<VaultFileSecureStore>(*m_vault, settingsService);
 }
 
 QCoro::Task<QString> Application::scramblerKey()
@@ -108,7 +138,8 @@ QCoro::Task<QString> Application::scramblerKey()
         co_await m_settingsStore->write(scramblerKeyEntry, key);
         co_return key;
     } catch (const std::exception &error) {
-        // Without a keyring no secret can be kept; saving one will say so.
+        // The vault cannot be opened (or was left locked): no secret can be kept in this run,
+        // and saving one will say so.
         m_problems << failureText(error);
         co_return QString();
     }
@@ -118,6 +149,9 @@ QCoro::Task<> Application::start()
 {
     m_window = std::make_unique<ui::MainWindow>(*m_registry, ui::AppRoutes());
     auto &window = *m_window;
+    // Chosen before anything else, so that whatever start-up reads secrets finds the store.
+    auto choosing = chooseSecureStore();
+    co_await choosing;
 
     m_store = co_await PreferenceStore::open(m_paths.dataDir + QStringLiteral("/store.json"));
     if (!m_store->recoveryNote().isEmpty())

@@ -11,8 +11,9 @@
 class QApplication;
 
 namespace corvane::core {
-class KeychainSecureStore;
 class PreferenceStore;
+class SecureStore;
+class VaultFile;
 } // namespace corvane::core
 
 namespace corvane::ui {
@@ -25,7 +26,7 @@ namespace corvane::app {
 // Where the program keeps its files.
 struct AppPaths
 {
-    QString dataDir;      // the preference store and the known-hosts file
+    QString dataDir;      // the preference store, the known-hosts file and the vault file
     QString documentsDir; // "exports" and "backups" are made here
 
     static AppPaths standard();
@@ -48,8 +49,12 @@ public:
 
     core::ServiceRegistry &registry() { return *m_registry; }
     ui::MainWindow &window() { return *m_window; }
+    // Raises and activates the window, for a second copy of the program that was started.
+    void bringToFront();
 
 private:
+    // Picks the keyring, or the vault file where no keyring answers, for the rest of the run.
+    QCoro::Task<> chooseSecureStore();
     QCoro::Task<QString> scramblerKey();
     void registerAppBindings();
     void plugScreens();
@@ -61,8 +66,9 @@ private:
     QStringList m_problems;
 
     std::unique_ptr<core::PreferenceStore> m_store;
-    std::unique_ptr<core::KeychainSecureStore> m_secureStore;
-    std::unique_ptr<core::KeychainSecureStore> m_settingsStore;
+    std::unique_ptr<core::VaultFile> m_vault;
+    std::unique_ptr<core::SecureStore> m_secureStore;
+    std::unique_ptr<core::SecureStore> m_settingsStore;
     std::unique_ptr<core::ServiceRegistry> m_registry;
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "core/app/failure.h"
+#include "core/app/single_instance.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -31,10 +32,22 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
 
+    // A second copy on the same data folder only brings the first one forward, before it has
+    // touched the store.
+    const auto paths = corvane::app::AppPaths::standard();
+    corvane::core::SingleInstance instance(paths.dataDir);
+    if (instance.acquire() == corvane::core::SingleInstance::Outcome::alreadyRunning) {
+        instance.activateRunning();
+        return 0;
+    }
+
     using corvane::core::AppConfig;
-    corvane::app::Application application(app,
-                                          AppConfig::load(AppConfig::defaultConfigFilePath()),
-                                          corvane::app::AppPaths::standard());
+    corvane::app::Application application(
+        app, AppConfig::load(AppConfig::defaultConfigFilePath()), paths);
+    QObject::connect(&instance,
+                     &corvane::core::SingleInstance::activationRequested,
+                     &application,
+                     &corvane::app::Application::bringToFront);
     startOrQuit(application);
     return QApplication::exec();
 }

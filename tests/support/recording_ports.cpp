@@ -91,4 +91,12 @@ QCoro::Task<bool> ScriptedDialogs::confirmHostKey(core::HostKeyPrompt prompt)
     co_return takeFront(hostKeyAnswers, false);
 }
 
+QCoro::Task<std::optional<QString>>
+ScriptedDialogs::askMasterPassword(core::MasterPasswordRequest request)
+{
+    asked.append(QStringLiteral("master password"));
+    masterPasswordRequests.append(request);
+    co_return takeFront<std::optional<QString>>(masterPasswordAnswers, std::nullopt);
+}
+
 } // namespace corvane::test

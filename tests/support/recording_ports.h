@@ -57,6 +57,8 @@ public:
     QCoro::Task<std::optional<QString>> openFile(QString title) override;
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName) override;
     QCoro::Task<bool> confirmHostKey(core::HostKeyPrompt prompt) override;
+    QCoro::Task<std::optional<QString>>
+    askMasterPassword(core::MasterPasswordRequest request) override;
 
     // Scripted answers, consumed in order; an empty queue answers "no" / cancel.
     std::deque<bool> confirmAnswers;
@@ -64,9 +66,12 @@ public:
     std::deque<std::optional<int>> choiceAnswers;
     std::deque<std::optional<QString>> fileAnswers;
     std::deque<bool> hostKeyAnswers;
+    std::deque<std::optional<QString>> masterPasswordAnswers;
 
     QStringList asked;                        // titles of every dialog shown
     QList<core::HostKeyPrompt> hostKeyPrompts; // every host-key question
+    // Every master-password question.
+    QList<core::MasterPasswordRequest> masterPasswordRequests;
 };
 
 } // namespace corvane::test

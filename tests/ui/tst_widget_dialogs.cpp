@@ -1,4 +1,5 @@
 #include "support/await_task.h"
+#include "ui/app/master_password_dialog.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/theme/theme_applier.h"
 
@@ -74,6 +75,9 @@ private Q_SLOTS:
     void chooseReturnsTheChosenIndex();
     void filesAreAnsweredWithTheChosenPath_data();
     void filesAreAnsweredWithTheChosenPath();
+    void masterPasswordIsCreatedOnlyWhenTypedTwiceTheSame();
+    void masterPasswordUnlocks_data();
+    void masterPasswordUnlocks();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -309,6 +313,97 @@ void TestWidgetDialogs::filesAreAnsweredWithTheChosenPath()
 
     const auto chosen = test::awaitTask(std::move(answer), 5000);
     QCOMPARE(chosen, accept ? std::optional<QString>(path) : std::nullopt);
+}
+
+void TestWidgetDialogs::masterPasswordIsCreatedOnlyWhenTypedTwiceTheSame()
+{
+    auto answer = m_dialogs->askMasterPassword({core::MasterPasswordRequest::Mode::create, {}});
+    QPointer<QDialog> dialog = visibleDialog(*m_window);
+    QVERIFY(dialog);
+    QCOMPARE(labelText(*dialog, "dialogTitle"), ui::MasterPasswordDialog::createTitle());
+    // The first-time explanation says why it is asked and that it cannot be recovered.
+    QVERIFY(labelText(*dialog, "dialogMessage").contains(QStringLiteral("cannot be recovered")));
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("masterPasswordField"));
+    auto *confirm = dialog->findChild<QLineEdit *>(QStringLiteral("confirmPasswordField"));
+    auto *problem = dialog->findChild<QLabel *>(QStringLiteral("masterPasswordProblem"));
+    QVERIFY(password && confirm && problem);
+    QCOMPARE(password->accessibleName(), QStringLiteral("Master password"));
+    QCOMPARE(confirm->accessibleName(), QStringLiteral("Confirm master password"));
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(confirm->echoMode(), QLineEdit::Password);
+    QVERIFY(!problem->isVisible());
+    QCOMPARE(buttonNamed(*dialog, "confirmButton")->text(), QStringLiteral("Create vault"));
+
+    const struct
+    {
+        QString password;
+        QString confirmation;
+        QString refusal;
+    } refused[] = {
+        {QString(), QString(), QStringLiteral("Enter the master password.")},
+        {QStringLiteral("tangerine-42"),
+         QStringLiteral("tangerine-24"),
+         QStringLiteral("The two passwords do not match.")},
+        {QStringLiteral("short"),
+         QStringLiteral("short"),
+         QStringLiteral("Use at least 8 characters.")},
+    };
+    for (const auto &attempt : refused) {
+        password->setText(attempt.password);
+        confirm->setText(attempt.confirmation);
+        QTest::mouseClick(buttonNamed(*dialog, "confirmButton"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!answer.isReady());
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), attempt.refusal);
+    }
+
+    password->clear();
+    confirm->clear();
+    QTest::keyClicks(password, QStringLiteral("tangerine-42"));
+    QTest::keyClicks(confirm, QStringLiteral("tangerine-42"));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QCOMPARE(test::awaitTask(std::move(answer), 5000),
+             std::optional<QString>(QStringLiteral("tangerine-42")));
+}
+
+void TestWidgetDialogs::masterPasswordUnlocks_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("unlocked") << QString() << true
+                              << std::optional<QString>(QStringLiteral("tangerine-42"));
+    QTest::newRow("asked again after a wrong one")
+        << QStringLiteral("The master password is not correct. Try again.") << true
+        << std::optional<QString>(QStringLiteral("tangerine-42"));
+    QTest::newRow("cancelled") << QString() << false << std::optional<QString>();
+}
+
+void TestWidgetDialogs::masterPasswordUnlocks()
+{
+    QFETCH(QString, problem);
+    QFETCH(bool, accept);
+    QFETCH(std::optional<QString>, expected);
+    auto answer
+        = m_dialogs->askMasterPassword({core::MasterPasswordRequest::Mode::unlock, problem});
+    QDialog *dialog = visibleDialog(*m_window);
+    QVERIFY(dialog);
+    QCOMPARE(labelText(*dialog, "dialogTitle"), ui::MasterPasswordDialog::unlockTitle());
+    QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("confirmPasswordField")));
+    auto *shown = dialog->findChild<QLabel *>(QStringLiteral("masterPasswordProblem"));
+    QCOMPARE(shown->isVisible(), !problem.isEmpty());
+    QCOMPARE(shown->text(), problem);
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("masterPasswordField"));
+    QCOMPARE(password->accessibleName(), QStringLiteral("Master password"));
+    QCOMPARE(dialog->focusWidget(), password);
+
+    QTest::keyClicks(password, QStringLiteral("tangerine-42"));
+    if (accept)
+        QTest::keyClick(password, Qt::Key_Return);
+    else
+        QTest::mouseClick(buttonNamed(*dialog, "cancelButton"), Qt::LeftButton);
+    QCOMPARE(test::awaitTask(std::move(answer), 5000), expected);
 }
 
 QTEST_MAIN(TestWidgetDialogs)

@@ -204,6 +204,25 @@ int main(int argc, char *argv[])
                 dialog->reject();
             }
             settle(100);
+            auto creating = window.dialogs().askMasterPassword(
+                {core::MasterPasswordRequest::Mode::create, QString()});
+            settle(50);
+            if (QDialog *dialog = openDialog(window)) {
+                settle(100);
+                save(*dialog, dir, QStringLiteral("dialog-master-create") + tag);
+                dialog->reject();
+            }
+            settle(100);
+            auto unlocking = window.dialogs().askMasterPassword(
+                {core::MasterPasswordRequest::Mode::unlock,
+                 QStringLiteral("The master password is not correct. Try again.")});
+            settle(50);
+            if (QDialog *dialog = openDialog(window)) {
+                settle(100);
+                save(*dialog, dir, QStringLiteral("dialog-master-unlock") + tag);
+                dialog->reject();
+            }
+            settle(100);
         }
     }
     return 0;

@@ -17,6 +17,19 @@ struct HostKeyPrompt
     QString fingerprint; // "SHA256:..."
 };
 
+// What the user is asked for before the vault file of saved passwords can be used.
+struct MasterPasswordRequest
+{
+    enum class Mode {
+        create, // no vault yet: the user chooses a master password and types it twice
+        unlock, // the vault exists: the user types the master password it was made with
+    };
+    Mode mode = Mode::unlock;
+    // Why the last attempt was refused, or what happened to a vault that could not be read;
+    // empty on a first ask.
+    QString problem;
+};
+
 // How controllers ask the user something. Every call is modal for the user but never blocks
 // the event loop: the answer arrives when the coroutine resumes.
 class Dialogs
@@ -37,6 +50,10 @@ public:
     virtual QCoro::Task<std::optional<QString>> openFile(QString title) = 0;
     virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName) = 0;
     virtual QCoro::Task<bool> confirmHostKey(HostKeyPrompt prompt) = 0;
+    // The master password typed, or nullopt when the user cancels. In create mode the answer
+    // has been typed twice the same.
+    virtual QCoro::Task<std::optional<QString>> askMasterPassword(MasterPasswordRequest request)
+        = 0;
 };
 
 } // namespace corvane::core

@@ -3,6 +3,7 @@
 #include "ui/app/confirm_dialog.h"
 #include "ui/app/dialog_finished.h"
 #include "ui/app/host_key_details.h"
+#include "ui/app/master_password_dialog.h"
 #include "ui/app/owned_dialog.h"
 
 #include <QFileDialog>
@@ -80,6 +81,15 @@ QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
     dialog->confirmButton()->setDefault(false);
     dialog->cancelButton()->setDefault(true);
     co_return co_await run(dialog.get()) == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>>
+WidgetDialogs::askMasterPassword(core::MasterPasswordRequest request)
+{
+    const OwnedDialog<MasterPasswordDialog> dialog(new MasterPasswordDialog(request, &m_window));
+    if (co_await run(dialog.get()) != QDialog::Accepted || !dialog.get())
+        co_return std::nullopt;
+    co_return dialog->takePassword();
 }
 
 QString WidgetDialogs::hostKeyTitle()

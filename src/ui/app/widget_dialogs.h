@@ -24,6 +24,8 @@ public:
     QCoro::Task<std::optional<QString>> openFile(QString title) override;
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName) override;
     QCoro::Task<bool> confirmHostKey(core::HostKeyPrompt prompt) override;
+    QCoro::Task<std::optional<QString>>
+    askMasterPassword(core::MasterPasswordRequest request) override;
 
     static QString hostKeyTitle();
     static QString hostKeyMessage();

@@ -10,14 +10,43 @@
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "ui/app/main_window.h"
+#include "ui/app/master_password_dialog.h"
 #include "ui/app/router.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane;
 using corvane::test::awaitTask;
+
+namespace {
+
+bool withoutKeyring()
+{
+    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains(QStringLiteral("nowhere"));
+}
+
+// Types the master password into the dialog the starting program shows and confirms it.
+void answerMasterPassword(app::Application &application, const QString &password, bool creating)
+{
+    ui::MasterPasswordDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = application.window().findChild<ui::MasterPasswordDialog *>())
+                                 && dialog->isVisible(),
+                             20000);
+    auto *confirm = dialog->findChild<QLineEdit *>(QStringLiteral("confirmPasswordField"));
+    QCOMPARE(confirm != nullptr, creating);
+    dialog->findChild<QLineEdit *>(QStringLiteral("masterPasswordField"))->setText(password);
+    if (confirm)
+        confirm->setText(password);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmButton")),
+                      Qt::LeftButton);
+}
+
+} // namespace
 
 // Brings the whole program up offscreen, with its real window and the test keyring.
 class TestStartup final : public QObject
@@ -28,10 +57,13 @@ private Q_SLOTS:
     void servicesAreRegisteredInOrder();
     void gateRoutes_data();
     void gateRoutes();
+    void vaultFileWhereNoKeyringAnswers();
 };
 
 void TestStartup::servicesAreRegisteredInOrder()
 {
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
     QTemporaryDir dir;
     app::Application application(*qApp, core::AppConfig{}, {dir.filePath(QStringLiteral("data")), dir.path()});
     awaitTask(application.start());
@@ -65,6 +97,8 @@ void TestStartup::gateRoutes()
 {
     QFETCH(QString, backendUrl);
     QFETCH(QString, expected);
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
 
     QTemporaryDir dir;
     core::AppConfig config;
@@ -75,6 +109,38 @@ void TestStartup::gateRoutes()
     // The splash screen waits two seconds before the gate runs.
     QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), expected, 10000);
     QCOMPARE(router.stack(), QStringList{expected}); // the splash page is gone
+}
+
+// Without a keyring the program keeps secrets in its vault file: the master password is chosen
+// on the first start and asked for on the next.
+void TestStartup::vaultFileWhereNoKeyringAnswers()
+{
+    if (!withoutKeyring())
+        QSKIP("runs in its own process without a keyring");
+    QTemporaryDir dir;
+    const app::AppPaths paths{dir.filePath(QStringLiteral("data")), dir.path()};
+    const QString master = QStringLiteral("tangerine-42");
+    {
+        app::Application application(*qApp, core::AppConfig{}, paths);
+        auto starting = application.start();
+        answerMasterPassword(application, master, /*creating=*/true);
+        if (QTest::currentTestFailed())
+            return;
+        awaitTask(std::move(starting));
+        auto &vault = application.registry().find<core::EncryptionService>();
+        awaitTask(vault.storeCredentials(QStringLiteral("password_1"), QStringLiteral("s3cret")));
+    }
+    QVERIFY(QFile::exists(paths.dataDir + QStringLiteral("/vault.bin")));
+
+    app::Application application(*qApp, core::AppConfig{}, paths);
+    auto starting = application.start();
+    answerMasterPassword(application, master, /*creating=*/false);
+    if (QTest::currentTestFailed())
+        return;
+    awaitTask(std::move(starting));
+    auto &vault = application.registry().find<core::EncryptionService>();
+    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))),
+             std::optional<QString>(QStringLiteral("s3cret")));
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+class QLocalServer;
+
+namespace corvane::core {
+
+// Keeps one running copy of the program per data folder: two copies would each rewrite the
+// whole store and undo each other's changes. The first copy locks the folder and listens for
+// later ones, which only ask it to come to the front.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+public:
+    enum class Outcome {
+        first,          // this copy holds the lock; later copies reach it
+        alreadyRunning, // another living copy holds the lock
+        unavailable,    // the folder cannot be locked at all (no right to write there)
+    };
+
+    explicit SingleInstance(QString dataDir, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the data folder's lock without waiting. A lock left by a copy that died is taken
+    // over.
+    Outcome acquire();
+    // Asks the copy holding the lock to bring its window to the front; false when it could not
+    // be reached in time.
+    bool activateRunning(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+
+    QString lockFilePath() const;
+    // The local socket name, one per data folder, so installations with their own folder (as
+    // tests have) never reach each other.
+    static QString serverNameFor(const QString &dataDir);
+
+Q_SIGNALS:
+    // A later copy asked this one to come to the front.
+    void activationRequested();
+
+private:
+    void listen();
+    void serveConnection();
+
+    QString m_dataDir;
+    QLockFile m_lock;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace corvane::core
