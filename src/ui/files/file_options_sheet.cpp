@@ -56,11 +56,11 @@ FileOptionsSheet::FileOptionsSheet(QWidget &host, const core::FileItem &item)
     panelLayout()->addSpacing(Spacing::s);
     panelLayout()->addWidget(title);
     panelLayout()->addSpacing(Spacing::xs);
-    if (!item.isDirectory) {
+    // Devices, pipes, sockets and broken links have no content to fetch: reading a pipe or a
+    // device would never end.
+    if (!item.isDirectory && item.isRegularFile && !item.isBrokenLink) {
         addOption(Option::download, 0xf090, QStringLiteral("Download"));
-        // Devices, pipes, sockets and broken links have no text to edit.
-        if (item.isRegularFile && !item.isBrokenLink)
-            addOption(Option::edit, 0xe3c9, QStringLiteral("Edit"));
+        addOption(Option::edit, 0xe3c9, QStringLiteral("Edit"));
     }
     addOption(Option::rename, 0xe9a2, QStringLiteral("Rename"));
     addOption(Option::details, 0xe88e, QStringLiteral("Details"));

@@ -3,6 +3,8 @@
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
 #include "core/servers/server_controller.h"
+#include "core/servers/servers_log.h"
+#include "core/storage/encryption_service.h"
 #include "ui/servers/busy_button.h"
 #include "ui/servers/busy_overlay.h"
 #include "ui/servers/glyph_button.h"
@@ -28,6 +30,21 @@
 namespace corvane::ui {
 
 namespace {
+
+// Removes the vault entries of secrets that a saved record stopped using. A leftover entry is
+// never read (the record no longer has that kind of secret), so a failure is only logged.
+QCoro::Task<> retireSecrets(core::EncryptionService &vault, QStringList keys)
+{
+    for (const QString &key : keys) {
+        try {
+            auto removing = vault.deleteCredentials(key);
+            co_await removing;
+        } catch (const std::exception &error) {
+            qCWarning(core::lcServers).noquote()
+                << "Could not remove the retired secret" << key << ":" << core::failureText(error);
+        }
+    }
+}
 
 constexpr int narrowMargin = Spacing::l;
 constexpr int keyLines = 5;
@@ -397,6 +414,7 @@ QCoro::Task<> AddServerScreen::save()
     core::Navigator &navigator = m_navigator;
     core::Toaster &toaster = m_toaster;
     const bool editMode = m_editMode;
+    core::EncryptionService &vault = m_vault;
     const core::Toast done = statusToast(QStringLiteral("Success"),
                                          editMode ? QStringLiteral("Server updated successfully")
                                                   : QStringLiteral("Server added successfully"),
@@ -404,17 +422,21 @@ QCoro::Task<> AddServerScreen::save()
     core::Toast failed = statusToast(QStringLiteral("Error"), {}, true);
     setBusy(true);
     try {
-        const core::ServerModel record = co_await typed.build(m_record, m_vault);
+        auto building = typed.build(m_record, m_vault);
+        const ServerDraft::Built built = co_await building;
         // The controller's back step closes this page only when no toast is showing; one that
         // is would be dismissed instead and leave the page open after a successful save.
         if (toaster.isShowing())
             toaster.dismiss();
-        const bool saved = editMode ? co_await controller.updateServer(record)
-                                    : co_await controller.addServer(record);
+        auto saving
+            = editMode ? controller.updateServer(built.server) : controller.addServer(built.server);
+        const bool saved = co_await saving;
         // Unsaved, the controller has shown why, and the page stays with what was typed.
         if (saved) {
+            auto retiring = retireSecrets(vault, built.retiredSecrets);
             navigator.back(true);
             toaster.show(done);
+            co_await retiring;
         }
     } catch (const std::exception &failure) {
         failed.message = QStringLiteral("Failed to save server: ") + core::failureText(failure);

@@ -53,8 +53,8 @@ std::optional<QString> ServerDraft::testPassphrase() const
     return useKey && !passphrase.isEmpty() ? std::optional<QString>(passphrase) : std::nullopt;
 }
 
-QCoro::Task<core::ServerModel> ServerDraft::build(std::optional<core::ServerModel> existing,
-                                                  core::EncryptionService &vault) const
+QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<core::ServerModel> existing,
+                                                   core::EncryptionService &vault) const
 {
     // A copy: the form may change while the vault is being written.
     const ServerDraft draft = *this;
@@ -73,22 +73,19 @@ QCoro::Task<core::ServerModel> ServerDraft::build(std::optional<core::ServerMode
     }
 
     // Secrets are stored exactly as typed: a password may begin or end with a space. A newly
-    // typed secret of one kind retires the other kind, in the record and in the vault, so the
-    // connect sequence never goes on with the secret the user switched away from.
+    // typed secret of one kind retires the other kind, so the connect sequence never goes on
+    // with the secret the user switched away from.
     const QString passwordKey = QStringLiteral("password_") + server.id;
     const QString keyKey = QStringLiteral("private_key_") + server.id;
     const QString passphraseKey = QStringLiteral("passphrase_") + server.id;
+    QStringList retired;
     if (!draft.useKey && !draft.password.isEmpty()) {
         auto storing = vault.storeCredentials(passwordKey, draft.password);
         server.password = co_await storing;
         server.privateKey = std::nullopt;
         server.privateKeyPassphrase = std::nullopt;
-        if (existing) {
-            auto droppingKey = vault.deleteCredentials(keyKey);
-            co_await droppingKey;
-            auto droppingPassphrase = vault.deleteCredentials(passphraseKey);
-            co_await droppingPassphrase;
-        }
+        if (existing)
+            retired = {keyKey, passphraseKey};
     } else if (draft.useKey && !draft.privateKey.isEmpty()) {
         auto storingKey = vault.storeCredentials(keyKey, draft.privateKey);
         const QString key = co_await storingKey;
@@ -98,12 +95,10 @@ QCoro::Task<core::ServerModel> ServerDraft::build(std::optional<core::ServerMode
         }
         server.privateKey = key;
         server.password = std::nullopt;
-        if (existing) {
-            auto droppingPassword = vault.deleteCredentials(passwordKey);
-            co_await droppingPassword;
-        }
+        if (existing)
+            retired = {passwordKey};
     }
-    co_return server;
+    co_return Built{std::move(server), std::move(retired)};
 }
 
 } // namespace corvane::ui

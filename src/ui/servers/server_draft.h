@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,13 +42,21 @@ struct ServerDraft
     std::optional<QString> testKey() const;
     std::optional<QString> testPassphrase() const;
 
+    // The record to save and the vault keys of the secrets it no longer uses.
+    struct Built
+    {
+        core::ServerModel server;
+        QStringList retiredSecrets;
+    };
+
     // Builds the record to save (a new one unless `existing` is given) and stores the typed
-    // secrets in the vault under its id, keeping the scrambled forms on the record. A typed
-    // password clears the record's key and passphrase and removes them from the vault; a typed
-    // key clears the password likewise. Empty secret fields leave the stored secrets and the
-    // record's secret fields as they were. Throws what the vault throws.
-    QCoro::Task<core::ServerModel> build(std::optional<core::ServerModel> existing,
-                                         core::EncryptionService &vault) const;
+    // secrets in the vault under its id, keeping the scrambled forms on the record. Empty
+    // secret fields leave the stored secrets and the record's secret fields as they were. A
+    // newly typed secret of one kind retires the other kind: it leaves the record, and its vault
+    // keys are listed for removal once the record is saved (a failed save must still find them).
+    // Throws what the vault throws.
+    QCoro::Task<Built> build(std::optional<core::ServerModel> existing,
+                             core::EncryptionService &vault) const;
 };
 
 } // namespace corvane::ui

@@ -124,14 +124,17 @@ private Q_SLOTS:
 
         LocalData data;
         const ServerModel first
-            = run(draft(firstPassword, firstKey).build(std::nullopt, *data.vault));
+            = run(draft(firstPassword, firstKey).build(std::nullopt, *data.vault)).server;
         run(data.storage->saveServer(first));
         QVERIFY(!connectFailure(data, first.id).isEmpty());
 
         // Edited as the form does: the record read back from the store, a new secret typed.
-        const ServerModel next = run(
+        const ui::ServerDraft::Built built = run(
             draft(nextPassword, nextKey).build(data.storage->getServer(first.id), *data.vault));
+        const ServerModel &next = built.server;
         run(data.storage->saveServer(next));
+        for (const QString &key : built.retiredSecrets)
+            run(data.vault->deleteCredentials(key));
         QCOMPARE(next.id, first.id);
         QCOMPARE(connectFailure(data, first.id), QString());
     }

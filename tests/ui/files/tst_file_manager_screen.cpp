@@ -608,10 +608,9 @@ private Q_SLOTS:
                               QStringLiteral("Rename"),
                               QStringLiteral("Details"),
                               QStringLiteral("Delete")};
-        const QStringList noEdit{QStringLiteral("Download"),
-                                 QStringLiteral("Rename"),
-                                 QStringLiteral("Details"),
-                                 QStringLiteral("Delete")};
+        // Nothing to fetch from a broken link, a pipe or a device: reading them never ends.
+        const QStringList noContent{
+            QStringLiteral("Rename"), QStringLiteral("Details"), QStringLiteral("Delete")};
         core::FileItem folderLink = entry(QStringLiteral("logs"));
         folderLink.isDirectory = true;
         folderLink.isSymlink = true;
@@ -635,10 +634,10 @@ private Q_SLOTS:
         broken.isBrokenLink = true;
         broken.linkTarget = QStringLiteral("/nowhere");
         QTest::newRow("broken link")
-            << broken << QStringLiteral("Broken Link") << QStringLiteral("/nowhere") << noEdit
+            << broken << QStringLiteral("Broken Link") << QStringLiteral("/nowhere") << noContent
             << QStringLiteral("Broken link");
         QTest::newRow("named pipe") << entry(QStringLiteral("fifo")) << QStringLiteral("File")
-                                    << QString() << noEdit << QStringLiteral("File, 0 B");
+                                    << QString() << noContent << QStringLiteral("File, 0 B");
         core::FileItem plain = entry(QStringLiteral("plain.txt"));
         plain.isRegularFile = true;
         plain.size = 2048;

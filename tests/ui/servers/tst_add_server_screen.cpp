@@ -126,6 +126,7 @@ private Q_SLOTS:
     void editKeepsSecretsThatAreNotRetyped();
     void switchingTheLoginDropsTheOldSecret_data();
     void switchingTheLoginDropsTheOldSecret();
+    void failedSwitchKeepsTheOldSecret();
     void unknownIdSavesANewRecordAsAnUpdate();
     void failedSaveKeepsEverythingTyped_data();
     void failedSaveKeepsEverythingTyped();
@@ -517,9 +518,12 @@ void TestAddServerScreen::switchingTheLoginDropsTheOldSecret()
     form.click("saveButton");
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
 
-    QStringList held = form.secrets.entries.keys();
-    held.sort();
-    QCOMPARE(held, vaultKeys);
+    const auto held = [&] {
+        QStringList keys = form.secrets.entries.keys();
+        keys.sort();
+        return keys;
+    };
+    QTRY_COMPARE(held(), vaultKeys);
     const auto vaultHolds = [&](const QString &entry) {
         return form.vault->decrypt(form.secrets.entries.value(entry));
     };
@@ -537,6 +541,32 @@ void TestAddServerScreen::switchingTheLoginDropsTheOldSecret()
         if (!passphrase.isEmpty())
             QCOMPARE(vaultHolds(QStringLiteral("passphrase_42")), passphrase);
     }
+}
+
+// The record on disk still names the old kind of secret when the update fails, so the vault must
+// still hold that secret: the server keeps connecting as before.
+void TestAddServerScreen::failedSwitchKeepsTheOldSecret()
+{
+    Form form;
+    core::ServerModel stored = core::ServerModel::create(
+        QStringLiteral("db"), QStringLiteral("10.0.0.7"), 22, QStringLiteral("root"));
+    stored.id = QStringLiteral("42");
+    stored.password = awaitTask(
+        form.vault->storeCredentials(QStringLiteral("password_42"), QStringLiteral("old")));
+    awaitTask(form.storage->saveServer(stored));
+    form.controller->loadServers();
+
+    AddServerScreen &screen = form.open(stored.id);
+    form.useKey(sampleKey, QString());
+    form.breakTheStore();
+    form.click("saveButton");
+    QTRY_VERIFY(!form.toaster.toasts.isEmpty() && !screen.isBusy());
+    QVERIFY2(form.toaster.last().startsWith(QStringLiteral("Error|Failed to update server: ")),
+             qPrintable(form.toaster.last()));
+
+    QVERIFY(form.storage->getServer(stored.id).password.has_value());
+    QCOMPARE(form.vault->decrypt(form.secrets.entries.value(QStringLiteral("password_42"))),
+             QStringLiteral("old"));
 }
 
 void TestAddServerScreen::unknownIdSavesANewRecordAsAnUpdate()
