@@ -258,7 +258,7 @@ void TestVaultFile::unreadableFileIsKeptAside()
 void TestVaultFile::unreadableFilesOfTheSameSecondAreAllKept()
 {
     const QDir data(m_dir->filePath(QStringLiteral("data")));
-    for (const QByteArray bytes : {QByteArrayLiteral("first"), QByteArrayLiteral("second")}) {
+    for (const QByteArray &bytes : {QByteArrayLiteral("first"), QByteArrayLiteral("second")}) {
         QVERIFY(data.mkpath(QStringLiteral(".")));
         writeFile(m_path, bytes);
         const auto vault = openVault({QStringLiteral("a new master password")});

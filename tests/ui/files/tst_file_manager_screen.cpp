@@ -211,18 +211,12 @@ private Q_SLOTS:
     // instant, and the clock is set that long after it.
     void agesFollowTheClock_data()
     {
+        // The boundaries themselves are the formatting's; here only the clock matters.
         QTest::addColumn<qint64>("secondsAgo");
         QTest::addColumn<QString>("age");
-        constexpr qint64 hour = 3600;
-        constexpr qint64 day = 24 * hour;
-        QTest::newRow("59 seconds") << qint64(59) << QStringLiteral("Just now");
-        QTest::newRow("in the future") << qint64(-5 * hour) << QStringLiteral("Just now");
-        QTest::newRow("1 minute") << qint64(60) << QStringLiteral("1m ago");
-        QTest::newRow("59 minutes 59 seconds") << qint64(hour - 1) << QStringLiteral("59m ago");
-        QTest::newRow("1 hour") << hour << QStringLiteral("1h ago");
-        QTest::newRow("23 hours 59 minutes") << qint64(day - 60) << QStringLiteral("23h ago");
-        QTest::newRow("1 day") << day << QStringLiteral("1d ago");
-        QTest::newRow("7 days 23 hours") << qint64(7 * day + 23 * hour) << QStringLiteral("7d ago");
+        QTest::newRow("just changed") << qint64(30) << QStringLiteral("Just now");
+        QTest::newRow("hours") << qint64(2 * 3600 + 59) << QStringLiteral("2h ago");
+        QTest::newRow("days") << qint64(3 * 86400) << QStringLiteral("3d ago");
     }
 
     void agesFollowTheClock()
