@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -94,14 +96,22 @@ void TestSplashScreen::runsTheCallbackTwoSecondsAfterShown()
     QCOMPARE(ui::SplashScreen::defaultDelay, 2000ms);
     int calls = 0;
     ui::SplashScreen splash([&calls] { ++calls; });
+    auto *delay = splash.findChild<QTimer *>(QStringLiteral("splashDelay"));
+    QVERIFY(delay);
+    QVERIFY(!delay->isActive());
     splash.show();
+    QVERIFY(delay->isActive());
+    QVERIFY(delay->isSingleShot());
+    QCOMPARE(delay->intervalAsDuration(), 2000ms);
+    QCOMPARE(calls, 0);
 
-    QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 5000));
-    QCOMPARE(calls, 1);
-    // Once only, even when shown again.
+    // The two seconds pass at once.
+    delay->start(0);
+    QTRY_COMPARE(calls, 1);
+    // Once only, even when shown again: nothing is scheduled a second time.
     splash.hide();
     splash.show();
-    QTest::qWait(2500);
+    QVERIFY(!delay->isActive());
     QCOMPARE(calls, 1);
 }
 
@@ -122,12 +132,16 @@ void TestSplashScreen::callbackWaitsForTheFirstShow()
     QFETCH(int, expectedCalls);
     int calls = 0;
     auto splash = std::make_unique<ui::SplashScreen>([&calls] { ++calls; }, 100ms);
+    const QPointer<QTimer> delay = splash->findChild<QTimer *>(QStringLiteral("splashDelay"));
+    QVERIFY(delay);
     if (show)
         splash->show();
     if (destroyFirst)
         splash.reset();
 
-    QTest::qWait(400);
+    QTRY_COMPARE(calls, expectedCalls);
+    // Nothing is left to run it later: the delay never started, or went with the splash.
+    QVERIFY(!delay || !delay->isActive());
     QCOMPARE(calls, expectedCalls);
 }
 

@@ -1,5 +1,7 @@
 #include "core/app/iso_date_time.h"
 
+#include "core/app/clock.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -10,9 +12,9 @@ IsoDateTime::IsoDateTime(QDateTime dateTime, int extraMicroseconds)
     , m_extraMicroseconds(extraMicroseconds)
 {}
 
-IsoDateTime IsoDateTime::now()
+IsoDateTime IsoDateTime::now(const Clock &clock)
 {
-    return IsoDateTime(QDateTime::currentDateTime());
+    return IsoDateTime(clock.now());
 }
 
 std::optional<IsoDateTime> IsoDateTime::parse(const QString &text)
@@ -24,7 +26,8 @@ std::optional<IsoDateTime> IsoDateTime::parse(const QString &text)
     if (!match.hasMatch())
         return std::nullopt;
 
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QDate date(
+        match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     QString fraction = match.captured(7).left(6);
     fraction = fraction.leftJustified(6, QLatin1Char('0'));
     const int micros = fraction.toInt();

@@ -7,6 +7,8 @@
 
 namespace corvane::core {
 
+class Clock;
+
 // A date and time as records store it: local or UTC, to the microsecond. Written as
 // "YYYY-MM-DDTHH:MM:SS.mmm", three more digits when the microseconds are not zero, and "Z" for
 // UTC. Any ISO-8601 date-time is read; one with an offset becomes UTC.
@@ -16,7 +18,7 @@ public:
     IsoDateTime() = default;
     IsoDateTime(QDateTime dateTime, int extraMicroseconds = 0);
 
-    static IsoDateTime now();
+    static IsoDateTime now(const Clock &clock);
     static std::optional<IsoDateTime> parse(const QString &text);
 
     bool isValid() const { return m_dateTime.isValid(); }

@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/system_clock.h"
 #include "core/app/toaster.h"
 #include "core/files/editor_text.h"
 #include "core/files/file_dialogs.h"
@@ -87,10 +88,12 @@ QCoro::Task<void> closeDetached(std::shared_ptr<FileSession> session)
 
 FileManagerController::FileManagerController(Ports ports,
                                              std::unique_ptr<FileSession> session,
+                                             std::shared_ptr<const Clock> clock,
                                              QObject *parent)
     : QObject(parent)
     , m_ports(ports)
     , m_session(std::move(session))
+    , m_clock(SystemClock::orDefault(std::move(clock)))
 {}
 
 FileManagerController::~FileManagerController()
@@ -162,7 +165,7 @@ QCoro::Task<void> FileManagerController::listDirectory(QString path)
         const QList<SftpEntry> entries = co_await listing;
         if (!self)
             co_return;
-        QList<FileItem> items = FileItem::listing(path, entries, QDateTime::currentDateTime());
+        QList<FileItem> items = FileItem::listing(path, entries, m_clock->now());
         m_files = std::move(items);
         Q_EMIT filesChanged();
         if (std::exchange(m_currentPath, path) != path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/clock.h"
 #include "core/app/lifecycle.h"
 #include "core/files/file_item.h"
 
@@ -47,12 +48,16 @@ public:
         FileDialogs &fileDialogs;
     };
 
+    // Without a clock, listings are dated by the system's.
     FileManagerController(Ports ports,
                           std::unique_ptr<FileSession> session,
+                          std::shared_ptr<const Clock> clock = {},
                           QObject *parent = nullptr);
     ~FileManagerController() override;
 
     QString serverId() const { return m_serverId; }
+    // What listings are dated by; ages shown beside them are told by the same.
+    const std::shared_ptr<const Clock> &clock() const { return m_clock; }
     QString currentPath() const { return m_currentPath; }
     QList<FileItem> files() const { return m_files; }
     QStringList breadcrumbs() const { return m_breadcrumbs; }
@@ -125,6 +130,7 @@ private:
 
     Ports m_ports;
     std::shared_ptr<FileSession> m_session;
+    std::shared_ptr<const Clock> m_clock;
     QString m_serverId;
     QString m_currentPath = QStringLiteral("/");
     QList<FileItem> m_files;

@@ -2,6 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/system_clock.h"
 #include "core/app/toaster.h"
 #include "core/monitoring/monitoring_log.h"
 #include "core/monitoring/monitoring_session.h"
@@ -50,14 +51,14 @@ MonitoringController::MonitoringController(Navigator &navigator,
                                            Toaster &toaster,
                                            const StorageService &storage,
                                            std::shared_ptr<MonitoringSession> session,
-                                           Clock clock,
+                                           std::shared_ptr<const Clock> clock,
                                            QObject *parent)
     : QObject(parent)
     , m_navigator(navigator)
     , m_toaster(toaster)
     , m_storage(storage)
     , m_session(std::move(session))
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_clock(SystemClock::orDefault(std::move(clock)))
 {
     // A tick does not wait for its pass: a slow server may have two passes running at once,
     // each adding its own sample.
@@ -177,7 +178,7 @@ void MonitoringController::addSample(const Readings &readings)
                        readings.load.load15,
                        rx,
                        tx,
-                       m_clock()};
+                       m_clock->now()};
     m_lastCounters = readings.network;
     m_currentStats = sample;
     m_statsHistory.append(std::move(sample));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/clock.h"
 #include "core/app/lifecycle.h"
 #include "core/monitoring/server_stats.h"
 #include "core/monitoring/stats_readers.h"
@@ -42,14 +43,12 @@ public:
     static constexpr int historyLimit = 60;
     static constexpr int defaultRefreshInterval = 5;
 
-    using Clock = std::function<QDateTime()>;
-
     // The session is the controller's own; without a clock, samples take the local time.
     MonitoringController(Navigator &navigator,
                          Toaster &toaster,
                          const StorageService &storage,
                          std::shared_ptr<MonitoringSession> session,
-                         Clock clock = {},
+                         std::shared_ptr<const Clock> clock = {},
                          QObject *parent = nullptr);
     ~MonitoringController() override;
 
@@ -74,6 +73,8 @@ public:
     bool autoRefresh() const { return m_autoRefresh; }
     void setAutoRefresh(bool enabled);
     int refreshInterval() const { return m_refreshInterval; }
+    // What samples are stamped by; their age is told by the same.
+    const Clock &clock() const { return *m_clock; }
     bool isAutoRefreshRunning() const { return m_refreshTimer.isActive(); }
     // The counters read for the current sample; 0 when none were.
     double lastRxBytes() const { return m_lastCounters.rxBytes; }
@@ -100,7 +101,7 @@ private:
     Toaster &m_toaster;
     const StorageService &m_storage;
     std::shared_ptr<MonitoringSession> m_session;
-    Clock m_clock;
+    std::shared_ptr<const Clock> m_clock;
 
     QString m_serverId;
     std::optional<ServerStats> m_currentStats;

@@ -133,7 +133,7 @@ QCoro::Task<StatsReaders::LoadAverage> StatsReaders::loadAverage(Session session
 }
 
 QCoro::Task<StatsReaders::NetworkCounters>
-StatsReaders::networkCounters(Session session, std::function<QDateTime()> clock)
+StatsReaders::networkCounters(Session session, std::shared_ptr<const Clock> clock)
 {
     NetworkCounters counters;
     try {
@@ -148,7 +148,7 @@ StatsReaders::networkCounters(Session session, std::function<QDateTime()> clock)
         }
         counters.rxBytes = parseNumber(co_await session->executeCommand(rxBytesCommand(name)));
         counters.txBytes = parseNumber(co_await session->executeCommand(txBytesCommand(name)));
-        counters.readAt = clock();
+        counters.readAt = clock->now();
         counters.valid = true;
     } catch (const std::exception &error) {
         qCWarning(lcMonitoring).noquote()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/clock.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
@@ -62,7 +64,7 @@ public:
     // Never fails: a failing command is logged and gives invalid counters, and so does an
     // interface name that is not safe to put into a command (no counter is read then).
     static QCoro::Task<NetworkCounters> networkCounters(Session session,
-                                                        std::function<QDateTime()> clock);
+                                                        std::shared_ptr<const Clock> clock);
 
     // Trimmed text as a decimal number; anything else, and anything not finite, is 0.
     static double parseNumber(QStringView text);

@@ -1,8 +1,7 @@
 #include "core/servers/server_model.h"
 
 #include "core/app/json_fields.h"
-
-#include <QDateTime>
+#include "core/app/system_clock.h"
 
 namespace corvane::core {
 
@@ -10,13 +9,19 @@ using json = nlohmann::ordered_json;
 
 ServerModel ServerModel::create(QString name, QString host, int port, QString username)
 {
+    return create(std::move(name), std::move(host), port, std::move(username), SystemClock());
+}
+
+ServerModel
+ServerModel::create(QString name, QString host, int port, QString username, const Clock &clock)
+{
     ServerModel server;
-    server.id = QString::number(QDateTime::currentMSecsSinceEpoch());
+    server.id = QString::number(clock.currentMSecsSinceEpoch());
     server.name = std::move(name);
     server.host = std::move(host);
     server.port = port;
     server.username = std::move(username);
-    server.createdAt = IsoDateTime::now();
+    server.createdAt = IsoDateTime::now(clock);
     return server;
 }
 
@@ -48,7 +53,8 @@ json ServerModel::toJson() const
         {"privateKey", jsonfields::nullable(privateKey)},
         {"privateKeyPassphrase", jsonfields::nullable(privateKeyPassphrase)},
         {"createdAt", createdAt.toString().toStdString()},
-        {"lastConnected", lastConnected ? json(lastConnected->toString().toStdString()) : json(nullptr)},
+        {"lastConnected",
+         lastConnected ? json(lastConnected->toString().toStdString()) : json(nullptr)},
         {"isActive", isActive},
     };
 }

@@ -10,6 +10,8 @@
 
 namespace corvane::core {
 
+class Clock;
+
 // The record of one administered server. A secret field that is not null marks which kind of
 // login the server uses; the secrets themselves are read from the credential vault when
 // connecting. The field holds the scrambled secret where the record travels (the backend
@@ -33,8 +35,10 @@ public:
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
 
-    // A new record identified by the current time in milliseconds.
+    // A new record identified by the time in milliseconds, the system's unless a clock is given.
     static ServerModel create(QString name, QString host, int port, QString username);
+    static ServerModel
+    create(QString name, QString host, int port, QString username, const Clock &clock);
 
     struct Changes
     {

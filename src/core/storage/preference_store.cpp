@@ -1,6 +1,7 @@
 #include "core/storage/preference_store.h"
 
 #include "core/app/failure.h"
+#include "core/app/system_clock.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
@@ -37,7 +38,7 @@ void restrictFolder(const QString &folder)
         qCWarning(lcStore) << "Cannot make the store's folder private:" << folder;
 }
 
-Loaded loadFile(const QString &filePath)
+Loaded loadFile(const QString &filePath, const std::shared_ptr<const Clock> &clock)
 {
     Loaded loaded;
     restrictFolder(QFileInfo(filePath).absolutePath());
@@ -59,9 +60,8 @@ Loaded loadFile(const QString &filePath)
         loaded.document = std::move(document);
         return loaded;
     }
-    const QString aside
-        = filePath + QStringLiteral(".unreadable-")
-          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = filePath + QStringLiteral(".unreadable-")
+                          + clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::rename(filePath, aside);
     loaded.recoveryNote
         = QStringLiteral("The local store could not be read and was kept aside as %1").arg(aside);
@@ -101,10 +101,12 @@ PreferenceStore::~PreferenceStore()
     m_writer.waitForDone();
 }
 
-QCoro::Task<std::unique_ptr<PreferenceStore>> PreferenceStore::open(QString filePath)
+QCoro::Task<std::unique_ptr<PreferenceStore>>
+PreferenceStore::open(QString filePath, std::shared_ptr<const Clock> clock)
 {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(filePath));
-    Loaded loaded = co_await QtConcurrent::run(&store->m_writer, loadFile, filePath);
+    Loaded loaded = co_await QtConcurrent::run(
+        &store->m_writer, loadFile, filePath, SystemClock::orDefault(std::move(clock)));
     if (!loaded.error.isEmpty())
         throw Failure(loaded.error);
     // No write can be queued yet, so the writer's copy is set here safely.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/clock.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QThreadPool>
@@ -27,7 +29,9 @@ public:
 
     // Reads the store off the UI thread. A file that cannot be read as a JSON object is kept
     // aside under a timestamped name and the store starts empty; recoveryNote() then says so.
-    static QCoro::Task<std::unique_ptr<PreferenceStore>> open(QString filePath);
+    // The clock names the kept-aside file; without one it is the system's.
+    static QCoro::Task<std::unique_ptr<PreferenceStore>>
+    open(QString filePath, std::shared_ptr<const Clock> clock = {});
 
     const QString &filePath() const { return m_filePath; }
     const QString &recoveryNote() const { return m_recoveryNote; }

@@ -2,6 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/failure.h"
+#include "core/app/system_clock.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -181,11 +182,16 @@ VaultFile::KdfCost VaultFile::KdfCost::minimal()
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
 
-VaultFile::VaultFile(QString path, Dialogs &dialogs, KdfCost cost, QObject *parent)
+VaultFile::VaultFile(QString path,
+                     Dialogs &dialogs,
+                     KdfCost cost,
+                     std::shared_ptr<const Clock> clock,
+                     QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_dialogs(dialogs)
     , m_newCost(cost)
+    , m_clock(SystemClock::orDefault(std::move(clock)))
 {
     if (sodium_init() < 0)
         throw Failure(QStringLiteral("The cryptography library could not be initialised"));
@@ -358,7 +364,7 @@ VaultFile::deriveKey(QString password, QByteArray salt, KdfCost cost)
 
 QString VaultFile::setAside()
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = m_clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFile::exists(aside); ++n)
         aside = m_path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);

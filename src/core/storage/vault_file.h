@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/clock.h"
 #include "core/storage/secret_bytes.h"
 
 #include <QCoro/QCoroTask>
@@ -40,6 +41,7 @@ public:
     VaultFile(QString path,
               Dialogs &dialogs,
               KdfCost cost = KdfCost::standard(),
+              std::shared_ptr<const Clock> clock = {},
               QObject *parent = nullptr);
     ~VaultFile() override;
 
@@ -72,6 +74,7 @@ private:
     QString m_path;
     Dialogs &m_dialogs;
     KdfCost m_newCost;
+    std::shared_ptr<const Clock> m_clock;
     State m_state = State::locked;
 
     // Known once unlocked.

@@ -1,5 +1,6 @@
 #include "ui/files/file_entries_view.h"
 
+#include "core/app/system_clock.h"
 #include "core/files/file_kind.h"
 #include "core/files/relative_date.h"
 #include "ui/files/file_entries_accessible.h"
@@ -47,6 +48,7 @@ QFont sized(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
 
 FileEntriesView::FileEntriesView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_clock(std::make_shared<core::SystemClock>())
     , m_longPress(new QTimer(this))
 {
     // Once for the application: views made later are found by their class name.
@@ -91,9 +93,10 @@ void FileEntriesView::setMode(Mode mode)
     viewport()->update();
 }
 
-QDateTime FileEntriesView::now() const
+void FileEntriesView::setClock(std::shared_ptr<const core::Clock> clock)
 {
-    return m_now.isValid() ? m_now : QDateTime::currentDateTime();
+    m_clock = core::SystemClock::orDefault(std::move(clock));
+    viewport()->update();
 }
 
 int FileEntriesView::cellWidth() const
@@ -163,7 +166,7 @@ int FileEntriesView::indexAt(const QPoint &viewportPos) const
 QString FileEntriesView::subtitle(int index) const
 {
     const core::FileItem &item = m_items.at(index);
-    const QString age = core::relativeDate(item.modified, now());
+    const QString age = core::relativeDate(item.modified, m_clock->now());
     if (item.isBrokenLink)
         return QStringLiteral("Broken link  •  ") + age;
     return item.isDirectory ? age : item.sizeFormatted() + QStringLiteral("  •  ") + age;

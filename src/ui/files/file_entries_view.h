@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/app/clock.h"
 #include "core/files/file_item.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QPoint>
+
+#include <memory>
 
 class QTimer;
 
@@ -52,8 +55,8 @@ public:
     // What a tap does: a folder (or a link to one) opens, anything else offers its options.
     void activate(int index);
     void requestOptions(int index);
-    // The clock ages are told from; the current time unless set.
-    void setNow(const QDateTime &now) { m_now = now; }
+    // The clock ages are told from; the system's unless set.
+    void setClock(std::shared_ptr<const core::Clock> clock);
 
 Q_SIGNALS:
     void opened(const corvane::core::FileItem &item);
@@ -82,11 +85,10 @@ private:
     void paintLinkBadge(QPainter &painter, const core::FileItem &item, const QRect &box) const;
     void paintEmpty(QPainter &painter) const;
     void longPressed();
-    QDateTime now() const;
 
     QList<core::FileItem> m_items;
     Mode m_mode = Mode::list;
-    QDateTime m_now;
+    std::shared_ptr<const core::Clock> m_clock;
     QTimer *m_longPress;
     int m_pressed = -1;
     QPoint m_pressPos;

@@ -164,6 +164,7 @@ QWidget *FileManagerScreen::buildBrowser()
     m_browser->setObjectName(QStringLiteral("browser"));
     m_breadcrumbs = new BreadcrumbBar(m_browser);
     m_entries = new FileEntriesView(m_browser);
+    m_entries->setClock(m_controller.clock());
     auto *layout = new QVBoxLayout(m_browser);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

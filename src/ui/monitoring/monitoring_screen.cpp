@@ -286,7 +286,7 @@ void MonitoringScreen::renderStats(const core::ServerStats &stats)
     m_diskTrend->setValues(disk);
     m_lastUpdated->setText(
         QStringLiteral("Last updated: ")
-        + MonitoringFormat::lastUpdated(stats.timestamp, QDateTime::currentDateTime()));
+        + MonitoringFormat::lastUpdated(stats.timestamp, m_controller.clock().now()));
 }
 
 // The indicator stays until the pass it started is over, however it ends.

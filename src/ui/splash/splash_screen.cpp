@@ -42,6 +42,9 @@ SplashScreen::SplashScreen(std::function<void()> onElapsed,
     , m_onElapsed(std::move(onElapsed))
     , m_badge(new QLabel(this))
 {
+    // Named and parented so that a test can find it and let the time pass at once.
+    m_timer.setParent(this);
+    m_timer.setObjectName(QStringLiteral("splashDelay"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(delay);
     connect(&m_timer, &QTimer::timeout, this, [this] {

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <memory>
+
 namespace corvane::test {
 
 // A server file system in memory that records every request in the order it arrived. Every
@@ -73,8 +75,12 @@ public:
     // Pieces an upload is cut into.
     static constexpr qint64 uploadPiece = 32768;
     int openFiles() const { return int(m_handles.size()); }
+    // Expires when the session is destroyed, which its owner may do on a later turn.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
 private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>();
+
     QCoro::Task<void> request(QString line);
     QString pathOf(core::SftpFile file) const;
     QList<QString> childrenOf(const QString &path) const;

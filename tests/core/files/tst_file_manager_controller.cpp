@@ -59,6 +59,7 @@ private:
     ScriptedDialogs m_dialogs;
     ScriptedFileDialogs m_fileDialogs;
     FakeFileSession *m_session = nullptr;
+    std::weak_ptr<const void> m_sessionLifetime;
     std::unique_ptr<FileManagerController> m_controller;
     QTemporaryDir m_local;
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
         m_fileDialogs = {};
         auto session = std::make_unique<FakeFileSession>();
         m_session = session.get();
+        m_sessionLifetime = session->lifetime();
         server().addDirectory(QStringLiteral("/home"));
         server().addDirectory(QStringLiteral("/tmp"));
         server().addDirectory(QStringLiteral("/var"));
@@ -109,7 +111,7 @@ private Q_SLOTS:
     {
         m_controller.reset();
         // Lets the session's close, started by the controller's destruction, run to its end.
-        QTest::qWait(20);
+        QTRY_VERIFY(m_sessionLifetime.expired());
         QDir(m_local.path()).removeRecursively();
         QDir().mkpath(m_local.path());
     }

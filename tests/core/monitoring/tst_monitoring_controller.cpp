@@ -7,6 +7,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/recording_ports.h"
 
 #include <QSignalSpy>
@@ -39,14 +40,14 @@ struct Rig
             awaitTask(storage->savePreference(QString::fromStdString(name), value));
         navigator.toNamed(core::routes::monitoring, QStringLiteral("srv-1"));
         session->answerLikeAServer();
-        controller = std::make_unique<MonitoringController>(
-            navigator, toaster, *storage, session, [this] { return now; });
+        controller
+            = std::make_unique<MonitoringController>(navigator, toaster, *storage, session, clock);
         controller->onInit();
     }
 
     void connect() { awaitTask(controller->connectAndFetchStats()); }
     void pass() { awaitTask(controller->fetchStats()); }
-    void advance(qint64 ms) { now = now.addMSecs(ms); }
+    void advance(qint64 ms) { clock->advance(ms); }
     const core::ServerStats &current() const { return *controller->currentStats(); }
 
     QTemporaryDir dir;
@@ -55,7 +56,8 @@ struct Rig
     RecordingNavigator navigator;
     RecordingToaster toaster;
     std::shared_ptr<CannedSession> session = std::make_shared<CannedSession>();
-    QDateTime now = QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0));
+    std::shared_ptr<ManualClock> clock
+        = std::make_shared<ManualClock>(QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0)));
     std::unique_ptr<MonitoringController> controller;
 };
 
@@ -145,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(sample.load1, 0.52);
         QCOMPARE(sample.load5, 0.58);
         QCOMPARE(sample.load15, 0.59);
-        QCOMPARE(sample.timestamp, rig.now);
+        QCOMPARE(sample.timestamp, rig.clock->now());
         // The counters alone are the total traffic since boot, not a rate.
         QVERIFY(!sample.networkRx);
         QVERIFY(!sample.networkTx);

@@ -3,6 +3,7 @@
 #include "core/monitoring/canned_session.h"
 #include "core/monitoring/stats_readers.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -22,7 +23,8 @@ private:
 
     static StatsReaders::NetworkCounters counters(const std::shared_ptr<CannedSession> &session)
     {
-        return awaitTask(StatsReaders::networkCounters(session, [] { return fixedTime(); }));
+        return awaitTask(
+            StatsReaders::networkCounters(session, std::make_shared<ManualClock>(fixedTime())));
     }
 
 private Q_SLOTS:

@@ -1,11 +1,13 @@
 #include "core/app/failure.h"
 #include "core/servers/server_model.h"
+#include "support/manual_clock.h"
 
 #include <QTest>
 
 using corvane::core::Failure;
 using corvane::core::IsoDateTime;
 using corvane::core::ServerModel;
+using corvane::test::ManualClock;
 using json = nlohmann::ordered_json;
 
 class TestServerModel final : public QObject
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void invalidRecordsFail();
     void copyWithKeepsAbsentFields();
     void createdInSameMillisecondShareId();
+    void createdFromTheClock_data();
+    void createdFromTheClock();
 };
 
 void TestServerModel::dateTimeRoundTrip_data()
@@ -29,16 +33,26 @@ void TestServerModel::dateTimeRoundTrip_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("local millis") << "2024-03-05T07:08:09.123" << "2024-03-05T07:08:09.123";
-    QTest::newRow("local seconds") << "2024-03-05T07:08:09" << "2024-03-05T07:08:09.000";
-    QTest::newRow("microseconds kept") << "2024-03-05T07:08:09.123456" << "2024-03-05T07:08:09.123456";
-    QTest::newRow("zero micros dropped") << "2024-03-05T07:08:09.123000" << "2024-03-05T07:08:09.123";
-    QTest::newRow("nanoseconds truncated") << "2024-03-05T07:08:09.123456789" << "2024-03-05T07:08:09.123456";
-    QTest::newRow("utc") << "2024-03-05T07:08:09.500Z" << "2024-03-05T07:08:09.500Z";
-    QTest::newRow("positive offset to utc") << "2024-03-05T07:08:09+02:00" << "2024-03-05T05:08:09.000Z";
-    QTest::newRow("negative offset over midnight") << "2024-03-05T23:30:00.000-0130" << "2024-03-06T01:00:00.000Z";
-    QTest::newRow("space separator") << "2024-03-05 07:08:09.1" << "2024-03-05T07:08:09.100";
-    QTest::newRow("date only") << "2024-03-05" << "2024-03-05T00:00:00.000";
+    QTest::newRow("local millis") << "2024-03-05T07:08:09.123"
+                                  << "2024-03-05T07:08:09.123";
+    QTest::newRow("local seconds") << "2024-03-05T07:08:09"
+                                   << "2024-03-05T07:08:09.000";
+    QTest::newRow("microseconds kept") << "2024-03-05T07:08:09.123456"
+                                       << "2024-03-05T07:08:09.123456";
+    QTest::newRow("zero micros dropped") << "2024-03-05T07:08:09.123000"
+                                         << "2024-03-05T07:08:09.123";
+    QTest::newRow("nanoseconds truncated") << "2024-03-05T07:08:09.123456789"
+                                           << "2024-03-05T07:08:09.123456";
+    QTest::newRow("utc") << "2024-03-05T07:08:09.500Z"
+                         << "2024-03-05T07:08:09.500Z";
+    QTest::newRow("positive offset to utc") << "2024-03-05T07:08:09+02:00"
+                                            << "2024-03-05T05:08:09.000Z";
+    QTest::newRow("negative offset over midnight") << "2024-03-05T23:30:00.000-0130"
+                                                   << "2024-03-06T01:00:00.000Z";
+    QTest::newRow("space separator") << "2024-03-05 07:08:09.1"
+                                     << "2024-03-05T07:08:09.100";
+    QTest::newRow("date only") << "2024-03-05"
+                               << "2024-03-05T00:00:00.000";
 }
 
 void TestServerModel::dateTimeRoundTrip()
@@ -84,22 +98,28 @@ void TestServerModel::fullRoundTripKeepsKeyOrder()
         "password":null,"username":"deploy","port":2222,"host":"db.example","name":"db",
         "id":"42"})");
     const ServerModel server = ServerModel::fromJson(input);
-    QCOMPARE(server.toJson().dump(),
-             std::string(R"({"id":"42","name":"db","host":"db.example","port":2222,)"
-                         R"("username":"deploy","password":null,"privateKey":"aw==",)"
-                         R"("privateKeyPassphrase":"cA==","createdAt":"2024-01-02T03:04:05.006007",)"
-                         R"("lastConnected":"2024-05-01T10:00:00.000Z","isActive":false})"));
+    QCOMPARE(
+        server.toJson().dump(),
+        std::string(R"({"id":"42","name":"db","host":"db.example","port":2222,)"
+                    R"("username":"deploy","password":null,"privateKey":"aw==",)"
+                    R"("privateKeyPassphrase":"cA==","createdAt":"2024-01-02T03:04:05.006007",)"
+                    R"("lastConnected":"2024-05-01T10:00:00.000Z","isActive":false})"));
 }
 
 void TestServerModel::invalidRecordsFail_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing id") << R"({"name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00"})";
+    QTest::newRow("missing id")
+        << R"({"name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00"})";
     QTest::newRow("missing createdAt") << R"({"id":"1","name":"a","host":"h","username":"u"})";
-    QTest::newRow("numeric id") << R"({"id":1,"name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00"})";
-    QTest::newRow("port as text") << R"({"id":"1","name":"a","host":"h","port":"22","username":"u","createdAt":"2024-01-01T00:00:00"})";
-    QTest::newRow("bad date") << R"({"id":"1","name":"a","host":"h","username":"u","createdAt":"soon"})";
-    QTest::newRow("isActive as number") << R"({"id":"1","name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00","isActive":1})";
+    QTest::newRow("numeric id")
+        << R"({"id":1,"name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00"})";
+    QTest::newRow("port as text")
+        << R"({"id":"1","name":"a","host":"h","port":"22","username":"u","createdAt":"2024-01-01T00:00:00"})";
+    QTest::newRow("bad date")
+        << R"({"id":"1","name":"a","host":"h","username":"u","createdAt":"soon"})";
+    QTest::newRow("isActive as number")
+        << R"({"id":"1","name":"a","host":"h","username":"u","createdAt":"2024-01-01T00:00:00","isActive":1})";
     QTest::newRow("not an object") << R"(["id","1"])";
 }
 
@@ -111,7 +131,8 @@ void TestServerModel::invalidRecordsFail()
 
 void TestServerModel::copyWithKeepsAbsentFields()
 {
-    ServerModel server = ServerModel::create(QStringLiteral("a"), QStringLiteral("h"), 22, QStringLiteral("u"));
+    ServerModel server
+        = ServerModel::create(QStringLiteral("a"), QStringLiteral("h"), 22, QStringLiteral("u"));
     server.password = QStringLiteral("scrambled");
     const ServerModel copy = server.copyWith({.port = 2200, .password = std::nullopt});
     QCOMPARE(copy.port, 2200);
@@ -123,14 +144,44 @@ void TestServerModel::copyWithKeepsAbsentFields()
 void TestServerModel::createdInSameMillisecondShareId()
 {
     // Identifiers are creation times, so two records made at once collide; callers live with it.
-    ServerModel first;
-    ServerModel second;
-    do {
-        first = ServerModel::create({}, {}, 22, {});
-        second = ServerModel::create({}, {}, 22, {});
-    } while (first.createdAt.dateTime().toMSecsSinceEpoch() != second.createdAt.dateTime().toMSecsSinceEpoch());
+    ManualClock clock;
+    const ServerModel first = ServerModel::create({}, {}, 22, {}, clock);
+    const ServerModel second = ServerModel::create({}, {}, 22, {}, clock);
     QCOMPARE(first.id, second.id);
     QVERIFY(first.isActive);
+    clock.advance(1);
+    QCOMPARE_NE(ServerModel::create({}, {}, 22, {}, clock).id, first.id);
+}
+
+void TestServerModel::createdFromTheClock_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("createdAt");
+    const QDateTime morning(QDate(2024, 3, 15), QTime(10, 30, 5, 120));
+    QTest::newRow("local time") << morning << QString::number(morning.toMSecsSinceEpoch())
+                                << QStringLiteral("2024-03-15T10:30:05.120");
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    QTest::newRow("start of the epoch, in UTC")
+        << epoch << QStringLiteral("0") << QStringLiteral("1970-01-01T00:00:00.000Z");
+}
+
+void TestServerModel::createdFromTheClock()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, id);
+    QFETCH(QString, createdAt);
+    const ManualClock clock(now);
+    const ServerModel server = ServerModel::create(QStringLiteral("web-01"),
+                                                   QStringLiteral("10.0.0.5"),
+                                                   2222,
+                                                   QStringLiteral("deploy"),
+                                                   clock);
+    QCOMPARE(server.id, id);
+    QCOMPARE(server.createdAt.toString(), createdAt);
+    QCOMPARE(server.createdAt.dateTime(), now);
+    QVERIFY(!server.lastConnected);
+    QCOMPARE(server.toJson().at("id").get<std::string>(), id.toStdString());
 }
 
 QTEST_GUILESS_MAIN(TestServerModel)

@@ -2,6 +2,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,9 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<corvane::test::ManualClock> m_clock
+        = std::make_shared<corvane::test::ManualClock>(
+            QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5)));
     std::unique_ptr<PreferenceStore> m_store;
     std::unique_ptr<StorageService> m_storage;
 
@@ -113,7 +117,7 @@ void TestStorageService::reopen()
 {
     m_storage.reset();
     m_store.reset();
-    m_store = awaitTask(PreferenceStore::open(storePath()));
+    m_store = awaitTask(PreferenceStore::open(storePath(), m_clock));
     m_storage
         = std::make_unique<StorageService>(*m_store, m_dir->filePath(QStringLiteral("Documents")));
 }
@@ -223,7 +227,8 @@ void TestStorageService::unreadableStoreIsKeptAside()
     QVERIFY(m_store->recoveryNote().contains(QStringLiteral("kept aside")));
     const QStringList aside = QDir(m_dir->filePath(QStringLiteral("data")))
                                   .entryList({QStringLiteral("store.json.unreadable-*")});
-    QCOMPARE(aside.size(), 1);
+    // Named by the time it was found.
+    QCOMPARE(aside, QStringList{QStringLiteral("store.json.unreadable-20240315-103005")});
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("data/") + aside.first())),
              QByteArray("{\"servers\": [ {\"id\": "));
 }

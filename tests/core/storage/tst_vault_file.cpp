@@ -2,6 +2,7 @@
 #include "core/storage/vault_file.h"
 #include "core/storage/vault_file_secure_store.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/recording_ports.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void cancelledUnlockStaysLockedForTheRun();
     void unreadableFileIsKeptAside_data();
     void unreadableFileIsKeptAside();
+    void unreadableFilesOfTheSameSecondAreAllKept();
     void fileIsPrivateAndHoldsNoClearText();
     void operationsDuringTheDialogShareOneAnswer();
 
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
     ScriptedDialogs m_dialogs;
+    std::shared_ptr<corvane::test::ManualClock> m_clock;
 };
 
 void TestVaultFile::init()
@@ -69,13 +72,15 @@ void TestVaultFile::init()
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("data/vault.bin"));
     m_dialogs = ScriptedDialogs();
+    m_clock = std::make_shared<corvane::test::ManualClock>(
+        QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5)));
 }
 
 std::unique_ptr<VaultFile> TestVaultFile::openVault(std::deque<std::optional<QString>> answers)
 {
     m_dialogs.masterPasswordAnswers = std::move(answers);
     m_dialogs.masterPasswordRequests.clear();
-    return std::make_unique<VaultFile>(m_path, m_dialogs, VaultFile::KdfCost::minimal());
+    return std::make_unique<VaultFile>(m_path, m_dialogs, VaultFile::KdfCost::minimal(), m_clock);
 }
 
 void TestVaultFile::makeVault()
@@ -243,10 +248,26 @@ void TestVaultFile::unreadableFileIsKeptAside()
     const QDir data(m_dir->filePath(QStringLiteral("data")));
     const QStringList aside
         = data.entryList({QStringLiteral("vault.bin.unreadable-*")}, QDir::Files);
-    QCOMPARE(aside.size(), 1);
+    // Named by the time it was found.
+    QCOMPARE(aside, QStringList{QStringLiteral("vault.bin.unreadable-20240315-103005")});
     QCOMPARE(contentsOf(data.filePath(aside.constFirst())), bytes);
     QVERIFY(requests.back().problem.contains(aside.constFirst()));
     QVERIFY(contentsOf(m_path) != bytes);
+}
+
+void TestVaultFile::unreadableFilesOfTheSameSecondAreAllKept()
+{
+    const QDir data(m_dir->filePath(QStringLiteral("data")));
+    for (const QByteArray &bytes : {QByteArrayLiteral("first"), QByteArrayLiteral("second")}) {
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        writeFile(m_path, bytes);
+        const auto vault = openVault({QStringLiteral("a new master password")});
+        QCOMPARE(awaitTask(vault->read(credentials, QStringLiteral("password_1"))), std::nullopt);
+    }
+    QCOMPARE(contentsOf(data.filePath(QStringLiteral("vault.bin.unreadable-20240315-103005"))),
+             QByteArrayLiteral("first"));
+    QCOMPARE(contentsOf(data.filePath(QStringLiteral("vault.bin.unreadable-20240315-103005-2"))),
+             QByteArrayLiteral("second"));
 }
 
 void TestVaultFile::fileIsPrivateAndHoldsNoClearText()

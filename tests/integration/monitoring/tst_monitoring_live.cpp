@@ -8,6 +8,7 @@
 #include "core/ssh/ssh_service.h"
 #include "support/await_task.h"
 #include "support/local_data.h"
+#include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "support/test_servers.h"
 #include "ui/monitoring/metric_card.h"
@@ -53,7 +54,7 @@ struct Setup
     {
         navigator.toNamed(core::routes::monitoring, id);
         auto controller = std::make_unique<MonitoringController>(
-            navigator, toaster, *local.storage, std::move(session));
+            navigator, toaster, *local.storage, std::move(session), clock);
         controller->onInit();
         return controller;
     }
@@ -64,6 +65,7 @@ struct Setup
     RecordingNavigator navigator;
     RecordingToaster toaster;
     QString serverId;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
 
 // Runs every command with a PATH that holds only some tools, as on a server that lacks the
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(controller->isAutoRefreshRunning());
 
         // A second pass a second or more later has a rate.
-        QTest::qWait(1100);
+        setup.clock->advance(1100);
         awaitTask(controller->fetchStats());
         QCOMPARE(controller->statsHistory().size(), 2);
         QVERIFY(controller->currentStats()->networkRx);

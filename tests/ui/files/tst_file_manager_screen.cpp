@@ -5,6 +5,7 @@
 #include "core/files/file_manager_controller.h"
 #include "fake_file_session.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/breadcrumb_bar.h"
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ui::WidgetFileDialogs> m_fileDialogs;
     test::FakeFileSession *m_server = nullptr;
+    std::weak_ptr<const void> m_serverLifetime;
+    std::shared_ptr<test::ManualClock> m_clock;
     std::unique_ptr<FileManagerController> m_controller;
     FileManagerScreen *m_screen = nullptr;
     QTemporaryDir m_local;
@@ -137,6 +140,8 @@ private:
         m_fileDialogs = std::make_unique<ui::WidgetFileDialogs>(*m_window);
         auto session = std::make_unique<test::FakeFileSession>();
         m_server = session.get();
+        m_serverLifetime = session->lifetime();
+        m_clock = std::make_shared<test::ManualClock>(QDateTime::currentDateTime());
         server().addDirectory(QStringLiteral("/etc"));
         server().addDirectory(QStringLiteral("/var"));
         server().addDirectory(QStringLiteral("/var/log"));
@@ -149,7 +154,8 @@ private:
         m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv")}};
         m_controller = std::make_unique<FileManagerController>(
             FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, *m_fileDialogs},
-            std::move(session));
+            std::move(session),
+            m_clock);
         m_controller->onInit();
         m_screen = new FileManagerScreen(*m_controller, m_navigator, m_window.get());
         auto *layout = new QVBoxLayout(m_window.get());
@@ -198,7 +204,34 @@ private Q_SLOTS:
         m_fileDialogs.reset();
         // Leaving closes the session in the background; let that finish before the next case
         // (or the end of the run) so the session is not left behind.
-        QTest::qWait(20);
+        QTRY_VERIFY(m_serverLifetime.expired());
+    }
+
+    // Ages are told from the controller's clock: the fake's entries were all changed at one
+    // instant, and the clock is set that long after it.
+    void agesFollowTheClock_data()
+    {
+        // The boundaries themselves are the formatting's; here only the clock matters.
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("age");
+        QTest::newRow("just changed") << qint64(30) << QStringLiteral("Just now");
+        QTest::newRow("hours") << qint64(2 * 3600 + 59) << QStringLiteral("2h ago");
+        QTest::newRow("days") << qint64(3 * 86400) << QStringLiteral("3d ago");
+    }
+
+    void agesFollowTheClock()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, age);
+        build(900);
+        const QDateTime changed = QDateTime::fromSecsSinceEpoch(1700000000);
+        m_clock->setNow(changed.addSecs(secondsAgo));
+        const int folder = indexOf(QStringLiteral("etc"));
+        QVERIFY(folder >= 0);
+        QCOMPARE(entries().subtitle(folder), age);
+        const int file = indexOf(QStringLiteral("notes.txt"));
+        QVERIFY(file >= 0);
+        QCOMPARE(entries().subtitle(file), QStringLiteral("4 B  •  ") + age);
     }
 
     void layoutFollowsTheWidth_data()

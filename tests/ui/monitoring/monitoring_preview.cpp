@@ -7,6 +7,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "ui/monitoring/monitoring_screen.h"
 #include "ui/theme/theme_applier.h"
@@ -33,7 +34,7 @@ struct Scene
         navigator.toNamed(core::routes::monitoring, QStringLiteral("srv-1"));
         session->answerLikeAServer();
         controller = std::make_unique<core::MonitoringController>(
-            navigator, toaster, *storage, session, [this] { return now; });
+            navigator, toaster, *storage, session, clock);
         controller->onInit();
     }
 
@@ -43,7 +44,7 @@ struct Scene
         test::awaitTask(controller->connectAndFetchStats());
         controller->stopAutoRefresh();
         for (int i = 1; i < samples; ++i) {
-            now = now.addSecs(5);
+            clock->advance(5000);
             const double cpu = 38 + 22 * std::sin(i / 3.0) + (i % 4) * 3;
             const double memory = 61 + i * 0.3;
             session->reply(StatsReaders::cpuCommand, QString::number(cpu));
@@ -60,7 +61,8 @@ struct Scene
     test::RecordingNavigator navigator;
     test::RecordingToaster toaster;
     std::shared_ptr<test::CannedSession> session = std::make_shared<test::CannedSession>();
-    QDateTime now = QDateTime::currentDateTime().addSecs(-150);
+    std::shared_ptr<test::ManualClock> clock
+        = std::make_shared<test::ManualClock>(QDateTime::currentDateTime().addSecs(-150));
     std::unique_ptr<core::MonitoringController> controller;
 };
 

@@ -7,6 +7,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "support/unnamed_buttons.h"
 #include "ui/monitoring/load_average_card.h"
@@ -77,9 +78,7 @@ struct Page
         navigator.toNamed(core::routes::monitoring, QStringLiteral("srv-1"));
         session->answerLikeAServer();
         controller
-            = std::make_unique<MonitoringController>(navigator, toaster, *storage, session, [this] {
-                  return clock ? *clock : QDateTime::currentDateTime();
-              });
+            = std::make_unique<MonitoringController>(navigator, toaster, *storage, session, clock);
         controller->onInit();
         screen = std::make_unique<MonitoringScreen>(*controller, navigator);
     }
@@ -107,7 +106,7 @@ struct Page
     RecordingNavigator navigator;
     RecordingToaster toaster;
     std::shared_ptr<CannedSession> session = std::make_shared<CannedSession>();
-    std::optional<QDateTime> clock;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<MonitoringController> controller;
     std::unique_ptr<MonitoringScreen> screen;
 };
@@ -349,8 +348,6 @@ private Q_SLOTS:
     void networkCardShowsADashUntilARateIsKnown()
     {
         Page page;
-        const QDateTime start = QDateTime::currentDateTime();
-        page.clock = start;
         page.connect();
         page.show();
         const auto *network = page.find<ui::NetworkCard>("networkCard");
@@ -358,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(network->downloadRow()->value(), QStringLiteral("—"));
         QCOMPARE(network->uploadRow()->value(), QStringLiteral("—"));
 
-        page.clock = start.addSecs(5);
+        page.clock->advance(5000);
         page.session->setCounters(5000000 + 10 * MiB, 2000000 + MiB / 2);
         awaitTask(page.controller->fetchStats());
         QCOMPARE(network->downloadRow()->value(), QStringLiteral("2.0 MB/s"));
@@ -392,9 +389,10 @@ private Q_SLOTS:
         page.show();
         auto *line = page.find<QLabel>("lastUpdated");
         QCOMPARE(line->text(), QStringLiteral("Last updated: Just now"));
-        const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * 60 * 60);
-        page.clock = old;
-        awaitTask(page.controller->fetchStats());
+        // The line ages with the clock, whenever the page is drawn again.
+        const QDateTime old = page.clock->now();
+        page.clock->advance(2 * 60 * 60 * 1000);
+        page.controller->setAutoRefresh(false);
         QCOMPARE(line->text(),
                  QStringLiteral("Last updated: ")
                      + old.time().toString(QStringLiteral("HH:mm:ss")));
