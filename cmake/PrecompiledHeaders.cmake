@@ -1,11 +1,11 @@
 # Shared precompiled headers. Nearly every file of the project includes the same Qt, QCoro and
-# JSON headers; parsing them once per set of compile flags instead of once per file roughly
-# halves a clean build on two cores.
+# JSON headers; parsing them once per set of compile flags instead of once per file saves most
+# of a clean build's time. Off by default until its effect on a clean build has been measured.
 #
 # Libraries precompile their own set. Tests share: the first test of each set of libraries
 # precompiles, the others reuse its result (REUSE_FROM needs identical compile flags, which
 # tests linking the same libraries have).
-option(CORVANE_PCH "Precompile the headers every file includes" ON)
+option(CORVANE_PCH "Precompile the headers every file includes" OFF)
 
 set(CORVANE_PCH_CORE
     <QByteArray> <QDateTime> <QDir> <QFile> <QList> <QLoggingCategory> <QObject> <QPointer>
