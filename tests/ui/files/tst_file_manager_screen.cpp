@@ -3,8 +3,8 @@
 // transfers, the connection error, links, what assistive technology sees and the text editor.
 #include "core/files/editor_text.h"
 #include "core/files/file_manager_controller.h"
-#include "fake_file_session.h"
 #include "support/await_task.h"
+#include "support/fake_file_session.h"
 #include "support/recording_ports.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/breadcrumb_bar.h"

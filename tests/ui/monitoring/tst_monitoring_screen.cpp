@@ -1,12 +1,12 @@
 // The monitoring page offscreen over a canned session: its three states, the narrow and wide
 // layouts, status colours, rate and time texts, the trend charts and the refresh controls.
 #include "core/app/route_names.h"
-#include "core/monitoring/canned_session.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/stats_readers.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/canned_session.h"
 #include "support/recording_ports.h"
 #include "support/unnamed_buttons.h"
 #include "ui/monitoring/load_average_card.h"
