@@ -3,15 +3,15 @@
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
 #include "core/servers/server_controller.h"
-#include "ui/servers/busy_button.h"
 #include "ui/servers/busy_overlay.h"
-#include "ui/servers/glyph_button.h"
-#include "ui/servers/glyph_tile.h"
 #include "ui/servers/slide_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/glyph_button.h"
+#include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "ui/servers/feature_card.h"
 
-#include "ui/servers/glyph_tile.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/servers/nav_item.h"
+#include "ui/home/nav_item.h"
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"

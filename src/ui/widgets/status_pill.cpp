@@ -1,4 +1,4 @@
-#include "ui/servers/status_pill.h"
+#include "ui/widgets/status_pill.h"
 
 #include "ui/theme/theme_colors.h"
 
