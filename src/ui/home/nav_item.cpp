@@ -17,12 +17,6 @@ constexpr int columnIcon = 22;
 constexpr QSize columnPill(56, 30);
 constexpr int tileHeight = 76;
 constexpr int tileIcon = 24;
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 } // namespace
 
 NavItem::NavItem(MaterialIcon glyph, const QString &label, Shape shape, QWidget *parent)

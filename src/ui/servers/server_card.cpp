@@ -24,12 +24,6 @@ constexpr int checkSize = 20;
 // Room around the card for its shadow, so neighbours never clip it.
 constexpr int shadowRoom = 5;
 constexpr qreal radius = Spacing::radiusLarge;
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 } // namespace
 
 QColor ServerCard::selectionBlue()
