@@ -14,12 +14,12 @@
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/file_options_sheet.h"
-#include "ui/files/loading_overlay.h"
 #include "ui/files/name_dialog.h"
 #include "ui/files/text_editor_screen.h"
 #include "ui/files/transfer_card.h"
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/busy_overlay.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -17,12 +17,12 @@
 #include "ui/monitoring/network_card.h"
 #include "ui/monitoring/pull_to_refresh.h"
 #include "ui/monitoring/stat_row.h"
-#include "ui/monitoring/toggle_switch.h"
 #include "ui/monitoring/trend_chart.h"
 #include "ui/monitoring/trend_chart_view.h"
 #include "ui/monitoring/uptime_card.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QLabel>
