@@ -502,9 +502,16 @@ private Q_SLOTS:
         QVERIFY(!m_screen->loadingOverlay()->isVisible());
         auto listing = controller().listDirectory(QStringLiteral("/var"));
         QVERIFY(m_screen->loadingOverlay()->isVisible());
-        QCOMPARE(m_screen->loadingOverlay()->geometry().size(),
-                 m_screen->findChild<QWidget *>(QStringLiteral("fileManagerBody"))->size());
+        auto *body = m_screen->findChild<QWidget *>(QStringLiteral("fileManagerBody"));
+        QCOMPARE(m_screen->loadingOverlay()->geometry().size(), body->size());
+        // The page under it is shaded, not only hidden from input.
+        const QPoint corner(body->width() - 4, body->height() - 4);
+        const QColor shaded
+            = m_window->grab().toImage().pixelColor(body->mapTo(m_window.get(), corner));
         test::awaitTask(std::move(listing));
+        const QColor clear
+            = m_window->grab().toImage().pixelColor(body->mapTo(m_window.get(), corner));
+        QVERIFY(shaded.lightness() < clear.lightness());
         QVERIFY(!m_screen->loadingOverlay()->isVisible());
     }
 
