@@ -1,11 +1,16 @@
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/busy_overlay.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/toggle_switch.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +62,11 @@ private Q_SLOTS:
     void actionButtonKinds_data();
     void actionButtonKinds();
     void emptyStateShowsItsTextsAndOneAction();
+    void toggleSwitchFlipsByKey_data();
+    void toggleSwitchFlipsByKey();
+    void toggleSwitchSlidesByHandAndJumpsFromCode();
+    void busyOverlayCoversThePageAndHoldsItsKeys_data();
+    void busyOverlayCoversThePageAndHoldsItsKeys();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -172,6 +182,114 @@ void TestSharedWidgets::emptyStateShowsItsTextsAndOneAction()
                      + QString(40, QLatin1Char('w')));
     QTRY_VERIFY(message->height() > message->fontMetrics().height() * 3 / 2);
     QVERIFY(message->geometry().right() < state.width());
+}
+
+void TestSharedWidgets::toggleSwitchFlipsByKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("return") << int(Qt::Key_Return);
+    QTest::newRow("enter") << int(Qt::Key_Enter);
+}
+
+void TestSharedWidgets::toggleSwitchFlipsByKey()
+{
+    QFETCH(int, key);
+    QWidget window;
+    auto *toggle = new ui::ToggleSwitch(&window);
+    toggle->setAccessibleName(QStringLiteral("Refresh automatically"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    toggle->setFocus();
+    QSignalSpy toggled(toggle, &QAbstractButton::toggled);
+
+    QTest::keyClick(toggle, Qt::Key(key));
+    QCOMPARE(toggled.size(), 1);
+    QVERIFY(toggle->isChecked());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(toggle);
+    QCOMPARE(accessible->role(), QAccessible::CheckBox);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Refresh automatically"));
+    QVERIFY(accessible->state().checked);
+
+    QTest::keyClick(toggle, Qt::Key(key));
+    QCOMPARE(toggled.size(), 2);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!accessible->state().checked);
+}
+
+void TestSharedWidgets::toggleSwitchSlidesByHandAndJumpsFromCode()
+{
+    QWidget window;
+    auto *toggle = new ui::ToggleSwitch(&window);
+    toggle->resize(toggle->sizeHint());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The knob's centre on either side of the track.
+    const QPoint offSide(11, 11);
+    const QPoint onSide(29, 11);
+    const auto knobAt
+        = [&](QPoint at) { return toggle->grab().toImage().pixelColor(at) == QColor(Qt::white); };
+    QVERIFY(knobAt(offSide));
+
+    // Mirroring a state that changed elsewhere shows it at once.
+    toggle->setChecked(true);
+    QVERIFY(knobAt(onSide));
+    toggle->setChecked(false);
+    QVERIFY(knobAt(offSide));
+
+    // A click starts the knob where it was and moves it across.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(toggle->isChecked());
+    QVERIFY(knobAt(offSide));
+    QTRY_VERIFY(knobAt(onSide));
+}
+
+void TestSharedWidgets::busyOverlayCoversThePageAndHoldsItsKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("on a card") << QStringLiteral("Please wait...");
+    QTest::newRow("ring alone") << QString();
+}
+
+void TestSharedWidgets::busyOverlayCoversThePageAndHoldsItsKeys()
+{
+    QFETCH(QString, text);
+    QWidget window;
+    window.resize(400, 400);
+    auto *page = new QWidget(&window);
+    page->setGeometry(0, 0, 300, 200);
+    auto *inside = new QLineEdit(page);
+    auto *outside = new QLineEdit(&window);
+    outside->move(0, 300);
+    auto *overlay = new ui::BusyOverlay(*page, text);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!overlay->isVisible());
+
+    inside->setFocus();
+    overlay->setBusy(true);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->geometry(), page->rect());
+    QVERIFY(overlay->hasFocus());
+    QTest::keyClicks(overlay, QStringLiteral("typed"));
+    QVERIFY(inside->text().isEmpty());
+    QCOMPARE(overlay->text(), text);
+    QCOMPARE(overlay->findChildren<ui::ProgressRing *>().size(), 1);
+    auto *label = overlay->findChild<QLabel *>(QStringLiteral("busyText"));
+    QCOMPARE(label != nullptr, !text.isEmpty());
+
+    // It follows the page's size.
+    page->resize(350, 260);
+    QCOMPARE(overlay->geometry(), page->rect());
+
+    // Focus outside the page stays where it is.
+    overlay->setBusy(false);
+    QVERIFY(!overlay->isVisible());
+    outside->setFocus();
+    overlay->setBusy(true);
+    QVERIFY(outside->hasFocus());
 }
 
 QTEST_MAIN(TestSharedWidgets)

@@ -6,14 +6,13 @@
 #include "ui/files/connection_lost_card.h"
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_options_sheet.h"
-#include "ui/files/loading_overlay.h"
 #include "ui/files/name_dialog.h"
 #include "ui/files/transfer_card.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/busy_overlay.h"
 #include "ui/widgets/icons.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,8 +51,9 @@ FileManagerScreen::FileManagerScreen(FileManagerController &controller,
     layout->addWidget(buildAppBar());
     layout->addWidget(m_body, 1);
 
-    m_loading = new LoadingOverlay(m_body);
-    m_loading->hide();
+    m_loading = new BusyOverlay(*m_body);
+    // Keys are held anywhere on the screen while it is busy, not only in the body.
+    m_loading->setFocusScope(*this);
 
     connect(m_connectionLost, &ConnectionLostCard::reconnectRequested, this, [this] {
         m_controller.connect();
@@ -204,14 +204,7 @@ void FileManagerScreen::showState()
     const bool busy = m_controller.isLoading() || !m_firstAttemptEnded;
     const bool lost = !m_controller.isConnected() && !busy;
     m_body->setCurrentWidget(lost ? m_lostPage : m_browser);
-    m_loading->setVisible(busy);
-    if (busy) {
-        m_loading->raise();
-        // Keys go nowhere while busy, but an open dialog keeps its own.
-        const QWidget *focused = QApplication::focusWidget();
-        if (!focused || isAncestorOf(focused))
-            m_loading->setFocus();
-    }
+    m_loading->setBusy(busy);
     placeOverlays();
 }
 
@@ -229,7 +222,6 @@ void FileManagerScreen::showTransfer()
 
 void FileManagerScreen::placeOverlays()
 {
-    m_loading->setGeometry(m_body->rect());
     const QRect area = m_browser->rect();
     const int height = m_transfer->sizeHint().height();
     m_transfer->setGeometry(area.left() + cardInset,

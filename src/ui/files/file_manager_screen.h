@@ -17,10 +17,10 @@ class Navigator;
 namespace corvane::ui {
 
 class BreadcrumbBar;
+class BusyOverlay;
 class ConnectionLostCard;
 class FileEntriesView;
 class FileOptionsSheet;
-class LoadingOverlay;
 class NameDialog;
 class TransferCard;
 
@@ -48,7 +48,7 @@ public:
     FileEntriesView *entries() const { return m_entries; }
     TransferCard *transferCard() const { return m_transfer; }
     ConnectionLostCard *connectionLost() const { return m_connectionLost; }
-    LoadingOverlay *loadingOverlay() const { return m_loading; }
+    BusyOverlay *loadingOverlay() const { return m_loading; }
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *menuButton() const { return m_menuButton; }
     QMenu *menu() const { return m_menu; }
@@ -91,7 +91,7 @@ private:
     ConnectionLostCard *m_connectionLost = nullptr;
     bool m_connectStarted = false;
     bool m_firstAttemptEnded = false;
-    LoadingOverlay *m_loading = nullptr;
+    BusyOverlay *m_loading = nullptr;
     QPointer<NameDialog> m_nameDialog;
     QPointer<FileOptionsSheet> m_sheet;
 };

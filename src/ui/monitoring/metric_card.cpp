@@ -90,10 +90,8 @@ void MetricCard::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor shade = ThemeColors::of(*this).primary;
-    shade.setAlphaF(0.10f);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(shade);
+    painter.setBrush(withAlpha(ThemeColors::of(*this).primary, 0.10));
     painter.drawRoundedRect(
         QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Spacing::radiusLarge, Spacing::radiusLarge);
 }

@@ -7,13 +7,13 @@
 #include "ui/monitoring/monitoring_format.h"
 #include "ui/monitoring/network_card.h"
 #include "ui/monitoring/pull_to_refresh.h"
-#include "ui/monitoring/toggle_switch.h"
 #include "ui/monitoring/trend_chart.h"
 #include "ui/monitoring/uptime_card.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QCoro/QCoroTask>
 #include <QEvent>

@@ -24,12 +24,6 @@ constexpr int animationMs = 150;
 constexpr qreal seriesWidth = 2;
 constexpr qreal singlePointSize = 7;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 } // namespace
 
 TrendChartView::TrendChartView(SeriesColor seriesColor, QWidget *parent)

@@ -5,16 +5,16 @@
 #include "core/servers/server_controller.h"
 #include "core/servers/servers_log.h"
 #include "core/storage/encryption_service.h"
-#include "ui/servers/busy_button.h"
-#include "ui/servers/busy_overlay.h"
-#include "ui/servers/glyph_button.h"
-#include "ui/servers/glyph_tile.h"
-#include "ui/servers/slide_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/busy_overlay.h"
+#include "ui/widgets/glyph_button.h"
+#include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QAction>
 #include <QEvent>
@@ -112,7 +112,7 @@ AddServerScreen::AddServerScreen(core::ServerController &controller,
     scroll->setWidget(buildForm());
     column->addWidget(scroll, 1);
 
-    m_overlay = new BusyOverlay(*this);
+    m_overlay = new BusyOverlay(*this, QStringLiteral("Please wait..."));
     fillFromRecord();
     setUseKey(false);
     setPasswordHidden(true);
@@ -210,10 +210,10 @@ QWidget *AddServerScreen::buildCredentials(QWidget *parent)
     strong.setPixelSize(14);
     strong.setWeight(QFont::DemiBold);
     switchLabel->setFont(strong);
-    m_useKey = new SlideSwitch(box);
+    m_useKey = new ToggleSwitch(box);
     m_useKey->setObjectName(QStringLiteral("keySwitch"));
     m_useKey->setAccessibleName(switchLabel->text());
-    connect(m_useKey, &SlideSwitch::toggled, this, &AddServerScreen::setUseKey);
+    connect(m_useKey, &ToggleSwitch::toggled, this, &AddServerScreen::setUseKey);
     auto *switchRow = new QHBoxLayout;
     switchRow->addWidget(switchLabel, 1);
     switchRow->addWidget(m_useKey);

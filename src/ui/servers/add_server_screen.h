@@ -31,7 +31,7 @@ namespace corvane::ui {
 
 class BusyButton;
 class BusyOverlay;
-class SlideSwitch;
+class ToggleSwitch;
 
 // The form of the add and edit routes: a server's connection details and secrets, a
 // connection test, and the save that puts the secrets in the vault and the record in the list.
@@ -106,7 +106,7 @@ private:
     QLineEdit *m_port = nullptr;
     QLineEdit *m_username = nullptr;
     QBoxLayout *m_portRow = nullptr;
-    SlideSwitch *m_useKey = nullptr;
+    ToggleSwitch *m_useKey = nullptr;
     QWidget *m_passwordBox = nullptr;
     QLineEdit *m_password = nullptr;
     QAction *m_eye = nullptr;

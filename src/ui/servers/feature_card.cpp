@@ -1,8 +1,8 @@
 #include "ui/servers/feature_card.h"
 
-#include "ui/servers/glyph_tile.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>
@@ -79,17 +79,13 @@ void FeatureCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor edge = m_hovered || hasFocus() ? m_colour : colors.border;
-    if (m_hovered || hasFocus())
-        edge.setAlphaF(0.7f);
+    const QColor edge = m_hovered || hasFocus() ? withAlpha(m_colour, 0.7) : colors.border;
     painter.setPen(QPen(edge, m_hovered || hasFocus() ? 1.5 : 1));
     painter.setBrush(colors.dark ? colors.surfaceAlt : colors.surface);
     painter.drawRoundedRect(card, radius, radius);
     if (m_hovered || isDown()) {
-        QColor wash = m_colour;
-        wash.setAlphaF(isDown() ? 0.12f : 0.05f);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(wash);
+        painter.setBrush(withAlpha(m_colour, isDown() ? 0.12 : 0.05));
         painter.drawRoundedRect(card, radius, radius);
     }
 }

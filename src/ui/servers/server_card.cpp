@@ -1,11 +1,11 @@
 #include "ui/servers/server_card.h"
 
-#include "ui/servers/elided_label.h"
-#include "ui/servers/glyph_button.h"
-#include "ui/servers/glyph_tile.h"
 #include "ui/servers/server_card_menu.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/glyph_button.h"
+#include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
 
 #include <QEnterEvent>
@@ -24,12 +24,6 @@ constexpr int checkSize = 20;
 // Room around the card for its shadow, so neighbours never clip it.
 constexpr int shadowRoom = 5;
 constexpr qreal radius = Spacing::radiusLarge;
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 } // namespace
 
 QColor ServerCard::selectionBlue()

@@ -1,6 +1,6 @@
 #include "ui/servers/server_card_menu.h"
 
-#include "ui/servers/nav_item.h"
+#include "ui/home/nav_item.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 

@@ -2,12 +2,12 @@
 
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
-#include "ui/servers/elided_label.h"
 #include "ui/servers/feature_card.h"
 #include "ui/servers/feature_grid.h"
-#include "ui/servers/glyph_tile.h"
-#include "ui/servers/status_pill.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/glyph_tile.h"
+#include "ui/widgets/status_pill.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

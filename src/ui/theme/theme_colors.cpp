@@ -69,4 +69,10 @@ ThemeColors ThemeColors::of(const QWidget &widget)
     return of(widget.window()->palette());
 }
 
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
 } // namespace corvane::ui

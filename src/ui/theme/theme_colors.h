@@ -44,4 +44,7 @@ struct ThemeColors
     static ThemeColors of(const QWidget &widget);
 };
 
+// The colour at the given opacity, from 0 (clear) to 1 (solid).
+QColor withAlpha(QColor colour, qreal alpha);
+
 } // namespace corvane::ui

@@ -116,10 +116,8 @@ void EmptyState::refreshIcon()
 
     QPainter painter(&badge);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor soft = colors.primary;
-    soft.setAlphaF(colors.dark ? 0.18f : 0.10f);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(soft);
+    painter.setBrush(withAlpha(colors.primary, colors.dark ? 0.18 : 0.10));
     painter.drawEllipse(QRectF(0, 0, badgeSize, badgeSize));
     const int offset = (badgeSize - glyphSize) / 2;
     painter.drawPixmap(offset, offset, Icons::pixmap(m_glyph, colors.primary, glyphSize, ratio));

@@ -53,9 +53,7 @@ void ProgressRing::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor track = color;
-    track.setAlphaF(0.18f);
-    painter.setPen(QPen(track, stroke));
+    painter.setPen(QPen(withAlpha(color, 0.18), stroke));
     painter.drawEllipse(ring);
 
     // The arc grows and shrinks while it turns, which reads as busy rather than stuck.

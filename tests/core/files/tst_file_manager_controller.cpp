@@ -1,10 +1,10 @@
 // The file manager's flows against an in-memory server: what is asked, what is sent in which
 // order, what the user is told, and what the screen's state shows along the way.
 #include "core/files/file_manager_controller.h"
-#include "fake_file_session.h"
-#include "scripted_file_dialogs.h"
 #include "support/await_task.h"
+#include "support/fake_file_session.h"
 #include "support/recording_ports.h"
+#include "support/scripted_file_dialogs.h"
 
 #include <QDir>
 #include <QFile>

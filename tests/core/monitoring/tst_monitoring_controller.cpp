@@ -1,12 +1,12 @@
 // The monitoring sampler over a canned session: connecting, passes and their samples, network
 // rates, the history cap, failing readers, concurrency, auto-refresh and closing.
 #include "core/app/route_names.h"
-#include "core/monitoring/canned_session.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/stats_readers.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/canned_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
 

@@ -1,8 +1,8 @@
 // The readers of the monitoring sampler on canned command output: the exact commands, number
 // parsing, the uptime and load-average texts, the CPU fallback and the network counters.
-#include "core/monitoring/canned_session.h"
 #include "core/monitoring/stats_readers.h"
 #include "support/await_task.h"
+#include "support/canned_session.h"
 #include "support/manual_clock.h"
 
 #include <QRegularExpression>

@@ -13,9 +13,9 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "recording_file_session.h"
-#include "scripted_file_dialogs.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/scripted_file_dialogs.h"
 #include "support/test_servers.h"
 
 #include <QCryptographicHash>

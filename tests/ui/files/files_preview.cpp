@@ -2,8 +2,8 @@
 // display: files_preview <output folder>.
 #include "core/files/editor_text.h"
 #include "core/files/file_manager_controller.h"
-#include "fake_file_session.h"
 #include "support/await_task.h"
+#include "support/fake_file_session.h"
 #include "support/recording_ports.h"
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_manager_screen.h"

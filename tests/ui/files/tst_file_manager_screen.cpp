@@ -3,8 +3,8 @@
 // transfers, the connection error, links, what assistive technology sees and the text editor.
 #include "core/files/editor_text.h"
 #include "core/files/file_manager_controller.h"
-#include "fake_file_session.h"
 #include "support/await_task.h"
+#include "support/fake_file_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "support/unnamed_buttons.h"
@@ -15,12 +15,12 @@
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/file_options_sheet.h"
-#include "ui/files/loading_overlay.h"
 #include "ui/files/name_dialog.h"
 #include "ui/files/text_editor_screen.h"
 #include "ui/files/transfer_card.h"
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/busy_overlay.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -535,9 +535,16 @@ private Q_SLOTS:
         QVERIFY(!m_screen->loadingOverlay()->isVisible());
         auto listing = controller().listDirectory(QStringLiteral("/var"));
         QVERIFY(m_screen->loadingOverlay()->isVisible());
-        QCOMPARE(m_screen->loadingOverlay()->geometry().size(),
-                 m_screen->findChild<QWidget *>(QStringLiteral("fileManagerBody"))->size());
+        auto *body = m_screen->findChild<QWidget *>(QStringLiteral("fileManagerBody"));
+        QCOMPARE(m_screen->loadingOverlay()->geometry().size(), body->size());
+        // The page under it is shaded, not only hidden from input.
+        const QPoint corner(body->width() - 4, body->height() - 4);
+        const QColor shaded
+            = m_window->grab().toImage().pixelColor(body->mapTo(m_window.get(), corner));
         test::awaitTask(std::move(listing));
+        const QColor clear
+            = m_window->grab().toImage().pixelColor(body->mapTo(m_window.get(), corner));
+        QVERIFY(shaded.lightness() < clear.lightness());
         QVERIFY(!m_screen->loadingOverlay()->isVisible());
     }
 

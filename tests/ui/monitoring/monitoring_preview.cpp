@@ -1,12 +1,12 @@
 // Renders the monitoring page to PNG files in both themes, narrow and wide, in each of its
 // states: monitoring_preview <output folder>.
 #include "core/app/route_names.h"
-#include "core/monitoring/canned_session.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/stats_readers.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/canned_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "ui/monitoring/monitoring_screen.h"

@@ -1,12 +1,12 @@
 // The monitoring page offscreen over a canned session: its three states, the narrow and wide
 // layouts, status colours, rate and time texts, the trend charts and the refresh controls.
 #include "core/app/route_names.h"
-#include "core/monitoring/canned_session.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/stats_readers.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/canned_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
 #include "support/unnamed_buttons.h"
@@ -18,12 +18,12 @@
 #include "ui/monitoring/network_card.h"
 #include "ui/monitoring/pull_to_refresh.h"
 #include "ui/monitoring/stat_row.h"
-#include "ui/monitoring/toggle_switch.h"
 #include "ui/monitoring/trend_chart.h"
 #include "ui/monitoring/trend_chart_view.h"
 #include "ui/monitoring/uptime_card.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -13,15 +13,15 @@
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/home/home_narrow_view.h"
+#include "ui/home/home_screen.h"
+#include "ui/home/home_sidebar.h"
+#include "ui/home/page_nav.h"
 #include "ui/servers/add_server_screen.h"
-#include "ui/servers/glyph_button.h"
-#include "ui/servers/home_narrow_view.h"
-#include "ui/servers/home_screen.h"
-#include "ui/servers/home_sidebar.h"
-#include "ui/servers/page_nav.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/glyph_button.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -8,11 +8,11 @@
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
+#include "ui/home/home_screen.h"
 #include "ui/servers/add_server_screen.h"
-#include "ui/servers/busy_button.h"
-#include "ui/servers/home_screen.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QAction>

@@ -8,15 +8,15 @@
 #include "support/fake_backend.h"
 #include "support/test_servers.h"
 #include "ui/app/confirm_dialog.h"
+#include "ui/home/home_screen.h"
+#include "ui/home/home_sidebar.h"
+#include "ui/home/nav_item.h"
 #include "ui/servers/add_server_screen.h"
-#include "ui/servers/glyph_button.h"
-#include "ui/servers/home_screen.h"
-#include "ui/servers/home_sidebar.h"
-#include "ui/servers/nav_item.h"
-#include "ui/servers/search_field.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/glyph_button.h"
+#include "ui/widgets/search_field.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

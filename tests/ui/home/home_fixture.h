@@ -1,17 +1,17 @@
 #pragma once
 
+#include "../servers/server_screens_fixture.h"
 #include "core/app/route_names.h"
-#include "server_screens_fixture.h"
 #include "ui/app/confirm_dialog.h"
-#include "ui/servers/elided_label.h"
-#include "ui/servers/glyph_button.h"
-#include "ui/servers/home_narrow_view.h"
-#include "ui/servers/home_screen.h"
-#include "ui/servers/home_sidebar.h"
-#include "ui/servers/nav_item.h"
+#include "ui/home/home_narrow_view.h"
+#include "ui/home/home_screen.h"
+#include "ui/home/home_sidebar.h"
+#include "ui/home/nav_item.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
 #include "ui/servers/server_options_sheet.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/glyph_button.h"
 
 #include <QStringList>
 

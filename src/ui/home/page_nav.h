@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/servers/nav_item.h"
+#include "ui/home/nav_item.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,9 +1,10 @@
-#include "ui/servers/busy_overlay.h"
+#include "ui/widgets/busy_overlay.h"
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,8 @@
 namespace corvane::ui {
 
 namespace {
+
+constexpr int ringSize = 40;
 
 class OverlayCard final : public QWidget
 {
@@ -34,42 +37,51 @@ protected:
 
 } // namespace
 
-BusyOverlay::BusyOverlay(QWidget &page)
+BusyOverlay::BusyOverlay(QWidget &page, const QString &text)
     : QWidget(&page)
-    , m_card(new OverlayCard(this))
-    , m_text(new QLabel(QStringLiteral("Please wait..."), m_card))
+    , m_focusScope(&page)
 {
     setObjectName(QStringLiteral("busyOverlay"));
-    m_text->setObjectName(QStringLiteral("busyText"));
-    m_text->setProperty("role", QStringLiteral("heading"));
-    auto *column = new QVBoxLayout(m_card);
-    column->setContentsMargins(Spacing::xxl, Spacing::xl, Spacing::xxl, Spacing::xl);
-    column->setSpacing(Spacing::l);
-    column->addWidget(new ProgressRing(40, m_card), 0, Qt::AlignHCenter);
-    column->addWidget(m_text, 0, Qt::AlignHCenter);
-
+    // Clicks stop here rather than reaching the page, and the keys are held here while busy.
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
     auto *centre = new QVBoxLayout(this);
-    centre->addWidget(m_card, 0, Qt::AlignCenter);
+    if (text.isEmpty()) {
+        centre->addWidget(new ProgressRing(ringSize, this), 0, Qt::AlignCenter);
+    } else {
+        auto *card = new OverlayCard(this);
+        m_text = new QLabel(text, card);
+        m_text->setObjectName(QStringLiteral("busyText"));
+        m_text->setProperty("role", QStringLiteral("heading"));
+        auto *column = new QVBoxLayout(card);
+        column->setContentsMargins(Spacing::xxl, Spacing::xl, Spacing::xxl, Spacing::xl);
+        column->setSpacing(Spacing::l);
+        column->addWidget(new ProgressRing(ringSize, card), 0, Qt::AlignHCenter);
+        column->addWidget(m_text, 0, Qt::AlignHCenter);
+        centre->addWidget(card, 0, Qt::AlignCenter);
+    }
     page.installEventFilter(this);
     hide();
 }
 
 void BusyOverlay::setBusy(bool busy)
 {
-    if (busy) {
-        setGeometry(parentWidget()->rect());
-        show();
-        raise();
-        // Typing must not reach the form underneath while it is being saved.
-        setFocus(Qt::OtherFocusReason);
-    } else {
+    if (!busy) {
         hide();
+        return;
     }
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    // Typing must not reach the page underneath while it works.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || m_focusScope->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
 }
 
 QString BusyOverlay::text() const
 {
-    return m_text->text();
+    return m_text ? m_text->text() : QString();
 }
 
 void BusyOverlay::paintEvent(QPaintEvent *)

@@ -1,4 +1,4 @@
-#include "ui/servers/status_pill.h"
+#include "ui/widgets/status_pill.h"
 
 #include "ui/theme/theme_colors.h"
 
@@ -53,8 +53,7 @@ void StatusPill::paintEvent(QPaintEvent *)
 {
     const ThemeColors colors = ThemeColors::of(*this);
     const QColor ink = m_tone == Tone::success ? colors.success : colors.primary;
-    QColor tint = ink;
-    tint.setAlphaF(colors.dark ? 0.20f : 0.12f);
+    const QColor tint = withAlpha(ink, colors.dark ? 0.20 : 0.12);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

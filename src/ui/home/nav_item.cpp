@@ -1,4 +1,4 @@
-#include "ui/servers/nav_item.h"
+#include "ui/home/nav_item.h"
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
@@ -17,12 +17,6 @@ constexpr int columnIcon = 22;
 constexpr QSize columnPill(56, 30);
 constexpr int tileHeight = 76;
 constexpr int tileIcon = 24;
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 } // namespace
 
 NavItem::NavItem(MaterialIcon glyph, const QString &label, Shape shape, QWidget *parent)

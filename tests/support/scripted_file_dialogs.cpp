@@ -1,4 +1,4 @@
-#include "scripted_file_dialogs.h"
+#include "support/scripted_file_dialogs.h"
 
 namespace corvane::test {
 

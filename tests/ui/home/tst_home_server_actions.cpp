@@ -3,9 +3,9 @@
 #include "home_fixture.h"
 #include "ui/servers/feature_card.h"
 #include "ui/servers/server_dashboard.h"
-#include "ui/servers/status_pill.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/status_pill.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,13 +1,13 @@
-#include "ui/servers/home_sidebar.h"
+#include "ui/home/home_sidebar.h"
 
-#include "ui/servers/glyph_tile.h"
-#include "ui/servers/page_nav.h"
-#include "ui/servers/search_field.h"
+#include "ui/home/page_nav.h"
 #include "ui/servers/server_list.h"
-#include "ui/servers/status_pill.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/glyph_tile.h"
+#include "ui/widgets/search_field.h"
+#include "ui/widgets/status_pill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

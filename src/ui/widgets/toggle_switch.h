@@ -6,7 +6,9 @@ class QVariantAnimation;
 
 namespace corvane::ui {
 
-// An on/off switch: a rounded track with a knob that slides to the side it is set to.
+// An on/off switch: a rounded track with a knob on the side it is on. Flipped by the user (a
+// click, Space, Return or Enter) the knob slides across; set from code, to mirror a state that
+// changed elsewhere, it jumps.
 class ToggleSwitch final : public QAbstractButton
 {
     Q_OBJECT
@@ -15,17 +17,16 @@ class ToggleSwitch final : public QAbstractButton
 public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return {40, 22}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
 
 private:
-    void slideKnob(qreal from);
-
-    QVariantAnimation *m_knob; // 0 = off side, 1 = on side
+    QVariantAnimation *m_slide; // 0 = off side, 1 = on side
 };
 
 } // namespace corvane::ui

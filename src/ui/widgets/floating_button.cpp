@@ -1,4 +1,4 @@
-#include "ui/servers/floating_button.h"
+#include "ui/widgets/floating_button.h"
 
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"

@@ -1,4 +1,4 @@
-#include "ui/servers/home_placeholders.h"
+#include "ui/home/home_placeholders.h"
 
 #include "core/account/auth_controller.h"
 #include "core/app/navigator.h"

@@ -1,20 +1,20 @@
-#include "ui/servers/home_screen.h"
+#include "ui/home/home_screen.h"
 
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
 #include "core/servers/server_controller.h"
+#include "ui/home/home_narrow_view.h"
+#include "ui/home/home_placeholders.h"
+#include "ui/home/home_sidebar.h"
+#include "ui/home/page_nav.h"
 #include "ui/servers/delete_server_prompt.h"
-#include "ui/servers/home_narrow_view.h"
-#include "ui/servers/home_placeholders.h"
-#include "ui/servers/home_sidebar.h"
-#include "ui/servers/page_nav.h"
-#include "ui/servers/search_field.h"
 #include "ui/servers/server_dashboard.h"
 #include "ui/servers/server_list.h"
 #include "ui/servers/server_options_sheet.h"
-#include "ui/servers/status_pill.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/search_field.h"
+#include "ui/widgets/status_pill.h"
 
 #include <QApplication>
 #include <QEvent>

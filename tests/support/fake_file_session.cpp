@@ -1,4 +1,4 @@
-#include "fake_file_session.h"
+#include "support/fake_file_session.h"
 
 #include "core/app/failure.h"
 #include "core/files/remote_path.h"

@@ -1,4 +1,4 @@
-#include "core/monitoring/canned_session.h"
+#include "support/canned_session.h"
 
 #include "core/app/failure.h"
 #include "core/monitoring/stats_readers.h"

@@ -1,4 +1,4 @@
-#include "ui/servers/assistant_room.h"
+#include "ui/app/assistant_room.h"
 
 #include <QWidget>
 

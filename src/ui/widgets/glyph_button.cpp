@@ -1,4 +1,4 @@
-#include "ui/servers/glyph_button.h"
+#include "ui/widgets/glyph_button.h"
 
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"

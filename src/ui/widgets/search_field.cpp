@@ -1,4 +1,4 @@
-#include "ui/servers/search_field.h"
+#include "ui/widgets/search_field.h"
 
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"

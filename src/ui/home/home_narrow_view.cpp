@@ -1,14 +1,14 @@
-#include "ui/servers/home_narrow_view.h"
+#include "ui/home/home_narrow_view.h"
 
-#include "ui/servers/assistant_room.h"
-#include "ui/servers/floating_button.h"
-#include "ui/servers/glyph_tile.h"
-#include "ui/servers/page_nav.h"
-#include "ui/servers/search_field.h"
+#include "ui/app/assistant_room.h"
+#include "ui/home/page_nav.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_button.h"
+#include "ui/widgets/glyph_tile.h"
+#include "ui/widgets/search_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,17 +3,17 @@
 // and a theme switch on the open screen.
 #include "home_fixture.h"
 #include "support/unnamed_buttons.h"
+#include "ui/home/page_nav.h"
 #include "ui/servers/feature_card.h"
 #include "ui/servers/feature_grid.h"
-#include "ui/servers/floating_button.h"
-#include "ui/servers/page_nav.h"
-#include "ui/servers/search_field.h"
 #include "ui/servers/server_dashboard.h"
-#include "ui/servers/status_pill.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_button.h"
+#include "ui/widgets/search_field.h"
+#include "ui/widgets/status_pill.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/servers/glyph_tile.h"
+#include "ui/widgets/glyph_tile.h"
 
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
@@ -55,9 +55,7 @@ void GlyphTile::paintEvent(QPaintEvent *)
     QColor glyphColour;
     switch (m_fill) {
     case Fill::soft: {
-        QColor tint = colors.primary;
-        tint.setAlphaF(colors.dark ? 0.20f : 0.10f);
-        painter.setBrush(tint);
+        painter.setBrush(withAlpha(colors.primary, colors.dark ? 0.20 : 0.10));
         glyphColour = colors.primary;
         break;
     }

@@ -1,4 +1,4 @@
-#include "ui/servers/slide_switch.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include "ui/theme/theme_colors.h"
 
@@ -9,12 +9,13 @@
 namespace corvane::ui {
 
 namespace {
-constexpr QSize trackSize(44, 24);
+// Small enough to sit in an app bar beside a title on the narrowest window.
+constexpr QSize trackSize(40, 22);
 constexpr int knobInset = 3;
 constexpr int slideMs = 120;
 } // namespace
 
-SlideSwitch::SlideSwitch(QWidget *parent)
+ToggleSwitch::ToggleSwitch(QWidget *parent)
     : QAbstractButton(parent)
     , m_slide(new QVariantAnimation(this))
 {
@@ -24,25 +25,34 @@ SlideSwitch::SlideSwitch(QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_slide->setDuration(slideMs);
     m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
+    m_slide->setEndValue(0.0);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        m_slide->setDirection(on ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-        if (isVisible())
-            m_slide->start();
-        else
-            m_slide->setCurrentTime(on ? slideMs : 0);
-        update();
-    });
 }
 
-QSize SlideSwitch::sizeHint() const
+QSize ToggleSwitch::sizeHint() const
 {
-    return trackSize + QSize(4, 4);
+    return trackSize;
 }
 
-void SlideSwitch::paintEvent(QPaintEvent *)
+void ToggleSwitch::checkStateSet()
+{
+    m_slide->stop();
+    update();
+}
+
+void ToggleSwitch::nextCheckState()
+{
+    const qreal from = isChecked() ? 1.0 : 0.0;
+    QAbstractButton::nextCheckState();
+    if (!isVisible())
+        return;
+    m_slide->setStartValue(from);
+    m_slide->setEndValue(isChecked() ? 1.0 : 0.0);
+    m_slide->start();
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     const ThemeColors colors = ThemeColors::of(*this);
     const qreal position = m_slide->state() == QAbstractAnimation::Running
@@ -76,7 +86,7 @@ void SlideSwitch::paintEvent(QPaintEvent *)
     painter.drawEllipse(knobRect);
 }
 
-void SlideSwitch::keyPressEvent(QKeyEvent *event)
+void ToggleSwitch::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();

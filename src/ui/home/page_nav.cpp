@@ -1,4 +1,4 @@
-#include "ui/servers/page_nav.h"
+#include "ui/home/page_nav.h"
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"

@@ -1,4 +1,4 @@
-#include "ui/servers/busy_button.h"
+#include "ui/widgets/busy_button.h"
 
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
