@@ -16,10 +16,20 @@ QCoro::Task<> startOrQuit(corvane::app::Application &application)
     try {
         co_await application.start();
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "Corvane could not start: %s\n",
-                     qPrintable(corvane::core::failureText(error)));
+        std::fprintf(
+            stderr, "Corvane could not start: %s\n", qPrintable(corvane::core::failureText(error)));
         QCoreApplication::exit(1);
     }
+}
+
+// A later copy only asks the running one to come to the front, then ends.
+QCoro::Task<> activateAndQuit(corvane::core::SingleInstance &instance)
+{
+    auto activating = instance.activateRunning();
+    co_await activating;
+    // Queued: the whole exchange may finish before the event loop has even started.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -37,8 +47,8 @@ int main(int argc, char *argv[])
     const auto paths = corvane::app::AppPaths::standard();
     corvane::core::SingleInstance instance(paths.dataDir);
     if (instance.acquire() == corvane::core::SingleInstance::Outcome::alreadyRunning) {
-        instance.activateRunning();
-        return 0;
+        activateAndQuit(instance);
+        return QApplication::exec();
     }
 
     using corvane::core::AppConfig;

@@ -1,5 +1,6 @@
 #include "core/app/single_instance.h"
 
+#include <QCoro/QCoroLocalSocket>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -93,22 +94,26 @@ void SingleInstance::serveConnection()
     }
 }
 
-bool SingleInstance::activateRunning(std::chrono::milliseconds timeout)
+QCoro::Task<bool> SingleInstance::activateRunning(std::chrono::milliseconds timeout)
 {
+    const QString name = serverNameFor(m_dataDir);
     QLocalSocket socket;
-    socket.connectToServer(serverNameFor(m_dataDir));
-    const int waitMs = static_cast<int>(timeout.count());
-    if (!socket.waitForConnected(waitMs)) {
+    auto connecting = qCoro(socket).connectToServer(name, QIODevice::ReadWrite, timeout);
+    const bool connected = co_await connecting;
+    if (!connected) {
         qCWarning(lcInstance).noquote()
             << "the running copy did not answer:" << socket.errorString();
-        return false;
+        co_return false;
     }
-    socket.write(activateMessage);
-    const bool sent = socket.waitForBytesWritten(waitMs);
+    // A local socket takes a message this small at once; flush hands it to the kernel.
+    const qint64 written = socket.write(activateMessage);
+    socket.flush();
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(waitMs);
-    return sent;
+    if (socket.state() != QLocalSocket::UnconnectedState) {
+        auto closing = qCoro(socket).waitForDisconnected(timeout);
+        co_await closing;
+    }
+    co_return written == activateMessage.size();
 }
 
 } // namespace corvane::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     Outcome acquire();
     // Asks the copy holding the lock to bring its window to the front; false when it could not
     // be reached in time.
-    bool activateRunning(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    QCoro::Task<bool> activateRunning(std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
     QString lockFilePath() const;
     // The local socket name, one per data folder, so installations with their own folder (as

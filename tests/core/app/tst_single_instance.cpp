@@ -1,5 +1,7 @@
 #include "core/app/single_instance.h"
 
+#include "support/await_task.h"
+
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
@@ -34,14 +36,14 @@ void TestSingleInstance::secondCopyIsRefusedAndReachesTheFirst()
     // The same folder written another way is still the same folder.
     SingleInstance second(data + QStringLiteral("/../Corvane/"));
     QCOMPARE(second.acquire(), Outcome::alreadyRunning);
-    QVERIFY(second.activateRunning());
+    QVERIFY(corvane::test::awaitTask(second.activateRunning()));
     QVERIFY(activations.wait(5000));
     QCOMPARE(activations.count(), 1);
 
     // Each later start asks again.
     SingleInstance third(data);
     QCOMPARE(third.acquire(), Outcome::alreadyRunning);
-    QVERIFY(third.activateRunning());
+    QVERIFY(corvane::test::awaitTask(third.activateRunning()));
     QTRY_COMPARE(activations.count(), 2);
     // The first one still holds the folder.
     QCOMPARE(first.acquire(), Outcome::first);
@@ -59,7 +61,7 @@ void TestSingleInstance::folderIsFreeAgainOnceTheFirstQuits()
     QSignalSpy activations(&next, &SingleInstance::activationRequested);
     SingleInstance later(dir.path());
     QCOMPARE(later.acquire(), Outcome::alreadyRunning);
-    QVERIFY(later.activateRunning());
+    QVERIFY(corvane::test::awaitTask(later.activateRunning()));
     QVERIFY(activations.wait(5000));
 }
 
@@ -86,7 +88,7 @@ void TestSingleInstance::lockOfADeadCopyIsTakenOver()
     QSignalSpy activations(&next, &SingleInstance::activationRequested);
     SingleInstance later(dir.path());
     QCOMPARE(later.acquire(), Outcome::alreadyRunning);
-    QVERIFY(later.activateRunning());
+    QVERIFY(corvane::test::awaitTask(later.activateRunning()));
     QVERIFY(activations.wait(5000));
 }
 
