@@ -312,8 +312,11 @@ void Application::tellAboutProblems()
 {
     for (const QString &problem : std::as_const(m_problems)) {
         qCWarning(lcStartup).noquote() << problem;
-        m_window->toaster().show(Toast{QStringLiteral("Warning"), problem, Toast::Position::Bottom,
-                                       std::nullopt, std::nullopt, std::chrono::milliseconds(8000)});
+        m_window->toaster().show(Toast{QStringLiteral("Warning"),
+                                       problem,
+                                       Toast::Position::Bottom,
+                                       Toast::Role::Warning,
+                                       std::chrono::milliseconds(8000)});
     }
 }
 

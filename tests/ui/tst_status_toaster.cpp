@@ -92,29 +92,27 @@ void TestStatusToaster::showsTitleAndMessage()
 
 void TestStatusToaster::colours_data()
 {
-    QTest::addColumn<std::optional<quint32>>("background");
-    QTest::addColumn<std::optional<quint32>>("foreground");
+    QTest::addColumn<int>("role");
     QTest::addColumn<QColor>("expectedBackground");
     QTest::addColumn<QColor>("expectedForeground");
 
+    using Role = core::Toast::Role;
     const auto theme = ui::ThemeColors::light();
-    QTest::newRow("theme") << std::optional<quint32>() << std::optional<quint32>()
-                           << theme.inverseSurface << theme.onInverse;
-    QTest::newRow("given") << std::optional<quint32>(0xFFFF5252)
-                           << std::optional<quint32>(0xFFFFFFFF) << QColor(0xFF, 0x52, 0x52)
-                           << QColor(Qt::white);
+    QTest::newRow("neutral") << int(Role::Neutral) << theme.inverseSurface << theme.onInverse;
+    QTest::newRow("success") << int(Role::Success) << theme.success << theme.onPrimary;
+    QTest::newRow("error") << int(Role::Error) << theme.error << QColor(Qt::white);
+    QTest::newRow("warning") << int(Role::Warning) << theme.warning << QColor(Qt::black);
+    QTest::newRow("info") << int(Role::Info) << theme.primary << theme.onPrimary;
 }
 
 void TestStatusToaster::colours()
 {
-    QFETCH(std::optional<quint32>, background);
-    QFETCH(std::optional<quint32>, foreground);
+    QFETCH(int, role);
     QFETCH(QColor, expectedBackground);
     QFETCH(QColor, expectedForeground);
 
     core::Toast toast{QStringLiteral("Error"), QStringLiteral("Exception: refused")};
-    toast.background = background;
-    toast.foreground = foreground;
+    toast.role = core::Toast::Role(role);
     m_toaster->show(toast);
 
     const ui::ToastOverlay &overlay = m_toaster->overlay();

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "core/app/failure.h"
+
 #include <QString>
-#include <QtGlobal>
 
 #include <chrono>
-#include <optional>
+#include <exception>
 
 namespace corvane::core {
 
 struct Toast
 {
     enum class Position { Top, Bottom };
+    // What the toast says about the outcome; the theme picks the colours for it. Neutral is
+    // the plain status toast.
+    enum class Role { Neutral, Success, Error, Warning, Info };
 
     QString title;
     QString message;
     Position position = Position::Top;
-    // Colours as 0xAARRGGBB; the theme decides when absent.
-    std::optional<quint32> background;
-    std::optional<quint32> foreground;
+    Role role = Role::Neutral;
     std::chrono::milliseconds duration{3000};
 };
 
@@ -32,6 +34,23 @@ public:
     virtual void dismiss() = 0;
 
     void show(const QString &title, const QString &message) { show(Toast{title, message}); }
+
+    // The fixed-sentence outcomes every controller reports: "Success" with what was done,
+    // "Error" with what went wrong, and "Error" with "Failed to <action>: " and the failure.
+    void showSuccess(const QString &message, Toast::Role role = Toast::Role::Neutral)
+    {
+        show(Toast{QStringLiteral("Success"), message, Toast::Position::Top, role});
+    }
+    void showError(const QString &message, Toast::Role role = Toast::Role::Neutral)
+    {
+        show(Toast{QStringLiteral("Error"), message, Toast::Position::Top, role});
+    }
+    void showFailure(const QString &action,
+                     const std::exception &failure,
+                     Toast::Role role = Toast::Role::Neutral)
+    {
+        showError(QStringLiteral("Failed to %1: ").arg(action) + failureText(failure), role);
+    }
 };
 
 } // namespace corvane::core

@@ -58,8 +58,7 @@ void ToastOverlay::setToast(const core::Toast &toast)
     m_message->setText(toast.message);
     m_message->setVisible(!toast.message.isEmpty());
     m_position = toast.position;
-    m_background = toast.background;
-    m_foreground = toast.foreground;
+    m_role = toast.role;
     applyColors();
     reposition();
 }
@@ -76,12 +75,37 @@ QString ToastOverlay::message() const
 
 QColor ToastOverlay::backgroundColor() const
 {
-    return m_background ? QColor::fromRgba(*m_background) : ThemeColors::of(*this).inverseSurface;
+    const ThemeColors colors = ThemeColors::of(*this);
+    switch (m_role) {
+    case core::Toast::Role::Success:
+        return colors.success;
+    case core::Toast::Role::Error:
+        return colors.error;
+    case core::Toast::Role::Warning:
+        return colors.warning;
+    case core::Toast::Role::Info:
+        return colors.primary;
+    case core::Toast::Role::Neutral:
+        break;
+    }
+    return colors.inverseSurface;
 }
 
 QColor ToastOverlay::foregroundColor() const
 {
-    return m_foreground ? QColor::fromRgba(*m_foreground) : ThemeColors::of(*this).onInverse;
+    const ThemeColors colors = ThemeColors::of(*this);
+    switch (m_role) {
+    case core::Toast::Role::Success:
+    case core::Toast::Role::Info:
+        return colors.onPrimary;
+    case core::Toast::Role::Error:
+        return Qt::white;
+    case core::Toast::Role::Warning:
+        return Qt::black;
+    case core::Toast::Role::Neutral:
+        break;
+    }
+    return colors.onInverse;
 }
 
 void ToastOverlay::reposition()

@@ -45,8 +45,7 @@ private:
     QLabel *m_title;
     QLabel *m_message;
     core::Toast::Position m_position = core::Toast::Position::Top;
-    std::optional<quint32> m_background;
-    std::optional<quint32> m_foreground;
+    core::Toast::Role m_role = core::Toast::Role::Neutral;
 };
 
 } // namespace corvane::ui

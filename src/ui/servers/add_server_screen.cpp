@@ -367,11 +367,10 @@ void AddServerScreen::setBusy(bool busy)
 core::Toast
 AddServerScreen::statusToast(const QString &title, const QString &message, bool error) const
 {
-    const ThemeColors colors = ThemeColors::of(*this);
-    const QColor background = error ? colors.error : colors.primary;
-    const QColor foreground = error ? QColor(Qt::white) : colors.onPrimary;
-    return core::Toast{
-        title, message, core::Toast::Position::Bottom, background.rgba(), foreground.rgba()};
+    return core::Toast{title,
+                       message,
+                       core::Toast::Position::Bottom,
+                       error ? core::Toast::Role::Error : core::Toast::Role::Success};
 }
 
 QCoro::Task<> AddServerScreen::testConnection()

@@ -220,7 +220,7 @@ void TestServerController::saveFlows()
     QCOMPARE(stepKinds(m_navigator), diskFails ? QStringList() : QStringList({"back"}));
     QVERIFY(!m_controller->isLoading());
     QCOMPARE(m_toaster.toasts.last().position, Toast::Position::Top);
-    QVERIFY(!m_toaster.toasts.last().background);
+    QCOMPARE(m_toaster.toasts.last().role, Toast::Role::Neutral);
     // A failed write leaves nothing behind in memory either: reading the list again still
     // shows what is on disk.
     m_controller->loadServers();

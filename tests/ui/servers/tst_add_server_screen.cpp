@@ -205,12 +205,12 @@ void TestAddServerScreen::addsAServerWithItsSecretsInTheVault()
     form.click("saveButton");
 
     QTRY_COMPARE(form.toaster.toasts.size(), 2);
-    // The controller's own toast, then the form's at the bottom in the primary colours.
+    // The controller's own toast, then the form's at the bottom in the success colours.
     QCOMPARE(form.toaster.toasts.at(0).title, QStringLiteral("Success"));
     const core::Toast &done = form.toaster.toasts.at(1);
     QCOMPARE(done.title + u'|' + done.message, QStringLiteral("Success|Server added successfully"));
     QCOMPARE(done.position, core::Toast::Position::Bottom);
-    QCOMPARE(done.background, ui::ThemeColors::light().primary.rgba());
+    QCOMPARE(done.role, core::Toast::Role::Success);
     // The controller's back step closes the page; the form's own says it saved.
     QCOMPARE(form.backSteps(), (QStringList{QString(), QStringLiteral("true")}));
 
@@ -307,7 +307,7 @@ void TestAddServerScreen::refusesWhatCannotBeSaved()
 
     QCOMPARE(form.toaster.last(), QStringLiteral("Error|") + message);
     QCOMPARE(form.toaster.toasts.last().position, core::Toast::Position::Bottom);
-    QCOMPARE(form.toaster.toasts.last().background, ui::ThemeColors::light().error.rgba());
+    QCOMPARE(form.toaster.toasts.last().role, core::Toast::Role::Error);
     QVERIFY(form.navigator.steps.isEmpty());
     QVERIFY(form.storage->getAllServers().empty());
     QVERIFY(form.secrets.entries.isEmpty());
