@@ -61,8 +61,8 @@ constexpr int generatedKeyLength = 25;
 
 QString generatedKeyText()
 {
-    static const QString alphabet = QStringLiteral(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    static const QString alphabet
+        = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     QString key;
     for (int i = 0; i < generatedKeyLength; ++i)
         key += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
@@ -132,10 +132,13 @@ QCoro::Task<QString> Application::scramblerKey()
     if (!m_config.scramblerKey.isEmpty())
         co_return m_config.scramblerKey;
     try {
-        if (const auto stored = co_await m_settingsStore->read(scramblerKeyEntry); stored && !stored->isEmpty())
+        auto reading = m_settingsStore->read(scramblerKeyEntry);
+        const auto stored = co_await reading;
+        if (stored && !stored->isEmpty())
             co_return *stored;
         const QString key = generatedKeyText();
-        co_await m_settingsStore->write(scramblerKeyEntry, key);
+        auto writing = m_settingsStore->write(scramblerKeyEntry, key);
+        co_await writing;
         co_return key;
     } catch (const std::exception &error) {
         // The vault cannot be opened (or was left locked): no secret can be kept in this run,
@@ -153,12 +156,15 @@ QCoro::Task<> Application::start()
     auto choosing = chooseSecureStore();
     co_await choosing;
 
-    m_store = co_await PreferenceStore::open(m_paths.dataDir + QStringLiteral("/store.json"));
+    auto opening = PreferenceStore::open(m_paths.dataDir + QStringLiteral("/store.json"));
+    m_store = co_await opening;
     if (!m_store->recoveryNote().isEmpty())
         m_problems << m_store->recoveryNote();
 
-    auto &storage = m_registry->put(std::make_unique<StorageService>(*m_store, m_paths.documentsDir));
-    const QString keyText = co_await scramblerKey();
+    auto &storage
+        = m_registry->put(std::make_unique<StorageService>(*m_store, m_paths.documentsDir));
+    auto readingKey = scramblerKey();
+    const QString keyText = co_await readingKey;
     m_registry->put(std::make_unique<EncryptionService>(*m_secureStore, keyText));
     auto movingSecrets = storage.moveSecretsToVault(*m_secureStore);
     co_await movingSecrets;
@@ -188,7 +194,8 @@ void Application::registerAppBindings()
     const bool localMode = m_config.isLocalMode();
     registry.lazyPut<AuthController>(
         [&registry, &navigator, localMode] {
-            return std::make_unique<AuthController>(registry.find<AuthService>(), navigator, localMode);
+            return std::make_unique<AuthController>(
+                registry.find<AuthService>(), navigator, localMode);
         },
         /*recreate=*/false,
         /*permanent=*/true);
@@ -207,7 +214,9 @@ void Application::registerAppBindings()
         /*recreate=*/true);
     // SettingsController is registered again here on purpose: the instance from start-up stays.
     registry.lazyPut<SettingsController>(
-        [&registry] { return std::make_unique<SettingsController>(registry.find<StorageService>()); },
+        [&registry] {
+            return std::make_unique<SettingsController>(registry.find<StorageService>());
+        },
         /*recreate=*/true);
 }
 
@@ -231,10 +240,11 @@ void Application::plugScreens()
         [&window = *m_window](ServiceRegistry &routeRegistry) {
             routeRegistry.lazyPut<TerminalController>(
                 [&routeRegistry, &window] {
-                    return std::make_unique<TerminalController>(routeRegistry.find<SSHService>(),
-                                                                routeRegistry.find<StorageService>(),
-                                                                routeRegistry.find<EncryptionService>(),
-                                                                window.router());
+                    return std::make_unique<TerminalController>(
+                        routeRegistry.find<SSHService>(),
+                        routeRegistry.find<StorageService>(),
+                        routeRegistry.find<EncryptionService>(),
+                        window.router());
                 },
                 /*recreate=*/true);
         });
@@ -262,7 +272,8 @@ void Application::plugScreens()
     m_window->router().routes().setScreen(
         routes::monitoring,
         [&registry](const ui::RouteContext &context) {
-            return new ui::MonitoringScreen(registry.find<MonitoringController>(), context.navigator);
+            return new ui::MonitoringScreen(registry.find<MonitoringController>(),
+                                            context.navigator);
         },
         [&window = *m_window, monitoringHosts = m_paths.dataDir + QStringLiteral("/known_hosts")](
             ServiceRegistry &routeRegistry) {
@@ -274,10 +285,11 @@ void Application::plugScreens()
                         std::make_unique<SSHService>(window.dialogs(), ssh),
                         routeRegistry.find<StorageService>(),
                         routeRegistry.find<EncryptionService>());
-                    return std::make_unique<MonitoringController>(window.router(),
-                                                                  window.toaster(),
-                                                                  routeRegistry.find<StorageService>(),
-                                                                  std::move(session));
+                    return std::make_unique<MonitoringController>(
+                        window.router(),
+                        window.toaster(),
+                        routeRegistry.find<StorageService>(),
+                        std::move(session));
                 },
                 /*recreate=*/true);
         });
@@ -288,10 +300,13 @@ void Application::plugScreens()
     m_window->router().routes().setScreen(
         routes::fileManager,
         [&registry](const ui::RouteContext &context) {
-            return new ui::FileManagerScreen(registry.find<FileManagerController>(), context.navigator);
+            return new ui::FileManagerScreen(registry.find<FileManagerController>(),
+                                             context.navigator);
         },
-        [&window = *m_window, &fileDialogs, knownHosts = m_paths.dataDir + QStringLiteral("/known_hosts")](
-            ServiceRegistry &routeRegistry) {
+        [&window = *m_window,
+         &fileDialogs,
+         knownHosts
+         = m_paths.dataDir + QStringLiteral("/known_hosts")](ServiceRegistry &routeRegistry) {
             routeRegistry.lazyPut<FileManagerController>(
                 [&routeRegistry, &window, &fileDialogs, knownHosts] {
                     SshSettings ssh;
@@ -301,7 +316,8 @@ void Application::plugScreens()
                         routeRegistry.find<StorageService>(),
                         routeRegistry.find<EncryptionService>());
                     return std::make_unique<FileManagerController>(
-                        FileManagerController::Ports{window.router(), window.toaster(), window.dialogs(), fileDialogs},
+                        FileManagerController::Ports{
+                            window.router(), window.toaster(), window.dialogs(), fileDialogs},
                         std::move(session));
                 },
                 /*recreate=*/true);

@@ -14,7 +14,8 @@ namespace {
 QCoro::Task<> startOrQuit(corvane::app::Application &application)
 {
     try {
-        co_await application.start();
+        auto starting = application.start();
+        co_await starting;
     } catch (const std::exception &error) {
         std::fprintf(
             stderr, "Corvane could not start: %s\n", qPrintable(corvane::core::failureText(error)));

@@ -1,7 +1,7 @@
 #include "support/fake_file_session.h"
 
 #include "core/app/failure.h"
-#include "core/files/remote_path.h"
+#include "core/ssh/remote_path.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>

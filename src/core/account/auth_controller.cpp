@@ -3,6 +3,7 @@
 #include "core/account/auth_service.h"
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/published.h"
 #include "core/app/route_names.h"
 
 #include <QLoggingCategory>
@@ -12,7 +13,10 @@ Q_LOGGING_CATEGORY(lcAuth, "corvane.account")
 
 namespace corvane::core {
 
-AuthController::AuthController(AuthService &auth, Navigator &navigator, bool localMode, QObject *parent)
+AuthController::AuthController(AuthService &auth,
+                               Navigator &navigator,
+                               bool localMode,
+                               QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_navigator(navigator)
@@ -29,7 +33,11 @@ QCoro::Task<> AuthController::checkAuthStatus()
     QPointer<AuthController> self(this);
     try {
         // Without a backend there is nobody to sign in to: the program works fully offline.
-        const bool loggedIn = m_localMode || co_await m_auth.isLoggedIn();
+        bool loggedIn = m_localMode;
+        if (!loggedIn) {
+            auto asking = m_auth.isLoggedIn();
+            loggedIn = co_await asking;
+        }
         if (!self)
             co_return;
         setLoggedIn(loggedIn && !m_localMode);
@@ -41,10 +49,7 @@ QCoro::Task<> AuthController::checkAuthStatus()
 
 void AuthController::setLoggedIn(bool loggedIn)
 {
-    if (m_isLoggedIn == loggedIn)
-        return;
-    m_isLoggedIn = loggedIn;
-    Q_EMIT isLoggedInChanged(loggedIn);
+    publish(this, m_isLoggedIn, loggedIn, &AuthController::isLoggedInChanged);
 }
 
 void AuthController::goTo(const QString &route)

@@ -10,7 +10,8 @@ AuthService::AuthService(SecureStore &secureStore)
 
 QCoro::Task<bool> AuthService::isLoggedIn()
 {
-    const auto token = co_await m_secureStore.read(QStringLiteral("auth_token"));
+    auto reading = m_secureStore.read(QStringLiteral("auth_token"));
+    const auto token = co_await reading;
     co_return token && !token->isEmpty();
 }
 

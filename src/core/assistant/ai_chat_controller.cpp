@@ -1,5 +1,7 @@
 #include "core/assistant/ai_chat_controller.h"
 
+#include "core/app/published.h"
+
 namespace corvane::core {
 
 AiChatController::AiChatController(AiService &ai, QObject *parent)
@@ -9,10 +11,7 @@ AiChatController::AiChatController(AiService &ai, QObject *parent)
 
 void AiChatController::setOpen(bool open)
 {
-    if (m_isOpen == open)
-        return;
-    m_isOpen = open;
-    Q_EMIT isOpenChanged(open);
+    publish(this, m_isOpen, open, &AiChatController::isOpenChanged);
 }
 
 } // namespace corvane::core

@@ -1,7 +1,7 @@
 #include "core/files/file_item.h"
 
 #include "core/app/failure.h"
-#include "core/files/remote_path.h"
+#include "core/ssh/remote_path.h"
 
 #include <algorithm>
 

@@ -1,25 +1,23 @@
 #include "core/files/file_manager_controller.h"
 
+#include "core/app/busy_scope.h"
 #include "core/app/dialogs.h"
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/published.h"
 #include "core/app/system_clock.h"
 #include "core/app/toaster.h"
 #include "core/files/editor_text.h"
 #include "core/files/file_dialogs.h"
 #include "core/files/file_session.h"
 #include "core/files/local_files.h"
-#include "core/files/remote_path.h"
-#include "core/ssh/sftp_paths.h"
+#include "core/ssh/remote_path.h"
 
 #include <QFileInfo>
 
 namespace corvane::core {
 
 namespace {
-
-const QString success = QStringLiteral("Success");
-const QString error = QStringLiteral("Error");
 
 // The entry itself, never what a link leads to: a delete must not follow links.
 bool isDirectoryEntry(const SftpEntry &entry)
@@ -128,42 +126,44 @@ std::shared_ptr<FileSession> FileManagerController::session() const
     return m_session;
 }
 
-void FileManagerController::toast(const QString &title, const QString &message)
+void FileManagerController::toastSuccess(const QString &message)
 {
     if (!m_closed)
-        m_ports.toaster.show(title, message);
+        m_ports.toaster.showSuccess(message);
+}
+
+void FileManagerController::toastFailure(const QString &action, const std::exception &failure)
+{
+    if (!m_closed)
+        m_ports.toaster.showFailure(action, failure);
 }
 
 QCoro::Task<void> FileManagerController::connect()
 {
-    QPointer<FileManagerController> self(this);
-    setLoading(true);
+    BusyScope busy(this, &FileManagerController::setLoading);
     try {
         auto connecting = session()->connect(m_serverId);
         co_await connecting;
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         setConnected(true);
         auto listing = listDirectory(QStringLiteral("/"));
         co_await listing;
     } catch (const std::exception &e) {
-        if (self)
-            toast(error, QStringLiteral("Failed to connect: ") + failureText(e));
+        if (busy.ownerAlive())
+            toastFailure(QStringLiteral("connect"), e);
     }
-    if (self)
-        setLoading(false);
 }
 
 QCoro::Task<void> FileManagerController::listDirectory(QString path)
 {
-    if (!m_connected || !m_session)
+    if (!m_isConnected || !m_session)
         co_return;
-    QPointer<FileManagerController> self(this);
-    setLoading(true);
+    BusyScope busy(this, &FileManagerController::setLoading);
     try {
         auto listing = session()->listdir(path);
         const QList<SftpEntry> entries = co_await listing;
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         QList<FileItem> items = FileItem::listing(path, entries, m_clock->now());
         m_files = std::move(items);
@@ -173,11 +173,9 @@ QCoro::Task<void> FileManagerController::listDirectory(QString path)
         m_breadcrumbs = RemotePath::breadcrumbs(path);
         Q_EMIT breadcrumbsChanged();
     } catch (const std::exception &e) {
-        if (self)
-            toast(error, QStringLiteral("Failed to list directory: ") + failureText(e));
+        if (busy.ownerAlive())
+            toastFailure(QStringLiteral("list directory"), e);
     }
-    if (self)
-        setLoading(false);
 }
 
 QCoro::Task<void> FileManagerController::navigateUp()
@@ -226,7 +224,7 @@ QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
     const bool confirmed = co_await asking;
     if (!self || !confirmed)
         co_return;
-    setLoading(true);
+    BusyScope busy(this, &FileManagerController::setLoading);
     try {
         const std::shared_ptr<FileSession> files = session();
         // A link goes alone, even one to a folder: what it points at is not the user's choice.
@@ -239,18 +237,16 @@ QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
             auto removing = files->remove(item.path);
             co_await removing;
         }
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         auto listing = listDirectory(m_currentPath);
         co_await listing;
-        if (self)
-            toast(success, QStringLiteral("Deleted successfully"));
+        if (busy.ownerAlive())
+            toastSuccess(QStringLiteral("Deleted successfully"));
     } catch (const std::exception &e) {
-        if (self)
-            toast(error, QStringLiteral("Failed to delete: ") + failureText(e));
+        if (busy.ownerAlive())
+            toastFailure(QStringLiteral("delete"), e);
     }
-    if (self)
-        setLoading(false);
 }
 
 QCoro::Task<bool> FileManagerController::renameTo(QPointer<FileManagerController> self,
@@ -298,7 +294,7 @@ QCoro::Task<void> FileManagerController::renameFile(FileItem item)
                                       });
     co_await asking;
     if (self && *renamed)
-        toast(success, QStringLiteral("Renamed successfully"));
+        toastSuccess(QStringLiteral("Renamed successfully"));
 }
 
 QCoro::Task<void> FileManagerController::viewFileDetails(FileItem item)
@@ -326,14 +322,13 @@ QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
 {
     if (item.isDirectory)
         co_return;
-    QPointer<FileManagerController> self(this);
-    setLoading(true);
+    BusyScope busy(this, &FileManagerController::setLoading);
     try {
         const std::shared_ptr<FileSession> files = session();
         // Looked at before it is opened: opening a named pipe would already block.
         auto checking = files->stat(item.path);
         const std::optional<SftpAttributes> attributes = co_await checking;
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         if (!attributes)
             throw Failure(
@@ -345,13 +340,13 @@ QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
         const QByteArray bytes = co_await reading;
         auto closing = files->closeFile(file);
         co_await closing;
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         const EditorText original = EditorText::decode(bytes);
         auto editing
             = m_ports.fileDialogs.editText(item.name, original.text(), original.readOnlyReason());
         const std::optional<QString> edited = co_await editing;
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         if (edited && !original.readOnlyReason() && *edited != original.text()) {
             // Encoded before the file is opened for writing: a refused text leaves it untouched.
@@ -359,11 +354,9 @@ QCoro::Task<void> FileManagerController::editTextFile(FileItem item)
             co_await saving;
         }
     } catch (const std::exception &e) {
-        if (self)
-            toast(error, QStringLiteral("Failed to open file: ") + failureText(e));
+        if (busy.ownerAlive())
+            toastFailure(QStringLiteral("open file"), e);
     }
-    if (self)
-        setLoading(false);
 }
 
 // The new text goes to a temporary file beside the original, which it replaces only once it is
@@ -379,7 +372,7 @@ QCoro::Task<void> FileManagerController::saveEdited(std::shared_ptr<FileSession>
     const std::optional<SftpAttributes> original = co_await checking;
     const quint32 permissions
         = original && original->mode ? *original->mode & 07777 : quint32(0644);
-    const QString temporary = SftpPaths::temporaryBeside(target);
+    const QString temporary = RemotePath::temporaryBeside(target);
     auto creating = files->openTemporary(temporary);
     const SftpFile file = co_await creating;
     std::optional<SftpFile> open = file;
@@ -406,7 +399,7 @@ QCoro::Task<void> FileManagerController::saveEdited(std::shared_ptr<FileSession>
     }
     if (!self)
         co_return;
-    toast(success, QStringLiteral("File saved successfully"));
+    toastSuccess(QStringLiteral("File saved successfully"));
     auto listing = listDirectory(m_currentPath);
     co_await listing;
 }
@@ -440,12 +433,12 @@ QCoro::Task<void> FileManagerController::downloadFile(FileItem item)
         co_await replacing;
         if (self) {
             setDownloadProgress(1);
-            toast(success, QStringLiteral("File downloaded successfully"));
+            toastSuccess(QStringLiteral("File downloaded successfully"));
         }
     } catch (const std::exception &e) {
         LocalFiles::discard(partial);
         if (self)
-            toast(error, QStringLiteral("Failed to download: ") + failureText(e));
+            toastFailure(QStringLiteral("download"), e);
     }
     if (self && --m_downloads == 0) {
         m_downloadStop.reset();
@@ -461,7 +454,8 @@ QCoro::Task<void> FileManagerController::uploadFile()
     if (!self || !chosen)
         co_return;
     if (chosen->isEmpty()) {
-        toast(error, QStringLiteral("Unable to access selected file"));
+        if (!m_closed)
+            m_ports.toaster.showError(QStringLiteral("Unable to access selected file"));
         co_return;
     }
     const QString name = QFileInfo(*chosen).fileName();
@@ -507,10 +501,10 @@ QCoro::Task<void> FileManagerController::uploadFile()
             co_await listing;
         }
         if (self)
-            toast(success, QStringLiteral("File uploaded successfully"));
+            toastSuccess(QStringLiteral("File uploaded successfully"));
     } catch (const std::exception &e) {
         if (self)
-            toast(error, QStringLiteral("Failed to upload: ") + failureText(e));
+            toastFailure(QStringLiteral("upload"), e);
     }
     if (self && --m_uploads == 0) {
         m_uploadStop.reset();
@@ -534,9 +528,8 @@ QCoro::Task<void> FileManagerController::create(QString name, bool folder)
 {
     if (name.isEmpty())
         co_return;
-    QPointer<FileManagerController> self(this);
     const QString path = RemotePath::join(m_currentPath, name);
-    setLoading(true);
+    BusyScope busy(this, &FileManagerController::setLoading);
     try {
         const std::shared_ptr<FileSession> files = session();
         if (folder) {
@@ -549,23 +542,18 @@ QCoro::Task<void> FileManagerController::create(QString name, bool folder)
             auto closing = files->closeFile(file);
             co_await closing;
         }
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
         auto listing = listDirectory(m_currentPath);
         co_await listing;
-        if (self)
-            toast(success,
-                  folder ? QStringLiteral("Folder created successfully")
-                         : QStringLiteral("File created successfully"));
+        if (busy.ownerAlive())
+            toastSuccess(folder ? QStringLiteral("Folder created successfully")
+                                : QStringLiteral("File created successfully"));
     } catch (const std::exception &e) {
-        if (self)
-            toast(error,
-                  (folder ? QStringLiteral("Failed to create folder: ")
-                          : QStringLiteral("Failed to create file: "))
-                      + failureText(e));
+        if (busy.ownerAlive())
+            toastFailure(folder ? QStringLiteral("create folder") : QStringLiteral("create file"),
+                         e);
     }
-    if (self)
-        setLoading(false);
 }
 
 void FileManagerController::cancelUpload()
@@ -582,38 +570,32 @@ void FileManagerController::cancelDownload()
 
 void FileManagerController::setLoading(bool loading)
 {
-    if (std::exchange(m_loading, loading) != loading)
-        Q_EMIT isLoadingChanged();
+    publish(this, m_isLoading, loading, &FileManagerController::isLoadingChanged);
 }
 
 void FileManagerController::setConnected(bool connected)
 {
-    if (std::exchange(m_connected, connected) != connected)
-        Q_EMIT isConnectedChanged();
+    publish(this, m_isConnected, connected, &FileManagerController::isConnectedChanged);
 }
 
 void FileManagerController::setUploading(bool uploading)
 {
-    if (std::exchange(m_uploading, uploading) != uploading)
-        Q_EMIT isUploadingChanged();
+    publish(this, m_isUploading, uploading, &FileManagerController::isUploadingChanged);
 }
 
 void FileManagerController::setUploadProgress(double progress)
 {
-    if (std::exchange(m_uploadProgress, progress) != progress)
-        Q_EMIT uploadProgressChanged();
+    publish(this, m_uploadProgress, progress, &FileManagerController::uploadProgressChanged);
 }
 
 void FileManagerController::setDownloading(bool downloading)
 {
-    if (std::exchange(m_downloading, downloading) != downloading)
-        Q_EMIT isDownloadingChanged();
+    publish(this, m_isDownloading, downloading, &FileManagerController::isDownloadingChanged);
 }
 
 void FileManagerController::setDownloadProgress(double progress)
 {
-    if (std::exchange(m_downloadProgress, progress) != progress)
-        Q_EMIT downloadProgressChanged();
+    publish(this, m_downloadProgress, progress, &FileManagerController::downloadProgressChanged);
 }
 
 } // namespace corvane::core

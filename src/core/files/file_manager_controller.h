@@ -61,11 +61,11 @@ public:
     QString currentPath() const { return m_currentPath; }
     QList<FileItem> files() const { return m_files; }
     QStringList breadcrumbs() const { return m_breadcrumbs; }
-    bool isLoading() const { return m_loading; }
-    bool isConnected() const { return m_connected; }
-    bool isUploading() const { return m_uploading; }
+    bool isLoading() const { return m_isLoading; }
+    bool isConnected() const { return m_isConnected; }
+    bool isUploading() const { return m_isUploading; }
     double uploadProgress() const { return m_uploadProgress; }
-    bool isDownloading() const { return m_downloading; }
+    bool isDownloading() const { return m_isDownloading; }
     double downloadProgress() const { return m_downloadProgress; }
 
     // Reads the server's identifier from the route's argument.
@@ -101,12 +101,12 @@ Q_SIGNALS:
     void currentPathChanged();
     void filesChanged();
     void breadcrumbsChanged();
-    void isLoadingChanged();
-    void isConnectedChanged();
-    void isUploadingChanged();
-    void uploadProgressChanged();
-    void isDownloadingChanged();
-    void downloadProgressChanged();
+    void isLoadingChanged(bool isLoading);
+    void isConnectedChanged(bool isConnected);
+    void isUploadingChanged(bool isUploading);
+    void uploadProgressChanged(double uploadProgress);
+    void isDownloadingChanged(bool isDownloading);
+    void downloadProgressChanged(double downloadProgress);
 
 private:
     QCoro::Task<void> create(QString name, bool folder);
@@ -120,7 +120,9 @@ private:
                                       std::shared_ptr<bool> renamed);
 
     std::shared_ptr<FileSession> session() const;
-    void toast(const QString &title, const QString &message);
+    // Outcome toasts; a page that has been left has nobody to tell.
+    void toastSuccess(const QString &message);
+    void toastFailure(const QString &action, const std::exception &failure);
     void setLoading(bool loading);
     void setConnected(bool connected);
     void setUploading(bool uploading);
@@ -135,11 +137,11 @@ private:
     QString m_currentPath = QStringLiteral("/");
     QList<FileItem> m_files;
     QStringList m_breadcrumbs{QStringLiteral("/")};
-    bool m_loading = false;
-    bool m_connected = false;
-    bool m_uploading = false;
+    bool m_isLoading = false;
+    bool m_isConnected = false;
+    bool m_isUploading = false;
     double m_uploadProgress = 0;
-    bool m_downloading = false;
+    bool m_isDownloading = false;
     double m_downloadProgress = 0;
     bool m_closed = false;
     int m_uploads = 0;

@@ -1,7 +1,9 @@
 #include "core/monitoring/monitoring_controller.h"
 
+#include "core/app/busy_scope.h"
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/published.h"
 #include "core/app/system_clock.h"
 #include "core/app/toaster.h"
 #include "core/monitoring/monitoring_log.h"
@@ -27,7 +29,8 @@ template<class T>
 QCoro::Task<T> settle(QCoro::Task<T> &reader, QString &failure)
 {
     try {
-        co_return co_await reader;
+        T value = co_await reader;
+        co_return value;
     } catch (const std::exception &error) {
         if (failure.isEmpty())
             failure = failureText(error);
@@ -113,25 +116,23 @@ void MonitoringController::onClose()
 
 QCoro::Task<> MonitoringController::connectAndFetchStats()
 {
-    QPointer<MonitoringController> self(this);
     const std::shared_ptr<MonitoringSession> session = m_session;
-    setLoading(true);
+    BusyScope busy(this, &MonitoringController::setLoading);
     try {
-        co_await session->connect(m_serverId);
-        if (!self)
+        auto connecting = session->connect(m_serverId);
+        co_await connecting;
+        if (!busy.ownerAlive())
             co_return;
         setConnected(true);
-        co_await fetchStats();
-        if (self && m_autoRefresh && !m_closed)
+        auto fetching = fetchStats();
+        co_await fetching;
+        if (busy.ownerAlive() && m_autoRefresh && !m_closed)
             startAutoRefresh();
     } catch (const std::exception &error) {
         // A page that has already been left has nobody to tell.
-        if (self && !m_closed)
-            m_toaster.show(QStringLiteral("Error"),
-                           QStringLiteral("Failed to connect: ") + failureText(error));
+        if (busy.ownerAlive() && !m_closed)
+            m_toaster.showFailure(QStringLiteral("connect"), error);
     }
-    if (self)
-        setLoading(false);
 }
 
 QCoro::Task<> MonitoringController::fetchStats()
@@ -151,12 +152,18 @@ QCoro::Task<> MonitoringController::fetchStats()
 
     QString failure;
     Readings readings;
-    readings.cpu = co_await settle(cpu, failure);
-    readings.memory = co_await settle(memory, failure);
-    readings.disk = co_await settle(disk, failure);
-    readings.uptime = co_await settle(uptime, failure);
-    readings.load = co_await settle(load, failure);
-    readings.network = co_await settle(network, failure);
+    auto settlingCpu = settle(cpu, failure);
+    readings.cpu = co_await settlingCpu;
+    auto settlingMemory = settle(memory, failure);
+    readings.memory = co_await settlingMemory;
+    auto settlingDisk = settle(disk, failure);
+    readings.disk = co_await settlingDisk;
+    auto settlingUptime = settle(uptime, failure);
+    readings.uptime = co_await settlingUptime;
+    auto settlingLoad = settle(load, failure);
+    readings.load = co_await settlingLoad;
+    auto settlingNetwork = settle(network, failure);
+    readings.network = co_await settlingNetwork;
 
     if (!failure.isEmpty()) {
         qCWarning(lcMonitoring).noquote() << QStringLiteral("Error fetching stats: ") + failure;
@@ -220,26 +227,17 @@ void MonitoringController::stopAutoRefresh()
 
 void MonitoringController::setAutoRefresh(bool enabled)
 {
-    if (m_autoRefresh == enabled)
-        return;
-    m_autoRefresh = enabled;
-    Q_EMIT autoRefreshChanged(enabled);
+    publish(this, m_autoRefresh, enabled, &MonitoringController::autoRefreshChanged);
 }
 
 void MonitoringController::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged(loading);
+    publish(this, m_isLoading, loading, &MonitoringController::isLoadingChanged);
 }
 
 void MonitoringController::setConnected(bool connected)
 {
-    if (m_isConnected == connected)
-        return;
-    m_isConnected = connected;
-    Q_EMIT isConnectedChanged(connected);
+    publish(this, m_isConnected, connected, &MonitoringController::isConnectedChanged);
 }
 
 } // namespace corvane::core

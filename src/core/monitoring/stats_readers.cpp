@@ -114,22 +114,30 @@ QCoro::Task<double> StatsReaders::cpuUsage(Session session)
 
 QCoro::Task<double> StatsReaders::memoryUsage(Session session)
 {
-    co_return parseNumber(co_await session->executeCommand(memoryCommand));
+    auto running = session->executeCommand(memoryCommand);
+    const QString output = co_await running;
+    co_return parseNumber(output);
 }
 
 QCoro::Task<double> StatsReaders::diskUsage(Session session)
 {
-    co_return parseNumber(co_await session->executeCommand(diskCommand));
+    auto running = session->executeCommand(diskCommand);
+    const QString output = co_await running;
+    co_return parseNumber(output);
 }
 
 QCoro::Task<QString> StatsReaders::uptime(Session session)
 {
-    co_return parseUptime(co_await session->executeCommand(uptimeCommand));
+    auto running = session->executeCommand(uptimeCommand);
+    const QString output = co_await running;
+    co_return parseUptime(output);
 }
 
 QCoro::Task<StatsReaders::LoadAverage> StatsReaders::loadAverage(Session session)
 {
-    co_return parseLoadAverage(co_await session->executeCommand(loadAverageCommand));
+    auto running = session->executeCommand(loadAverageCommand);
+    const QString output = co_await running;
+    co_return parseLoadAverage(output);
 }
 
 QCoro::Task<StatsReaders::NetworkCounters>
@@ -138,7 +146,8 @@ StatsReaders::networkCounters(Session session, std::shared_ptr<const Clock> cloc
     NetworkCounters counters;
     try {
         auto listing = session->executeCommand(interfacesCommand);
-        const QString name = firstInterface(co_await listing);
+        const QString interfaces = co_await listing;
+        const QString name = firstInterface(interfaces);
         if (!isValidInterfaceName(name)) {
             // A server with only the loopback interface lists no name; anything else here is
             // not a name a kernel would give.
@@ -146,8 +155,12 @@ StatsReaders::networkCounters(Session session, std::shared_ptr<const Clock> cloc
                 qCWarning(lcMonitoring) << "Ignoring the network interface name" << name;
             co_return NetworkCounters{};
         }
-        counters.rxBytes = parseNumber(co_await session->executeCommand(rxBytesCommand(name)));
-        counters.txBytes = parseNumber(co_await session->executeCommand(txBytesCommand(name)));
+        auto readingRx = session->executeCommand(rxBytesCommand(name));
+        const QString rx = co_await readingRx;
+        auto readingTx = session->executeCommand(txBytesCommand(name));
+        const QString tx = co_await readingTx;
+        counters.rxBytes = parseNumber(rx);
+        counters.txBytes = parseNumber(tx);
         counters.readAt = clock->now();
         counters.valid = true;
     } catch (const std::exception &error) {

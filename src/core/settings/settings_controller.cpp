@@ -1,5 +1,6 @@
 #include "core/settings/settings_controller.h"
 
+#include "core/app/published.h"
 #include "core/storage/storage_service.h"
 
 namespace corvane::core {
@@ -27,15 +28,13 @@ void SettingsController::loadSettings()
 
 void SettingsController::setDarkMode(bool enabled)
 {
-    if (m_darkMode == enabled)
-        return;
-    m_darkMode = enabled;
-    Q_EMIT darkModeChanged(enabled);
+    publish(this, m_darkMode, enabled, &SettingsController::darkModeChanged);
 }
 
 QCoro::Task<> SettingsController::saveSettings()
 {
-    co_await m_storage.savePreference(QString::fromLatin1(darkModeKey), m_darkMode);
+    auto saving = m_storage.savePreference(QString::fromLatin1(darkModeKey), m_darkMode);
+    co_await saving;
 }
 
 } // namespace corvane::core

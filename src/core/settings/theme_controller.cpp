@@ -1,5 +1,6 @@
 #include "core/settings/theme_controller.h"
 
+#include "core/app/published.h"
 #include "core/settings/settings_controller.h"
 
 namespace corvane::core {
@@ -23,11 +24,10 @@ void ThemeController::toggleTheme()
 
 void ThemeController::apply(bool darkMode)
 {
-    const ThemeMode mode = darkMode ? ThemeMode::dark : ThemeMode::light;
-    if (mode == m_themeMode)
-        return;
-    m_themeMode = mode;
-    Q_EMIT themeModeChanged(mode);
+    publish(this,
+            m_themeMode,
+            darkMode ? ThemeMode::dark : ThemeMode::light,
+            &ThemeController::themeModeChanged);
 }
 
 } // namespace corvane::core

@@ -1,7 +1,7 @@
 #include "core/ssh/sftp_connection.h"
 
 #include "core/app/failure.h"
-#include "core/ssh/sftp_paths.h"
+#include "core/ssh/remote_path.h"
 #include "core/ssh/sftp_reader.h"
 
 #include <fcntl.h>
@@ -114,7 +114,7 @@ QList<SftpEntry> SftpConnection::listdir(const QString &path)
 // A link that cannot be read or followed is still listed; it just shows as broken.
 void SftpConnection::linkDetails(const QString &folder, SftpEntry &entry)
 {
-    const QString path = SftpPaths::join(folder, entry.name);
+    const QString path = RemotePath::join(folder, entry.name);
     const LibsshString target(sftp_readlink(m_sftp.get(), path.toUtf8().constData()));
     if (target)
         entry.linkTarget = QString::fromUtf8(target.get());
@@ -160,7 +160,7 @@ QString SftpConnection::resolveLinks(const QString &path)
         const std::optional<SftpAttributes> attributes = lstat(current);
         if (!attributes || !attributes->hasType(SftpAttributes::linkType))
             return current;
-        current = SftpPaths::linkDestination(current, readlink(current));
+        current = RemotePath::linkDestination(current, readlink(current));
     }
     throw Failure(QStringLiteral("Cannot open %1: too many levels of symbolic links").arg(path));
 }
@@ -176,7 +176,7 @@ SftpFileHandle SftpConnection::createTemporary(const QString &path)
     SftpFileHandle file(sftp_open(
         m_sftp.get(), path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL, mode_t(0600)));
     if (!file)
-        raise(QStringLiteral("create a temporary file in"), SftpPaths::folderOf(path));
+        raise(QStringLiteral("create a temporary file in"), RemotePath::parent(path));
     return file;
 }
 
@@ -208,7 +208,7 @@ void SftpConnection::replace(const QString &from, const QString &to)
     const std::optional<SftpAttributes> existing = lstat(to);
     if (!existing || existing->hasType(SftpAttributes::directoryType) || !lstat(from))
         throw Failure(QStringLiteral("Cannot replace %1: %2").arg(to, refusal));
-    const QString aside = SftpPaths::temporaryBeside(to);
+    const QString aside = RemotePath::temporaryBeside(to);
     const QByteArray asideBytes = aside.toUtf8();
     if (sftp_rename(m_sftp.get(), toBytes.constData(), asideBytes.constData()) != 0)
         raise(QStringLiteral("replace"), to);

@@ -1,9 +1,9 @@
 #include "core/ssh/sftp_transfer.h"
 
 #include "core/app/failure.h"
+#include "core/ssh/remote_path.h"
 #include "core/ssh/sftp_connection.h"
 #include "core/ssh/sftp_entry.h"
-#include "core/ssh/sftp_paths.h"
 #include "core/ssh/sftp_reader.h"
 
 #include <cerrno>
@@ -97,7 +97,7 @@ void SftpTransfer::startUpload()
         m_permissions = *existing->mode & 07777;
     else if (sourceKnown)
         m_permissions = quint32(source.st_mode & 07777);
-    const QString temporary = SftpPaths::temporaryBeside(m_target);
+    const QString temporary = RemotePath::temporaryBeside(m_target);
     m_remote = m_sftp.createTemporary(temporary);
     m_temporary = temporary;
     m_targetOpened = true;

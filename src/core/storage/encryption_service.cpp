@@ -36,7 +36,7 @@ QString EncryptionService::decrypt(const QString &scrambled) const
     if (m_key.isEmpty())
         return {};
     const auto decoded = QByteArray::fromBase64Encoding(scrambled.toLatin1(),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -49,13 +49,15 @@ QString EncryptionService::decrypt(const QString &scrambled) const
 QCoro::Task<QString> EncryptionService::storeCredentials(QString key, QString clearText)
 {
     const QString scrambled = encrypt(clearText);
-    co_await m_store.write(key, scrambled);
+    auto writing = m_store.write(key, scrambled);
+    co_await writing;
     co_return scrambled;
 }
 
 QCoro::Task<std::optional<QString>> EncryptionService::getCredentials(QString key)
 {
-    const auto stored = co_await m_store.read(key);
+    auto reading = m_store.read(key);
+    const auto stored = co_await reading;
     if (!stored)
         co_return std::nullopt;
     co_return decrypt(*stored);
@@ -63,12 +65,14 @@ QCoro::Task<std::optional<QString>> EncryptionService::getCredentials(QString ke
 
 QCoro::Task<> EncryptionService::deleteCredentials(QString key)
 {
-    co_await m_store.remove(key);
+    auto removing = m_store.remove(key);
+    co_await removing;
 }
 
 QCoro::Task<> EncryptionService::clearAllCredentials()
 {
-    co_await m_store.removeAll();
+    auto removingAll = m_store.removeAll();
+    co_await removingAll;
 }
 
 } // namespace corvane::core

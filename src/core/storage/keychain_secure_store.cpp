@@ -27,7 +27,8 @@ QCoro::Task<> run(Job &job)
 {
     job.setAutoDelete(false);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    auto finishing = qCoro(&job, &QKeychain::Job::finished);
+    co_await finishing;
 }
 
 } // namespace
@@ -40,7 +41,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::readEntry(QString key)
 {
     QKeychain::ReadPasswordJob job(m_serviceName);
     job.setKey(key);
-    co_await run(job);
+    auto running = run(job);
+    co_await running;
     if (job.error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job.error() != QKeychain::NoError)
@@ -53,7 +55,8 @@ QCoro::Task<> KeychainSecureStore::writeEntry(QString key, QString value)
     QKeychain::WritePasswordJob job(m_serviceName);
     job.setKey(key);
     job.setTextData(value);
-    co_await run(job);
+    auto running = run(job);
+    co_await running;
     if (job.error() != QKeychain::NoError)
         throw storeFailure(job);
 }
@@ -62,7 +65,8 @@ QCoro::Task<> KeychainSecureStore::removeEntry(QString key)
 {
     QKeychain::DeletePasswordJob job(m_serviceName);
     job.setKey(key);
-    co_await run(job);
+    auto running = run(job);
+    co_await running;
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
         throw storeFailure(job);
 }
@@ -71,7 +75,8 @@ QCoro::Task<> KeychainSecureStore::loadIndex()
 {
     if (m_indexLoaded)
         co_return;
-    const auto stored = co_await readEntry(indexKey);
+    auto reading = readEntry(indexKey);
+    const auto stored = co_await reading;
     if (stored) {
         const auto keys = QJsonDocument::fromJson(stored->toUtf8()).array();
         for (const auto &key : keys)
@@ -94,8 +99,9 @@ QCoro::Task<> KeychainSecureStore::saveIndex()
             QJsonArray keys;
             for (const auto &key : std::as_const(m_index))
                 keys.append(key);
-            co_await writeEntry(indexKey,
-                                QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
+            auto writing = writeEntry(
+                indexKey, QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
+            co_await writing;
         } while (m_indexDirty);
     } catch (...) {
         m_indexWriting = false;
@@ -106,36 +112,47 @@ QCoro::Task<> KeychainSecureStore::saveIndex()
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    co_return co_await readEntry(key);
+    auto reading = readEntry(key);
+    co_return co_await reading;
 }
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
-    co_await loadIndex();
-    co_await writeEntry(key, value);
+    auto loadingIndex = loadIndex();
+    co_await loadingIndex;
+    auto writing = writeEntry(key, value);
+    co_await writing;
     if (!m_index.contains(key)) {
         m_index.insert(key);
-        co_await saveIndex();
+        auto savingIndex = saveIndex();
+        co_await savingIndex;
     }
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
-    co_await loadIndex();
-    co_await removeEntry(key);
-    if (m_index.remove(key))
-        co_await saveIndex();
+    auto loadingIndex = loadIndex();
+    co_await loadingIndex;
+    auto removing = removeEntry(key);
+    co_await removing;
+    if (m_index.remove(key)) {
+        auto savingIndex = saveIndex();
+        co_await savingIndex;
+    }
 }
 
 QCoro::Task<> KeychainSecureStore::removeAll()
 {
-    co_await loadIndex();
+    auto loadingIndex = loadIndex();
+    co_await loadingIndex;
     const auto keys = m_index;
     for (const auto &key : keys) {
-        co_await removeEntry(key);
+        auto removing = removeEntry(key);
+        co_await removing;
         m_index.remove(key);
     }
-    co_await removeEntry(indexKey);
+    auto removing = removeEntry(indexKey);
+    co_await removing;
     qCDebug(lcSecureStore) << "removed" << keys.size() << "entries";
 }
 

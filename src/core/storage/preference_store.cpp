@@ -105,8 +105,9 @@ QCoro::Task<std::unique_ptr<PreferenceStore>>
 PreferenceStore::open(QString filePath, std::shared_ptr<const Clock> clock)
 {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(filePath));
-    Loaded loaded = co_await QtConcurrent::run(
+    auto loading = QtConcurrent::run(
         &store->m_writer, loadFile, filePath, SystemClock::orDefault(std::move(clock)));
+    Loaded loaded = co_await loading;
     if (!loaded.error.isEmpty())
         throw Failure(loaded.error);
     // No write can be queued yet, so the writer's copy is set here safely.

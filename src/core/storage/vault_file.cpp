@@ -201,7 +201,8 @@ VaultFile::~VaultFile() = default;
 
 QCoro::Task<std::optional<QString>> VaultFile::read(QString section, QString key)
 {
-    co_await ensureUnlocked();
+    auto unlocking = ensureUnlocked();
+    co_await unlocking;
     const auto value = m_sections.value(section).toObject().value(key);
     if (!value.isString())
         co_return std::nullopt;
@@ -210,7 +211,8 @@ QCoro::Task<std::optional<QString>> VaultFile::read(QString section, QString key
 
 QCoro::Task<> VaultFile::write(QString section, QString key, QString value)
 {
-    co_await ensureUnlocked();
+    auto unlocking = ensureUnlocked();
+    co_await unlocking;
     auto sections = m_sections;
     auto entries = sections.value(section).toObject();
     entries.insert(key, value);
@@ -220,7 +222,8 @@ QCoro::Task<> VaultFile::write(QString section, QString key, QString value)
 
 QCoro::Task<> VaultFile::remove(QString section, QString key)
 {
-    co_await ensureUnlocked();
+    auto unlocking = ensureUnlocked();
+    co_await unlocking;
     auto sections = m_sections;
     auto entries = sections.value(section).toObject();
     if (!entries.contains(key))
@@ -232,7 +235,8 @@ QCoro::Task<> VaultFile::remove(QString section, QString key)
 
 QCoro::Task<> VaultFile::removeSection(QString section)
 {
-    co_await ensureUnlocked();
+    auto unlocking = ensureUnlocked();
+    co_await unlocking;
     if (!m_sections.contains(section))
         co_return;
     auto sections = m_sections;

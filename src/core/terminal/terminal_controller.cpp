@@ -2,6 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/published.h"
 #include "core/ssh/server_connector.h"
 #include "core/ssh/ssh_service.h"
 #include "term/terminal_model.h"
@@ -99,14 +100,16 @@ QCoro::Task<void> TerminalController::connect()
     m_terminal->writeText(connectingText);
     QString failure;
     try {
-        co_await connectToServer(m_ssh, m_storage, m_vault, m_serverId);
+        auto connecting = connectToServer(m_ssh, m_storage, m_vault, m_serverId);
+        co_await connecting;
         if (!current())
             co_return;
         // Listening from before the shell starts keeps its greeting; the output waits for the
         // success line so that it comes first.
         subscribeOutput();
         m_holdingOutput = true;
-        co_await m_ssh.startInteractiveShell();
+        auto starting = m_ssh.startInteractiveShell();
+        co_await starting;
     } catch (const std::exception &error) {
         failure = failureText(error);
     }
@@ -131,24 +134,18 @@ QCoro::Task<void> TerminalController::connect()
 
 void TerminalController::sendFirstSize()
 {
-    if (m_connected && m_terminal->columns() > 0 && m_terminal->rows() > 0)
+    if (m_isConnected && m_terminal->columns() > 0 && m_terminal->rows() > 0)
         m_ssh.resizeTerminal(m_terminal->columns(), m_terminal->rows());
 }
 
 void TerminalController::setConnected(bool connected)
 {
-    if (m_connected == connected)
-        return;
-    m_connected = connected;
-    Q_EMIT isConnectedChanged(connected);
+    publish(this, m_isConnected, connected, &TerminalController::isConnectedChanged);
 }
 
 void TerminalController::setLoading(bool loading)
 {
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    Q_EMIT isLoadingChanged(loading);
+    publish(this, m_isLoading, loading, &TerminalController::isLoadingChanged);
 }
 
 void TerminalController::subscribeOutput()
@@ -204,10 +201,10 @@ void TerminalController::showOutputError(const QString &reason)
 void TerminalController::sendInput(const QByteArray &bytes)
 {
     const bool shellActive = m_ssh.isShellActive();
-    if (!m_connected || !shellActive) {
+    if (!m_isConnected || !shellActive) {
         qCDebug(lcTerminal).noquote()
             << QStringLiteral("❌ Cannot send: connected=%1, shellActive=%2")
-                   .arg(flag(m_connected), flag(shellActive));
+                   .arg(flag(m_isConnected), flag(shellActive));
         return;
     }
     qCDebug(lcTerminal).noquote() << QStringLiteral("📤 Sending %1 bytes to SSH").arg(bytes.size());
@@ -218,7 +215,7 @@ void TerminalController::resizeShell(int columns, int rows)
 {
     qCDebug(lcTerminal).noquote()
         << QStringLiteral("📏 Terminal resize: %1x%2").arg(columns).arg(rows);
-    if (m_connected)
+    if (m_isConnected)
         m_ssh.resizeTerminal(columns, rows);
 }
 

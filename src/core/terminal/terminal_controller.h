@@ -44,8 +44,8 @@ public:
     ~TerminalController() override;
 
     QString serverId() const { return m_serverId; }
-    bool isConnected() const { return m_connected; }
-    bool isLoading() const { return m_loading; }
+    bool isConnected() const { return m_isConnected; }
+    bool isLoading() const { return m_isLoading; }
     // Built in onInit; what the view shows.
     term::TerminalModel *terminal() const { return m_terminal.get(); }
     // The view's selection; gone once the page has closed.
@@ -90,8 +90,8 @@ private:
     bool m_holdingOutput = false;
     bool m_outputPaused = false; // the shell was asked to hold its output back
     quint64 m_attempt = 0;       // the connect() whose outcome still counts
-    bool m_connected = false;
-    bool m_loading = true;
+    bool m_isConnected = false;
+    bool m_isLoading = true;
 };
 
 } // namespace corvane::core

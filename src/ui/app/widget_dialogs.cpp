@@ -21,7 +21,9 @@ WidgetDialogs::confirm(QString title, QString message, QString confirmLabel, QSt
 {
     const OwnedDialog<ConfirmDialog> dialog(
         new ConfirmDialog(title, message, confirmLabel, cancelLabel, &m_window));
-    co_return co_await run(dialog.get()) == QDialog::Accepted;
+    auto running = run(dialog.get());
+    const int result = co_await running;
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<std::optional<QString>>
@@ -32,7 +34,9 @@ WidgetDialogs::prompt(QString title, QString label, QString initialText)
     dialog->setLabelText(label);
     dialog->setTextValue(initialText);
     dialog->setMinimumWidth(420);
-    if (co_await run(dialog.get()) != QDialog::Accepted)
+    auto running = run(dialog.get());
+    const int result = co_await running;
+    if (result != QDialog::Accepted)
         co_return std::nullopt;
     co_return dialog->textValue();
 }
@@ -45,7 +49,9 @@ QCoro::Task<std::optional<int>> WidgetDialogs::choose(QString title, QStringList
     dialog->setComboBoxItems(options);
     dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
     dialog->setMinimumWidth(360);
-    if (co_await run(dialog.get()) != QDialog::Accepted)
+    auto running = run(dialog.get());
+    const int result = co_await running;
+    if (result != QDialog::Accepted)
         co_return std::nullopt;
     const int index = options.indexOf(dialog->textValue());
     co_return index < 0 ? std::nullopt : std::optional<int>(index);
@@ -56,7 +62,8 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::openFile(QString title)
     const OwnedDialog<QFileDialog> dialog(new QFileDialog(&m_window, title));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    co_return co_await runFileDialog(dialog.get());
+    auto choosing = runFileDialog(dialog.get());
+    co_return co_await choosing;
 }
 
 QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QString suggestedName)
@@ -65,7 +72,8 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QStri
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(suggestedName);
-    co_return co_await runFileDialog(dialog.get());
+    auto choosing = runFileDialog(dialog.get());
+    co_return co_await choosing;
 }
 
 QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
@@ -80,14 +88,18 @@ QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
     // Trusting a key is the choice that needs a deliberate click, not the Enter key.
     dialog->confirmButton()->setDefault(false);
     dialog->cancelButton()->setDefault(true);
-    co_return co_await run(dialog.get()) == QDialog::Accepted;
+    auto running = run(dialog.get());
+    const int result = co_await running;
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<std::optional<QString>>
 WidgetDialogs::askMasterPassword(core::MasterPasswordRequest request)
 {
     const OwnedDialog<MasterPasswordDialog> dialog(new MasterPasswordDialog(request, &m_window));
-    if (co_await run(dialog.get()) != QDialog::Accepted || !dialog.get())
+    auto running = run(dialog.get());
+    const int result = co_await running;
+    if (result != QDialog::Accepted || !dialog.get())
         co_return std::nullopt;
     co_return dialog->takePassword();
 }
@@ -113,7 +125,9 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::runFileDialog(QFileDialog *di
                      &QFileDialog::filesSelected,
                      dialog,
                      [&chosen](const QStringList &files) { chosen = files; });
-    if (co_await run(dialog) != QDialog::Accepted || chosen.isEmpty())
+    auto running = run(dialog);
+    const int result = co_await running;
+    if (result != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
     co_return chosen.constFirst();
 }

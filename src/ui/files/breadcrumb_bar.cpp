@@ -1,6 +1,6 @@
 #include "ui/files/breadcrumb_bar.h"
 
-#include "core/files/remote_path.h"
+#include "core/ssh/remote_path.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"

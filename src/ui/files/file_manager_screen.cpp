@@ -88,9 +88,10 @@ FileManagerScreen::FileManagerScreen(FileManagerController &controller,
     for (auto signal :
          {&FileManagerController::isLoadingChanged, &FileManagerController::isConnectedChanged})
         connect(&m_controller, signal, this, &FileManagerScreen::showState);
-    for (auto signal : {&FileManagerController::isUploadingChanged,
-                        &FileManagerController::uploadProgressChanged,
-                        &FileManagerController::isDownloadingChanged,
+    for (auto signal :
+         {&FileManagerController::isUploadingChanged, &FileManagerController::isDownloadingChanged})
+        connect(&m_controller, signal, this, &FileManagerScreen::showTransfer);
+    for (auto signal : {&FileManagerController::uploadProgressChanged,
                         &FileManagerController::downloadProgressChanged})
         connect(&m_controller, signal, this, &FileManagerScreen::showTransfer);
 

@@ -48,7 +48,9 @@ QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
 {
     const OwnedDialog<DestructivePrompt> dialog(
         new DestructivePrompt(m_window, title, message, confirmLabel, cancelLabel));
-    co_return co_await run(dialog.get()) == QDialog::Accepted;
+    auto running = run(dialog.get());
+    const int result = co_await running;
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<void> WidgetFileDialogs::askName(
@@ -63,13 +65,15 @@ QCoro::Task<void> WidgetFileDialogs::askName(
                      &NameDialog::submitted,
                      dialog.get(),
                      [guarded, submit](const QString &text) { tryName(guarded, submit, text); });
-    co_await run(dialog.get());
+    auto running = run(dialog.get());
+    co_await running;
 }
 
 QCoro::Task<void> WidgetFileDialogs::showDetails(QString title, DetailRows rows)
 {
     const OwnedDialog<DetailsDialog> dialog(new DetailsDialog(m_window, title, rows));
-    co_await run(dialog.get());
+    auto running = run(dialog.get());
+    co_await running;
 }
 
 QCoro::Task<std::optional<QString>>
@@ -77,7 +81,9 @@ WidgetFileDialogs::editText(QString fileName, QString text, std::optional<QStrin
 {
     const OwnedDialog<TextEditorScreen> page(
         new TextEditorScreen(m_window, fileName, text, readOnlyReason));
-    if (co_await run(page.get()) != QDialog::Accepted || !page.get())
+    auto running = run(page.get());
+    const int result = co_await running;
+    if (result != QDialog::Accepted || !page.get())
         co_return std::nullopt;
     co_return page->text();
 }

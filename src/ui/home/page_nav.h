@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/nav_item.h"
+#include "ui/widgets/nav_item.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "ui/servers/server_card_menu.h"
 
-#include "ui/home/nav_item.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/nav_item.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "ui/servers/server_options_sheet.h"
 
 #include "ui/app/assistant_room.h"
-#include "ui/home/nav_item.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_tile.h"
+#include "ui/widgets/nav_item.h"
 #include "ui/widgets/status_pill.h"
 
 #include <QGridLayout>

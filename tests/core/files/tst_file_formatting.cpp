@@ -4,8 +4,9 @@
 #include "core/files/file_item.h"
 #include "core/files/file_kind.h"
 #include "core/files/relative_date.h"
-#include "core/files/remote_path.h"
+#include "core/ssh/remote_path.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane::core;
@@ -284,6 +285,45 @@ private Q_SLOTS:
         QFETCH(QString, parent);
         QCOMPARE(RemotePath::breadcrumbs(path), trail);
         QCOMPARE(RemotePath::parent(path), parent);
+    }
+
+    void linkDestinations_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("absolute") << QStringLiteral("/srv/app/current")
+                                  << QStringLiteral("/srv/releases/7")
+                                  << QStringLiteral("/srv/releases/7");
+        QTest::newRow("relative, beside the link")
+            << QStringLiteral("/etc/nginx/site") << QStringLiteral("site.conf")
+            << QStringLiteral("/etc/nginx/site.conf");
+        QTest::newRow("relative, upwards") << QStringLiteral("/srv/app/current")
+                                           << QStringLiteral("../releases/7")
+                                           << QStringLiteral("/srv/app/../releases/7");
+        QTest::newRow("under the root") << QStringLiteral("/latest") << QStringLiteral("v2")
+                                        << QStringLiteral("/v2");
+    }
+
+    void linkDestinations()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, destination);
+        QCOMPARE(RemotePath::linkDestination(link, target), destination);
+    }
+
+    void temporaryNamesStayBesideAndHidden()
+    {
+        const QString first = RemotePath::temporaryBeside(QStringLiteral("/etc/hosts"));
+        const QString second = RemotePath::temporaryBeside(QStringLiteral("/etc/hosts"));
+        const QRegularExpression form(QStringLiteral("^/etc/\\.hosts\\.[0-9a-f]{8}\\.part$"));
+        QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
+        QVERIFY2(form.match(second).hasMatch(), qPrintable(second));
+        // Two saves of one file at once must not write into each other's temporary file.
+        QVERIFY(first != second);
+        QCOMPARE(RemotePath::temporaryBeside(QStringLiteral("/motd")).left(7),
+                 QStringLiteral("/.motd."));
     }
 
     void relativeDates_data()

@@ -6,12 +6,12 @@
 #include "ui/home/home_narrow_view.h"
 #include "ui/home/home_screen.h"
 #include "ui/home/home_sidebar.h"
-#include "ui/home/nav_item.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
 #include "ui/servers/server_options_sheet.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/nav_item.h"
 
 #include <QStringList>
 

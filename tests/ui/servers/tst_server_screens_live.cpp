@@ -10,12 +10,12 @@
 #include "ui/app/confirm_dialog.h"
 #include "ui/home/home_screen.h"
 #include "ui/home/home_sidebar.h"
-#include "ui/home/nav_item.h"
 #include "ui/servers/add_server_screen.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/nav_item.h"
 #include "ui/widgets/search_field.h"
 
 #include <QLineEdit>

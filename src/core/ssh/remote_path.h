@@ -19,6 +19,12 @@ public:
     static QStringList breadcrumbs(const QString &path);
     // The last segment of path, or "/" for the root.
     static QString lastSegment(const QString &path);
+    // Where a link at linkPath leads when it holds target (relative targets start in the
+    // link's own folder).
+    static QString linkDestination(const QString &linkPath, const QString &target);
+    // A hidden name in path's folder, unique to one write, under which new content is written
+    // before it takes path's place in one step: ".name.1a2b3c4d.part".
+    static QString temporaryBeside(const QString &path);
 };
 
 } // namespace corvane::core

@@ -1,4 +1,6 @@
-#include "core/files/remote_path.h"
+#include "core/ssh/remote_path.h"
+
+#include <QRandomGenerator>
 
 namespace corvane::core {
 
@@ -8,7 +10,7 @@ const QString root = QStringLiteral("/");
 
 QString RemotePath::join(const QString &directory, const QString &name)
 {
-    return directory == root ? root + name : directory + root + name;
+    return directory.endsWith(root) ? directory + name : directory + root + name;
 }
 
 QString RemotePath::parent(const QString &path)
@@ -35,6 +37,21 @@ QString RemotePath::lastSegment(const QString &path)
 {
     const QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? root : pieces.constLast();
+}
+
+QString RemotePath::linkDestination(const QString &linkPath, const QString &target)
+{
+    if (target.startsWith(root))
+        return target;
+    return join(parent(linkPath), target);
+}
+
+QString RemotePath::temporaryBeside(const QString &path)
+{
+    return join(parent(path),
+                QStringLiteral(".%1.%2.part")
+                    .arg(lastSegment(path))
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 } // namespace corvane::core

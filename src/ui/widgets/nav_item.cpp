@@ -1,4 +1,4 @@
-#include "ui/home/nav_item.h"
+#include "ui/widgets/nav_item.h"
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
