@@ -17,16 +17,6 @@ namespace {
 const QString success = QStringLiteral("Success");
 const QString error = QStringLiteral("Error");
 
-// Reads the whole list before anything is shown, so a bad entry leaves the shown list alone.
-QList<ServerModel> readServers(const nlohmann::ordered_json &list)
-{
-    QList<ServerModel> servers;
-    servers.reserve(static_cast<qsizetype>(list.size()));
-    for (const auto &entry : list)
-        servers.append(ServerModel::fromJson(entry));
-    return servers;
-}
-
 // The test's service may still be unwinding the signal that finished the test.
 struct DeleteLater
 {
@@ -72,14 +62,15 @@ QCoro::Task<> ServerController::loadSyncedInBackground()
 QCoro::Task<> ServerController::loadServersSynced()
 {
     QPointer<ServerController> self(this);
-    const nlohmann::ordered_json list = co_await m_storage.getAllServersSynced();
+    auto loading = m_storage.getAllServersSynced();
+    QList<ServerModel> servers = co_await loading;
     if (self)
-        setServers(readServers(list));
+        setServers(std::move(servers));
 }
 
 void ServerController::loadServers()
 {
-    setServers(readServers(m_storage.getAllServers()));
+    setServers(m_storage.getAllServers());
 }
 
 QCoro::Task<bool> ServerController::addServer(ServerModel server)
@@ -168,12 +159,7 @@ std::optional<ServerModel> ServerController::getServerById(const QString &id) co
     return std::nullopt;
 }
 
-QCoro::Task<bool> ServerController::testConnection(QString host,
-                                                   std::optional<QString> password,
-                                                   int port,
-                                                   std::optional<QString> privateKey,
-                                                   std::optional<QString> passphrase,
-                                                   QString username)
+QCoro::Task<bool> ServerController::testConnection(ConnectionParams params)
 {
     QPointer<ServerController> self(this);
     setTesting(true);
@@ -185,8 +171,8 @@ QCoro::Task<bool> ServerController::testConnection(QString host,
             throw Failure(QStringLiteral("No SSH service is available"));
         // The reason a connection could not be made is shown: a changed host key may be an
         // attack and must not look like a typing mistake.
-        connected
-            = co_await ssh->probeConnection(host, password, port, privateKey, passphrase, username);
+        auto probing = ssh->probeConnection(std::move(params));
+        connected = co_await probing;
     } catch (const std::exception &caught) {
         connected = false;
         failure = failureText(caught);

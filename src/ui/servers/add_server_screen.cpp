@@ -385,12 +385,8 @@ QCoro::Task<> AddServerScreen::testConnection()
     const core::Toast failed = statusToast(QStringLiteral("Connection Failed"), {}, true);
     setBusy(true);
     try {
-        co_await m_controller.testConnection(typed.host,
-                                             typed.testPassword(),
-                                             typed.testPort(),
-                                             typed.testKey(),
-                                             typed.testPassphrase(),
-                                             typed.username);
+        auto testing = m_controller.testConnection(typed.testParams());
+        co_await testing;
     } catch (const std::exception &failure) {
         core::Toast toast = failed;
         toast.message = core::failureText(failure);

@@ -38,19 +38,17 @@ int ServerDraft::testPort() const
     return portNumber().value_or(defaultPort);
 }
 
-std::optional<QString> ServerDraft::testPassword() const
+core::ConnectionParams ServerDraft::testParams() const
 {
-    return useKey ? std::nullopt : std::optional<QString>(password);
-}
-
-std::optional<QString> ServerDraft::testKey() const
-{
-    return useKey ? std::optional<QString>(privateKey) : std::nullopt;
-}
-
-std::optional<QString> ServerDraft::testPassphrase() const
-{
-    return useKey && !passphrase.isEmpty() ? std::optional<QString>(passphrase) : std::nullopt;
+    core::ConnectionParams params{host, testPort(), username, {}, {}, {}};
+    if (useKey) {
+        params.privateKey = privateKey;
+        if (!passphrase.isEmpty())
+            params.passphrase = passphrase;
+    } else {
+        params.password = password;
+    }
+    return params;
 }
 
 QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<core::ServerModel> existing,

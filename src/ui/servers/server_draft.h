@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servers/server_model.h"
+#include "core/ssh/connection_params.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -37,10 +38,9 @@ struct ServerDraft
     // The port a connection test uses: the number as typed, unchecked, else 22.
     int testPort() const;
 
-    // The credentials of a connection test: a password, or a key with its passphrase.
-    std::optional<QString> testPassword() const;
-    std::optional<QString> testKey() const;
-    std::optional<QString> testPassphrase() const;
+    // What a connection test logs in with: the typed values at `testPort()`, and a password
+    // or a key with its passphrase, as the switch says.
+    core::ConnectionParams testParams() const;
 
     // The record to save and the vault keys of the secrets it no longer uses.
     struct Built

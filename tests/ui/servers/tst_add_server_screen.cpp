@@ -215,8 +215,8 @@ void TestAddServerScreen::addsAServerWithItsSecretsInTheVault()
     QCOMPARE(form.backSteps(), (QStringList{QString(), QStringLiteral("true")}));
 
     const auto stored = form.storage->getAllServers();
-    QCOMPARE(stored.size(), size_t(1));
-    const core::ServerModel server = core::ServerModel::fromJson(stored.at(0));
+    QCOMPARE(stored.size(), 1);
+    const core::ServerModel server = stored.at(0);
     QCOMPARE(server.name, savedName);
     QCOMPARE(server.host, QStringLiteral("10.0.0.4"));
     QCOMPARE(server.port, 2222);
@@ -458,7 +458,7 @@ void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped()
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
 
     const core::ServerModel saved = form.storage->getServer(stored.id);
-    QCOMPARE(form.storage->getAllServers().size(), size_t(1));
+    QCOMPARE(form.storage->getAllServers().size(), 1);
     QCOMPARE(saved.name, QStringLiteral("db renamed"));
     QCOMPARE(saved.createdAt.toString(), stored.createdAt.toString());
     QCOMPARE(form.secrets.entries, (QMap<QString, QString>{{entry, scrambled}}));
@@ -583,8 +583,8 @@ void TestAddServerScreen::unknownIdSavesANewRecordAsAnUpdate()
     form.click("saveButton");
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
     const auto stored = form.storage->getAllServers();
-    QCOMPARE(stored.size(), size_t(1));
-    const core::ServerModel server = core::ServerModel::fromJson(stored.at(0));
+    QCOMPARE(stored.size(), 1);
+    const core::ServerModel server = stored.at(0);
     QCOMPARE(server.name, QStringLiteral("fresh"));
     QVERIFY(server.id != QStringLiteral("no-such-id"));
 }
