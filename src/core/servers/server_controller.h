@@ -83,12 +83,13 @@ public:
 
 Q_SIGNALS:
     void serversChanged();
-    void isLoadingChanged(bool loading);
-    void isTestingChanged(bool testing);
+    void isLoadingChanged(bool isLoading);
+    void isTestingChanged(bool isTesting);
     void selectedServerIdChanged();
 
 private:
-    QCoro::Task<bool> saveServer(ServerModel server, QString doneMessage, QString failed);
+    // `action` completes "Failed to ..." in the toast of a failure.
+    QCoro::Task<bool> saveServer(ServerModel server, QString doneMessage, QString action);
     QCoro::Task<> loadSyncedInBackground();
     void setServers(QList<ServerModel> servers);
     void setLoading(bool loading);

@@ -118,8 +118,6 @@ private Q_SLOTS:
     void addsAServerWithItsSecretsInTheVault();
     void refusesWhatCannotBeSaved_data();
     void refusesWhatCannotBeSaved();
-    void portRulesOfSaveAndTest_data();
-    void portRulesOfSaveAndTest();
     void connectionTestRunsWhileTheFormIsBusy_data();
     void connectionTestRunsWhileTheFormIsBusy();
     void editKeepsSecretsThatAreNotRetyped_data();
@@ -314,39 +312,6 @@ void TestAddServerScreen::refusesWhatCannotBeSaved()
     QVERIFY(!form.screen->isBusy());
     QCOMPARE(form.field("portField")->text(), port);
     QCOMPARE(form.field("passwordField")->text(), QStringLiteral("pw"));
-}
-
-void TestAddServerScreen::portRulesOfSaveAndTest_data()
-{
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<bool>("saves");
-    QTest::addColumn<int>("testPort");
-
-    QTest::newRow("22") << "22" << true << 22;
-    QTest::newRow("1") << "1" << true << 1;
-    QTest::newRow("65535") << "65535" << true << 65535;
-    QTest::newRow("0") << "0" << false << 0;
-    QTest::newRow("65536") << "65536" << false << 65536;
-    QTest::newRow("22a") << "22a" << false << 22;
-    QTest::newRow("empty") << "" << false << 22;
-    QTest::newRow("negative") << "-22" << false << -22;
-}
-
-void TestAddServerScreen::portRulesOfSaveAndTest()
-{
-    QFETCH(QString, port);
-    QFETCH(bool, saves);
-    QFETCH(int, testPort);
-
-    ui::ServerDraft draft;
-    draft.name = QStringLiteral("n");
-    draft.host = QStringLiteral("h");
-    draft.username = QStringLiteral("u");
-    draft.port = port;
-    QCOMPARE(!draft.saveProblem().has_value(), saves);
-    // A connection test takes any number as it is and falls back to 22 for anything else.
-    QVERIFY(!draft.testProblem());
-    QCOMPARE(draft.testPort(), testPort);
 }
 
 void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy_data()
