@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::core {
 
 namespace {

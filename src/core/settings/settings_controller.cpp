@@ -2,6 +2,8 @@
 
 #include "core/storage/storage_service.h"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::core {
 
 namespace {

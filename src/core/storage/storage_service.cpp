@@ -4,12 +4,15 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/secure_store.h"
 #include "core/sync/backend_client.h"
+#include "core/sync/backend_response.h"
 #include "core/sync/sync_log.h"
 #include "core/sync/user_data.h"
 
 #include <QDir>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <nlohmann/json.hpp>
 
 #include <vector>
 

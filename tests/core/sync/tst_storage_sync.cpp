@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using corvane::test::FakeBackend;

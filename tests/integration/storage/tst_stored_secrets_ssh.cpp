@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using corvane::core::connectToServer;
 using corvane::core::ServerDraft;
 using corvane::core::ServerModel;
