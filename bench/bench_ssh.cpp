@@ -100,12 +100,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     SSHService service(dialogs, privateSettings(dir, servers.knownHostsFile()));
-    run(service.connect(servers.sshHost(),
-                        std::nullopt,
-                        servers.sshPort(),
-                        QString::fromUtf8(servers.keyText(QStringLiteral("id_ed25519"))),
-                        std::nullopt,
-                        servers.sshUser()));
+    run(service.connect(
+        {.host = servers.sshHost(),
+         .port = servers.sshPort(),
+         .username = servers.sshUser(),
+         .privateKey = QString::fromUtf8(servers.keyText(QStringLiteral("id_ed25519")))}));
     const QString home = run(service.executeCommand(QStringLiteral("echo $HOME"))).trimmed();
     const QString local = dir.filePath(QStringLiteral("payload"));
     writeRandomFile(local);

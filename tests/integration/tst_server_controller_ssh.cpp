@@ -123,12 +123,12 @@ void TestServerControllerSsh::connectionTest()
         = keyName.isEmpty() ? QString() : QString::fromUtf8(m_servers->keyText(keyName));
 
     const bool result = awaitTask(app.controller->testConnection(
-        m_servers->sshHost(),
-        optional(password),
-        m_servers->sshPort(),
-        optional(key),
-        withPassphrase ? optional(m_servers->keyPassphrase()) : std::nullopt,
-        m_servers->sshUser()));
+        {.host = m_servers->sshHost(),
+         .port = m_servers->sshPort(),
+         .username = m_servers->sshUser(),
+         .password = optional(password),
+         .privateKey = optional(key),
+         .passphrase = withPassphrase ? optional(m_servers->keyPassphrase()) : std::nullopt}));
 
     QCOMPARE(result, connected);
     QVERIFY2(app.toaster.last().startsWith(toast), qPrintable(app.toaster.last()));
@@ -149,12 +149,11 @@ void TestServerControllerSsh::refusedHostKeyFailsTheTest()
 {
     Installation app;
     app.dialogs.hostKeyAnswers = {false};
-    const bool result = awaitTask(app.controller->testConnection(m_servers->sshHost(),
-                                                                 m_servers->sshPassword(),
-                                                                 m_servers->sshPort(),
-                                                                 std::nullopt,
-                                                                 std::nullopt,
-                                                                 m_servers->sshUser()));
+    const bool result
+        = awaitTask(app.controller->testConnection({.host = m_servers->sshHost(),
+                                                    .port = m_servers->sshPort(),
+                                                    .username = m_servers->sshUser(),
+                                                    .password = m_servers->sshPassword()}));
     QVERIFY(!result);
     QCOMPARE(app.toaster.last(),
              QStringLiteral(
@@ -178,12 +177,11 @@ void TestServerControllerSsh::changedHostKeyIsReported()
         + other.value(0) + ' ' + other.value(1) + '\n');
     knownHosts.close();
 
-    const bool result = awaitTask(app.controller->testConnection(m_servers->sshHost(),
-                                                                 m_servers->sshPassword(),
-                                                                 m_servers->sshPort(),
-                                                                 std::nullopt,
-                                                                 std::nullopt,
-                                                                 m_servers->sshUser()));
+    const bool result
+        = awaitTask(app.controller->testConnection({.host = m_servers->sshHost(),
+                                                    .port = m_servers->sshPort(),
+                                                    .username = m_servers->sshUser(),
+                                                    .password = m_servers->sshPassword()}));
     QVERIFY(!result);
     const QString toast = app.toaster.last();
     QVERIFY2(toast.startsWith(QStringLiteral(

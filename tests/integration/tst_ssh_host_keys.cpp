@@ -28,12 +28,10 @@ private:
 
     QCoro::Task<void> connect(SSHService &service, const QString &user)
     {
-        return service.connect(servers().sshHost(),
-                               servers().sshPassword(),
-                               servers().sshPort(),
-                               std::nullopt,
-                               std::nullopt,
-                               user);
+        return service.connect({.host = servers().sshHost(),
+                                .port = servers().sshPort(),
+                                .username = user,
+                                .password = servers().sshPassword()});
     }
 
     // "ssh-ed25519 AAAA..." of the test server.
@@ -139,12 +137,10 @@ private Q_SLOTS:
     {
         m_dialogs.hostKeyAnswers = {false};
         SSHService service(m_dialogs, m_settings);
-        QVERIFY(!run(service.testConnection(servers().sshHost(),
-                                            servers().sshPassword(),
-                                            servers().sshPort(),
-                                            std::nullopt,
-                                            std::nullopt,
-                                            servers().sshUser())));
+        QVERIFY(!run(service.testConnection({.host = servers().sshHost(),
+                                             .port = servers().sshPort(),
+                                             .username = servers().sshUser(),
+                                             .password = servers().sshPassword()})));
         QCOMPARE(m_dialogs.hostKeyPrompts.size(), 1);
     }
 

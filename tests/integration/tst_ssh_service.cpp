@@ -66,12 +66,12 @@ private:
 
     QCoro::Task<void> connectWith(SSHService &service, const Login &login, quint16 port = 0)
     {
-        return service.connect(servers().sshHost(),
-                               login.password,
-                               port ? port : servers().sshPort(),
-                               login.key,
-                               login.passphrase,
-                               servers().sshUser());
+        return service.connect({.host = servers().sshHost(),
+                                .port = port ? port : servers().sshPort(),
+                                .username = servers().sshUser(),
+                                .password = login.password,
+                                .privateKey = login.key,
+                                .passphrase = login.passphrase});
     }
 
     std::unique_ptr<SSHService> connectedService()
@@ -353,12 +353,10 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, expected);
         auto service = makeService();
-        QCOMPARE(run(service->testConnection(servers().sshHost(),
-                                             password,
-                                             servers().sshPort(),
-                                             std::nullopt,
-                                             std::nullopt,
-                                             servers().sshUser())),
+        QCOMPARE(run(service->testConnection({.host = servers().sshHost(),
+                                              .port = servers().sshPort(),
+                                              .username = servers().sshUser(),
+                                              .password = password})),
                  expected);
         QVERIFY(!service->isConnected());
         QCOMPARE(service->connectionStatus(), Status::disconnected);
@@ -369,19 +367,16 @@ private Q_SLOTS:
     void probeConnectionSaysWhyItFailed()
     {
         auto service = makeService();
-        QVERIFY(run(service->probeConnection(servers().sshHost(),
-                                             servers().sshPassword(),
-                                             servers().sshPort(),
-                                             std::nullopt,
-                                             std::nullopt,
-                                             servers().sshUser())));
+        QVERIFY(run(service->probeConnection({.host = servers().sshHost(),
+                                              .port = servers().sshPort(),
+                                              .username = servers().sshUser(),
+                                              .password = servers().sshPassword()})));
         QVERIFY(!service->isConnected());
-        const QString message = failureOf(service->probeConnection(servers().sshHost(),
-                                                                   QStringLiteral("nope"),
-                                                                   servers().sshPort(),
-                                                                   std::nullopt,
-                                                                   std::nullopt,
-                                                                   servers().sshUser()));
+        const QString message
+            = failureOf(service->probeConnection({.host = servers().sshHost(),
+                                                  .port = servers().sshPort(),
+                                                  .username = servers().sshUser(),
+                                                  .password = QStringLiteral("nope")}));
         QVERIFY2(message.startsWith(QStringLiteral("Failed to connect: ")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("wrong user name or password")),
                  qPrintable(message));

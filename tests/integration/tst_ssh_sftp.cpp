@@ -84,12 +84,10 @@ private Q_SLOTS:
         m_servers = TestServers::load();
         m_service = std::make_unique<SSHService>(
             m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
-        run(m_service->connect(m_servers->sshHost(),
-                               m_servers->sshPassword(),
-                               m_servers->sshPort(),
-                               std::nullopt,
-                               std::nullopt,
-                               m_servers->sshUser()));
+        run(m_service->connect({.host = m_servers->sshHost(),
+                                .port = m_servers->sshPort(),
+                                .username = m_servers->sshUser(),
+                                .password = m_servers->sshPassword()}));
     }
 
     void init()

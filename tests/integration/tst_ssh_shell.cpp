@@ -59,12 +59,10 @@ private:
     {
         auto service = std::make_unique<SSHService>(
             m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
-        run(service->connect(m_servers->sshHost(),
-                             m_servers->sshPassword(),
-                             m_servers->sshPort(),
-                             std::nullopt,
-                             std::nullopt,
-                             m_servers->sshUser()));
+        run(service->connect({.host = m_servers->sshHost(),
+                              .port = m_servers->sshPort(),
+                              .username = m_servers->sshUser(),
+                              .password = m_servers->sshPassword()}));
         return service;
     }
 

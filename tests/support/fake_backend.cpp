@@ -7,6 +7,8 @@
 #include <QHttpServerResponder>
 #include <QUrlQuery>
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::test {
 
 namespace {

@@ -39,20 +39,29 @@ class RecordingToaster final : public core::Toaster
 public:
     using core::Toaster::show;
     void show(const core::Toast &toast) override { toasts.append(toast); }
-    bool isShowing() const override { return false; }
-    void dismiss() override {}
+    bool isShowing() const override { return showing; }
+    void dismiss() override
+    {
+        showing = false;
+        ++dismissals;
+    }
 
     // "title|message" of the last toast, or empty.
     QString last() const;
 
     QList<core::Toast> toasts;
+    // Whether a toast is still up, as a window's toaster would say; set by the test.
+    bool showing = false;
+    int dismissals = 0;
 };
 
 class ScriptedDialogs final : public core::Dialogs
 {
 public:
-    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) override;
-    QCoro::Task<std::optional<QString>> prompt(QString title, QString label, QString initialText) override;
+    QCoro::Task<bool>
+    confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) override;
+    QCoro::Task<std::optional<QString>>
+    prompt(QString title, QString label, QString initialText) override;
     QCoro::Task<std::optional<int>> choose(QString title, QStringList options) override;
     QCoro::Task<std::optional<QString>> openFile(QString title) override;
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName) override;
@@ -68,7 +77,7 @@ public:
     std::deque<bool> hostKeyAnswers;
     std::deque<std::optional<QString>> masterPasswordAnswers;
 
-    QStringList asked;                        // titles of every dialog shown
+    QStringList asked;                         // titles of every dialog shown
     QList<core::HostKeyPrompt> hostKeyPrompts; // every host-key question
     // Every master-password question.
     QList<core::MasterPasswordRequest> masterPasswordRequests;

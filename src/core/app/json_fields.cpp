@@ -2,11 +2,18 @@
 
 #include "core/app/failure.h"
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 
 namespace corvane::core::jsonfields {
 
 using json = nlohmann::ordered_json;
+
+json nullable(const std::optional<QString> &value)
+{
+    return value ? json(value->toStdString()) : json(nullptr);
+}
 
 Reader::Reader(const json &object, QString recordKind)
     : m_object(object)

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 
@@ -33,10 +33,8 @@ private:
     QString m_recordKind;
 };
 
-inline nlohmann::ordered_json nullable(const std::optional<QString> &value)
-{
-    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
-}
+// The text, or null.
+nlohmann::ordered_json nullable(const std::optional<QString> &value);
 
 inline QString toQString(const std::string &text)
 {

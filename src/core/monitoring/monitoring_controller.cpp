@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::core {
 
 namespace {

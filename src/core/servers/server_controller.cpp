@@ -1,7 +1,9 @@
 #include "core/servers/server_controller.h"
 
+#include "core/app/busy_scope.h"
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
+#include "core/app/published.h"
 #include "core/app/toaster.h"
 #include "core/servers/servers_log.h"
 #include "core/ssh/ssh_service.h"
@@ -13,19 +15,6 @@
 namespace corvane::core {
 
 namespace {
-
-const QString success = QStringLiteral("Success");
-const QString error = QStringLiteral("Error");
-
-// Reads the whole list before anything is shown, so a bad entry leaves the shown list alone.
-QList<ServerModel> readServers(const nlohmann::ordered_json &list)
-{
-    QList<ServerModel> servers;
-    servers.reserve(static_cast<qsizetype>(list.size()));
-    for (const auto &entry : list)
-        servers.append(ServerModel::fromJson(entry));
-    return servers;
-}
 
 // The test's service may still be unwinding the signal that finished the test.
 struct DeleteLater
@@ -72,84 +61,86 @@ QCoro::Task<> ServerController::loadSyncedInBackground()
 QCoro::Task<> ServerController::loadServersSynced()
 {
     QPointer<ServerController> self(this);
-    const nlohmann::ordered_json list = co_await m_storage.getAllServersSynced();
+    auto loading = m_storage.getAllServersSynced();
+    QList<ServerModel> servers = co_await loading;
     if (self)
-        setServers(readServers(list));
+        setServers(std::move(servers));
 }
 
 void ServerController::loadServers()
 {
-    setServers(readServers(m_storage.getAllServers()));
+    setServers(m_storage.getAllServers());
 }
 
 QCoro::Task<bool> ServerController::addServer(ServerModel server)
 {
-    co_return co_await saveServer(std::move(server),
-                                  QStringLiteral("Server added successfully"),
-                                  QStringLiteral("Failed to add server: "));
+    auto saving = saveServer(std::move(server),
+                             QStringLiteral("Server added successfully"),
+                             QStringLiteral("add server"));
+    co_return co_await saving;
 }
 
 QCoro::Task<bool> ServerController::updateServer(ServerModel server)
 {
-    co_return co_await saveServer(std::move(server),
-                                  QStringLiteral("Server updated successfully"),
-                                  QStringLiteral("Failed to update server: "));
+    auto saving = saveServer(std::move(server),
+                             QStringLiteral("Server updated successfully"),
+                             QStringLiteral("update server"));
+    co_return co_await saving;
 }
 
 QCoro::Task<bool>
-ServerController::saveServer(ServerModel server, QString doneMessage, QString failed)
+ServerController::saveServer(ServerModel server, QString doneMessage, QString action)
 {
-    QPointer<ServerController> self(this);
-    setLoading(true);
-    bool done = false;
+    BusyScope busy(this, &ServerController::setLoading);
     try {
-        co_await m_storage.saveServer(std::move(server));
-        if (!self)
+        auto storing = m_storage.saveServer(std::move(server));
+        co_await storing;
+        if (!busy.ownerAlive())
             co_return true;
         loadServers();
         m_navigator.back(); // closes the add/edit page
-        m_toaster.show(success, doneMessage);
-        done = true;
+        m_toaster.showSuccess(doneMessage);
+        co_return true;
     } catch (const std::exception &failure) {
-        if (!self)
+        if (!busy.ownerAlive())
             co_return false;
-        m_toaster.show(error, failed + failureText(failure));
+        m_toaster.showFailure(action, failure);
     }
-    setLoading(false);
-    co_return done;
+    co_return false;
 }
 
 QCoro::Task<> ServerController::deleteServer(QString id)
 {
-    QPointer<ServerController> self(this);
     // The services outlive this controller; its members may not outlive the awaits below.
     EncryptionService &vault = m_vault;
-    setLoading(true);
+    BusyScope busy(this, &ServerController::setLoading);
     try {
-        co_await m_storage.deleteServer(id);
+        auto deleting = m_storage.deleteServer(id);
+        co_await deleting;
         // One at a time and in this order: a keyring failure stops at the first secret it
         // could not remove.
         static constexpr const char *prefixes[] = {"password_", "private_key_", "passphrase_"};
-        for (const char *prefix : prefixes)
-            co_await vault.deleteCredentials(QString::fromLatin1(prefix) + id);
-        if (!self)
+        for (const char *prefix : prefixes) {
+            auto removing = vault.deleteCredentials(QString::fromLatin1(prefix) + id);
+            co_await removing;
+        }
+        if (!busy.ownerAlive())
             co_return;
         loadServers();
-        m_toaster.show(success, QStringLiteral("Server deleted successfully"));
+        m_toaster.showSuccess(QStringLiteral("Server deleted successfully"));
     } catch (const std::exception &failure) {
-        if (!self)
+        if (!busy.ownerAlive())
             co_return;
-        m_toaster.show(error, QStringLiteral("Failed to delete server: ") + failureText(failure));
+        m_toaster.showFailure(QStringLiteral("delete server"), failure);
     }
-    setLoading(false);
 }
 
 void ServerController::selectServer(const QString &id)
 {
-    if (m_selectedServerId == id)
-        return;
-    m_selectedServerId = id;
-    Q_EMIT selectedServerIdChanged();
+    publish(this,
+            m_selectedServerId,
+            std::optional<QString>(id),
+            &ServerController::selectedServerIdChanged);
 }
 
 std::optional<ServerModel> ServerController::selectedServer() const
@@ -168,15 +159,9 @@ std::optional<ServerModel> ServerController::getServerById(const QString &id) co
     return std::nullopt;
 }
 
-QCoro::Task<bool> ServerController::testConnection(QString host,
-                                                   std::optional<QString> password,
-                                                   int port,
-                                                   std::optional<QString> privateKey,
-                                                   std::optional<QString> passphrase,
-                                                   QString username)
+QCoro::Task<bool> ServerController::testConnection(ConnectionParams params)
 {
-    QPointer<ServerController> self(this);
-    setTesting(true);
+    BusyScope busy(this, &ServerController::setTesting);
     bool connected = false;
     std::optional<QString> failure;
     try {
@@ -185,21 +170,20 @@ QCoro::Task<bool> ServerController::testConnection(QString host,
             throw Failure(QStringLiteral("No SSH service is available"));
         // The reason a connection could not be made is shown: a changed host key may be an
         // attack and must not look like a typing mistake.
-        connected
-            = co_await ssh->probeConnection(host, password, port, privateKey, passphrase, username);
+        auto probing = ssh->probeConnection(std::move(params));
+        connected = co_await probing;
     } catch (const std::exception &caught) {
         connected = false;
         failure = failureText(caught);
     }
-    if (!self)
+    if (!busy.ownerAlive())
         co_return connected;
     if (failure)
-        m_toaster.show(error, QStringLiteral("Connection failed: ") + *failure);
+        m_toaster.showError(QStringLiteral("Connection failed: ") + *failure);
     else if (connected)
-        m_toaster.show(success, QStringLiteral("Connection successful!"));
+        m_toaster.showSuccess(QStringLiteral("Connection successful!"));
     else
-        m_toaster.show(error, QStringLiteral("Connection failed!"));
-    setTesting(false);
+        m_toaster.showError(QStringLiteral("Connection failed!"));
     co_return connected;
 }
 
@@ -217,18 +201,12 @@ void ServerController::setServers(QList<ServerModel> servers)
 
 void ServerController::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged(loading);
+    publish(this, m_isLoading, loading, &ServerController::isLoadingChanged);
 }
 
 void ServerController::setTesting(bool testing)
 {
-    if (m_isTesting == testing)
-        return;
-    m_isTesting = testing;
-    Q_EMIT isTestingChanged(testing);
+    publish(this, m_isTesting, testing, &ServerController::isTestingChanged);
 }
 
 } // namespace corvane::core

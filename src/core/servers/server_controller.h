@@ -2,6 +2,7 @@
 
 #include "core/app/lifecycle.h"
 #include "core/servers/server_model.h"
+#include "core/ssh/connection_params.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -75,24 +76,20 @@ public:
     // nothing is stored. Never fails: when the connection cannot be made the toast says why
     // ("Connection failed: " and the reason), a probe that answers wrong gives
     // "Connection failed!".
-    QCoro::Task<bool> testConnection(QString host,
-                                     std::optional<QString> password,
-                                     int port,
-                                     std::optional<QString> privateKey,
-                                     std::optional<QString> passphrase,
-                                     QString username);
+    QCoro::Task<bool> testConnection(ConnectionParams params);
 
     // Asks the backend to forget the user's data, without waiting for it.
     void deleteAllDataFromServer();
 
 Q_SIGNALS:
     void serversChanged();
-    void isLoadingChanged(bool loading);
-    void isTestingChanged(bool testing);
+    void isLoadingChanged(bool isLoading);
+    void isTestingChanged(bool isTesting);
     void selectedServerIdChanged();
 
 private:
-    QCoro::Task<bool> saveServer(ServerModel server, QString doneMessage, QString failed);
+    // `action` completes "Failed to ..." in the toast of a failure.
+    QCoro::Task<bool> saveServer(ServerModel server, QString doneMessage, QString action);
     QCoro::Task<> loadSyncedInBackground();
     void setServers(QList<ServerModel> servers);
     void setLoading(bool loading);

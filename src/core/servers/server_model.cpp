@@ -3,6 +3,8 @@
 #include "core/app/json_fields.h"
 #include "core/app/system_clock.h"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::core {
 
 using json = nlohmann::ordered_json;

@@ -3,6 +3,8 @@
 #include "core/app/published.h"
 #include "core/storage/storage_service.h"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::core {
 
 namespace {

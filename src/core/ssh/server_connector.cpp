@@ -2,6 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/servers/server_model.h"
+#include "core/ssh/connection_params.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/storage_service.h"
@@ -10,27 +11,36 @@
 
 namespace corvane::core {
 
-QCoro::Task<void> connectToServer(SSHService &ssh, ServerModel server, EncryptionService &vault)
+namespace {
+
+// The record's host, port and user name with the secrets of its kind of login from the vault.
+QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &vault)
 {
-    QPointer<SSHService> service(&ssh);
-    std::optional<QString> password;
-    std::optional<QString> key;
-    std::optional<QString> passphrase;
+    ConnectionParams params{server.host, server.port, server.username, {}, {}, {}};
     // Awaited values are always named first: GCC 12 destroys temporaries of an expression
     // that contains co_await twice.
     if (server.password) {
         auto reading = vault.getCredentials(QStringLiteral("password_") + server.id);
-        password = co_await reading;
+        params.password = co_await reading;
     } else if (server.privateKey) {
         auto readingKey = vault.getCredentials(QStringLiteral("private_key_") + server.id);
-        key = co_await readingKey;
+        params.privateKey = co_await readingKey;
         auto readingPassphrase = vault.getCredentials(QStringLiteral("passphrase_") + server.id);
-        passphrase = co_await readingPassphrase;
+        params.passphrase = co_await readingPassphrase;
     }
+    co_return params;
+}
+
+} // namespace
+
+QCoro::Task<void> connectToServer(SSHService &ssh, ServerModel server, EncryptionService &vault)
+{
+    QPointer<SSHService> service(&ssh);
+    auto reading = paramsOf(std::move(server), vault);
+    ConnectionParams params = co_await reading;
     if (!service)
         throw Failure(QStringLiteral("Failed to connect: The connection was closed"));
-    auto connecting
-        = service->connect(server.host, password, server.port, key, passphrase, server.username);
+    auto connecting = service->connect(std::move(params));
     co_await connecting;
 }
 

@@ -111,12 +111,7 @@ bool SSHService::isConnected() const
     return m_connection && m_status == ConnectionStatus::connected;
 }
 
-QCoro::Task<void> SSHService::connect(QString host,
-                                      std::optional<QString> password,
-                                      int port,
-                                      std::optional<QString> privateKey,
-                                      std::optional<QString> passphrase,
-                                      QString username)
+QCoro::Task<void> SSHService::connect(ConnectionParams params)
 {
     QPointer<SSHService> self(this);
     const quint64 attempt = ++m_connectAttempt;
@@ -128,19 +123,18 @@ QCoro::Task<void> SSHService::connect(QString host,
     setStatus(ConnectionStatus::connecting);
 
     auto credentials = std::make_shared<ssh::SshCredentials>();
-    credentials->username = username;
-    credentials->password = utf8(password);
-    credentials->privateKey = utf8(privateKey);
-    credentials->passphrase = utf8(passphrase);
+    credentials->username = params.username;
+    credentials->password = utf8(params.password);
+    credentials->privateKey = utf8(params.privateKey);
+    credentials->passphrase = utf8(params.passphrase);
     auto connection = std::make_shared<SshConnection>(m_settings);
     m_pending = connection;
     QString failure;
     try {
         QFuture<std::optional<HostKeyPrompt>> opening
             = connection->call<std::optional<HostKeyPrompt>>(
-                [host, port, username](SshWorker &worker) {
-                    return worker.open(host, port, username);
-                });
+                [host = params.host, port = params.port, username = params.username](
+                    SshWorker &worker) { return worker.open(host, port, username); });
         const std::optional<HostKeyPrompt> unknownKey = co_await opening;
         if (unknownKey) {
             if (!self)
@@ -232,16 +226,11 @@ QCoro::Task<CommandResult> SSHService::runCommand(QString command, CommandOption
     co_return CommandResult{QString::fromUtf8(result.output), result.exitStatus, result.truncated};
 }
 
-QCoro::Task<bool> SSHService::testConnection(QString host,
-                                             std::optional<QString> password,
-                                             int port,
-                                             std::optional<QString> privateKey,
-                                             std::optional<QString> passphrase,
-                                             QString username)
+QCoro::Task<bool> SSHService::testConnection(ConnectionParams params)
 {
     bool answered = false;
     try {
-        auto probing = probeConnection(host, password, port, privateKey, passphrase, username);
+        auto probing = probeConnection(std::move(params));
         answered = co_await probing;
     } catch (const std::exception &error) {
         qCInfo(lcSsh) << "connection test failed:" << messageOf(error);
@@ -249,18 +238,13 @@ QCoro::Task<bool> SSHService::testConnection(QString host,
     co_return answered;
 }
 
-QCoro::Task<bool> SSHService::probeConnection(QString host,
-                                              std::optional<QString> password,
-                                              int port,
-                                              std::optional<QString> privateKey,
-                                              std::optional<QString> passphrase,
-                                              QString username)
+QCoro::Task<bool> SSHService::probeConnection(ConnectionParams params)
 {
     QPointer<SSHService> self(this);
     bool answered = false;
     std::exception_ptr failure;
     try {
-        auto connecting = connect(host, password, port, privateKey, passphrase, username);
+        auto connecting = connect(std::move(params));
         co_await connecting;
         if (!self || !m_connection)
             throw Failure(QStringLiteral("Failed to connect: The connection was closed"));

@@ -3,6 +3,7 @@
 #include "core/app/lifecycle.h"
 #include "core/ssh/command_options.h"
 #include "core/ssh/command_result.h"
+#include "core/ssh/connection_params.h"
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_settings.h"
 
@@ -44,12 +45,7 @@ public:
 
     // Opens the connection, checks the host key and logs in (with the key when one is given
     // and readable, else with the password). Throws Failure "Failed to connect: ...".
-    QCoro::Task<void> connect(QString host,
-                              std::optional<QString> password,
-                              int port,
-                              std::optional<QString> privateKey,
-                              std::optional<QString> passphrase,
-                              QString username);
+    QCoro::Task<void> connect(ConnectionParams params);
     bool isConnected() const;
     // The command's standard output and standard error, as UTF-8 text; runCommand with the
     // default options.
@@ -59,21 +55,11 @@ public:
     // cannot be run, the connection goes, or the time-out of the options passes first.
     QCoro::Task<CommandResult> runCommand(QString command, CommandOptions options = {});
     // Connects, runs a probe command and disconnects; never throws.
-    QCoro::Task<bool> testConnection(QString host,
-                                     std::optional<QString> password,
-                                     int port,
-                                     std::optional<QString> privateKey,
-                                     std::optional<QString> passphrase,
-                                     QString username);
+    QCoro::Task<bool> testConnection(ConnectionParams params);
     // testConnection that says why: a connection that cannot be made (refused or changed host
     // key, failed login, unreachable server) or a probe that cannot be run throws its Failure.
     // False means the probe ran but answered something else. Disconnects in every case.
-    QCoro::Task<bool> probeConnection(QString host,
-                                      std::optional<QString> password,
-                                      int port,
-                                      std::optional<QString> privateKey,
-                                      std::optional<QString> passphrase,
-                                      QString username);
+    QCoro::Task<bool> probeConnection(ConnectionParams params);
 
     QCoro::Task<void> startInteractiveShell();
     void sendCommand(const QString &text);

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <nlohmann/json.hpp>
+
 Q_LOGGING_CATEGORY(lcStore, "corvane.storage")
 
 namespace corvane::core {
@@ -89,8 +91,24 @@ QString saveFile(const QString &filePath, const QByteArray &bytes)
 
 } // namespace
 
+struct PreferenceStore::Documents
+{
+    // What readers see: the document as last written to disk.
+    json shown = json::object();
+    // The writer thread's own copy of the document on disk, touched only by that thread: each
+    // change is applied to it in order, so a change never carries an earlier one that failed.
+    json onDisk = json::object();
+};
+
+struct PreferenceStore::Saved
+{
+    json document;
+    QString error;
+};
+
 PreferenceStore::PreferenceStore(QString filePath)
     : m_filePath(std::move(filePath))
+    , m_documents(std::make_unique<Documents>())
 {
     m_writer.setMaxThreadCount(1);
 }
@@ -111,21 +129,22 @@ PreferenceStore::open(QString filePath, std::shared_ptr<const Clock> clock)
     if (!loaded.error.isEmpty())
         throw Failure(loaded.error);
     // No write can be queued yet, so the writer's copy is set here safely.
-    store->m_onDisk = loaded.document;
-    store->m_document = std::move(loaded.document);
+    store->m_documents->onDisk = loaded.document;
+    store->m_documents->shown = std::move(loaded.document);
     store->m_recoveryNote = std::move(loaded.recoveryNote);
     co_return store;
 }
 
 bool PreferenceStore::contains(const std::string &key) const
 {
-    return m_document.contains(key);
+    return m_documents->shown.contains(key);
 }
 
 json PreferenceStore::value(const std::string &key) const
 {
-    const auto it = m_document.find(key);
-    return it == m_document.end() ? json() : *it;
+    const json &document = m_documents->shown;
+    const auto it = document.find(key);
+    return it == document.end() ? json() : *it;
 }
 
 // Each change is named before it is awaited: GCC 12 destroys the temporaries of an expression
@@ -153,15 +172,15 @@ QCoro::Task<> PreferenceStore::erase()
 
 PreferenceStore::Saved PreferenceStore::saveChanged(const Change &change)
 {
-    json next = m_onDisk;
+    json next = m_documents->onDisk;
     change(next);
     const std::string text = next.dump(2);
     Saved saved;
     saved.error
         = saveFile(m_filePath, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     if (saved.error.isEmpty()) {
-        m_onDisk = std::move(next);
-        saved.document = m_onDisk;
+        m_documents->onDisk = std::move(next);
+        saved.document = m_documents->onDisk;
     }
     return saved;
 }
@@ -182,7 +201,7 @@ QCoro::Task<> PreferenceStore::apply(Change change)
     // Completions can reach this thread out of order; an older document never replaces a newer.
     if (ticket > m_shown) {
         m_shown = ticket;
-        m_document = std::move(saved.document);
+        m_documents->shown = std::move(saved.document);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -48,12 +48,8 @@ public:
 
 private:
     using Change = std::function<void(nlohmann::ordered_json &)>;
-
-    struct Saved
-    {
-        nlohmann::ordered_json document;
-        QString error;
-    };
+    struct Documents;
+    struct Saved;
 
     explicit PreferenceStore(QString filePath);
     QCoro::Task<> apply(Change change);
@@ -61,11 +57,8 @@ private:
 
     QString m_filePath;
     QString m_recoveryNote;
-    // What readers see: the document as last written to disk.
-    nlohmann::ordered_json m_document = nlohmann::ordered_json::object();
-    // The writer thread's own copy of the document on disk, touched only by that thread: each
-    // change is applied to it in order, so a change never carries an earlier one that failed.
-    nlohmann::ordered_json m_onDisk = nlohmann::ordered_json::object();
+    // Kept behind a pointer so that the JSON library stays out of this header.
+    std::unique_ptr<Documents> m_documents;
     quint64 m_submitted = 0;
     quint64 m_shown = 0;
     // A write can end after the store is gone; it must then leave the memory it had alone.

@@ -4,12 +4,15 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/secure_store.h"
 #include "core/sync/backend_client.h"
+#include "core/sync/backend_response.h"
 #include "core/sync/sync_log.h"
 #include "core/sync/user_data.h"
 
 #include <QDir>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -97,6 +100,17 @@ Secrets secretsOf(const nlohmann::ordered_json &record)
     return secrets;
 }
 
+// Reads the whole list before anything is handed out, so a bad entry fails the read and a
+// caller's list stays as it was.
+QList<ServerModel> readServers(const nlohmann::ordered_json &list)
+{
+    QList<ServerModel> servers;
+    servers.reserve(static_cast<qsizetype>(list.size()));
+    for (const auto &entry : list)
+        servers.append(ServerModel::fromJson(entry));
+    return servers;
+}
+
 // Runs detached: a failed write costs that server its secret, not the synced read.
 QCoro::Task<> writeSecrets(SecureStore &store, Secrets secrets)
 {
@@ -142,9 +156,9 @@ StorageService::json StorageService::list(const char *key) const
     return value.is_array() ? value : json::array();
 }
 
-StorageService::json StorageService::getAllServers() const
+QList<ServerModel> StorageService::getAllServers() const
 {
-    return list(serversKey);
+    return readServers(list(serversKey));
 }
 
 ServerModel StorageService::getServer(const QString &id) const
@@ -381,16 +395,20 @@ QCoro::Task<> StorageService::mirrorDelete(QString id)
     }
 }
 
-QCoro::Task<StorageService::json> StorageService::getAllServersSynced()
+QCoro::Task<QList<ServerModel>> StorageService::getAllServersSynced()
 {
+    std::optional<json> fetched;
     if (m_backend) {
         try {
-            co_return co_await fetchServers();
+            auto fetching = fetchServers();
+            fetched = co_await fetching;
         } catch (const std::exception &error) {
             qCDebug(lcSync) << "Keeping the local server list:" << reason(error);
         }
     }
-    co_return getAllServers();
+    // Read outside the fetch: a bad record the backend sent is reported, not hidden behind
+    // the local list it has just replaced.
+    co_return fetched ? readServers(*fetched) : getAllServers();
 }
 
 QCoro::Task<StorageService::json> StorageService::fetchServers()

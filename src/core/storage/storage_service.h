@@ -4,9 +4,10 @@
 #include "core/servers/server_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 
@@ -47,7 +48,9 @@ public:
     // Makes sure "exports" and "backups" exist under the documents folder.
     void onInit() override;
 
-    json getAllServers() const;
+    // Every stored server, read whole before it is returned: fails on the first entry that is
+    // not a valid record.
+    QList<ServerModel> getAllServers() const;
     // Fails when no stored server has the identifier.
     ServerModel getServer(const QString &id) const;
     json getAllShortcuts() const;
@@ -74,8 +77,9 @@ public:
 
     // The backend's server list, which then replaces the local one (its secrets go to the
     // secure store, markers to the local list); the local list when the backend cannot be
-    // read. Never fails.
-    QCoro::Task<json> getAllServersSynced();
+    // read. A backend that cannot be reached never fails it; a list holding an entry that is
+    // not a valid record does, after the local list has taken it.
+    QCoro::Task<QList<ServerModel>> getAllServersSynced();
     // Replaces the local shortcuts with the backend's when it can be read, then returns the
     // local list.
     QCoro::Task<json> getShortcutsListSynced();

@@ -2,6 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/storage/secure_store.h"
+#include "core/sync/backend_response.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>

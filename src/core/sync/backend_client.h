@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 
@@ -16,6 +16,7 @@ class QNetworkRequest;
 namespace corvane::core {
 
 class SecureStore;
+struct BackendResponse;
 
 // The HTTP client of one service that talks to the account backend. Request paths are appended
 // to the base URL; bodies go out and come back as JSON. Before every request the session token
@@ -35,11 +36,8 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout{10000};
     static inline const QString tokenKey = QStringLiteral("auth_token");
 
-    struct Response
-    {
-        int status = 0;
-        json body; // null when the answer had no body
-    };
+    // Defined in backend_response.h, which holds the whole JSON library.
+    using Response = BackendResponse;
 
     // The time-out bounds both the connection set-up and every wait for the next bytes of
     // the answer.

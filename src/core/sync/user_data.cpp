@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 namespace corvane::core::userdata {
 
 using json = nlohmann::ordered_json;

@@ -1,10 +1,8 @@
 #include "ui/servers/add_server_screen.h"
 
-#include "core/app/failure.h"
 #include "core/app/navigator.h"
 #include "core/servers/server_controller.h"
-#include "core/servers/servers_log.h"
-#include "core/storage/encryption_service.h"
+#include "core/servers/server_form.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
@@ -23,28 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
 
 namespace {
-
-// Removes the vault entries of secrets that a saved record stopped using. A leftover entry is
-// never read (the record no longer has that kind of secret), so a failure is only logged.
-QCoro::Task<> retireSecrets(core::EncryptionService &vault, QStringList keys)
-{
-    for (const QString &key : keys) {
-        try {
-            auto removing = vault.deleteCredentials(key);
-            co_await removing;
-        } catch (const std::exception &error) {
-            qCWarning(core::lcServers).noquote()
-                << "Could not remove the retired secret" << key << ":" << core::failureText(error);
-        }
-    }
-}
 
 constexpr int narrowMargin = Spacing::l;
 constexpr int keyLines = 5;
@@ -86,15 +68,19 @@ AddServerScreen::AddServerScreen(core::ServerController &controller,
                                  const QVariant &argument,
                                  QWidget *parent)
     : QWidget(parent)
-    , m_controller(controller)
-    , m_vault(vault)
     , m_navigator(navigator)
-    , m_toaster(toaster)
-    , m_editMode(argument.isValid() && !argument.isNull())
 {
     setObjectName(QStringLiteral("addServerScreen"));
-    if (m_editMode)
-        m_record = m_controller.getServerById(argument.toString());
+    const bool editMode = argument.isValid() && !argument.isNull();
+    m_form = new core::ServerForm(controller,
+                                  vault,
+                                  navigator,
+                                  toaster,
+                                  editMode,
+                                  editMode ? controller.getServerById(argument.toString())
+                                           : std::nullopt,
+                                  this);
+    connect(m_form, &core::ServerForm::isBusyChanged, this, &AddServerScreen::setBusy);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -128,8 +114,8 @@ QWidget *AddServerScreen::buildAppBar()
         MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
     back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QToolButton::clicked, this, [this] { m_navigator.back(); });
-    m_title = new QLabel(m_editMode ? QStringLiteral("Edit Server") : QStringLiteral("Add Server"),
-                         bar);
+    m_title = new QLabel(
+        isEditMode() ? QStringLiteral("Edit Server") : QStringLiteral("Add Server"), bar);
     m_title->setObjectName(QStringLiteral("screenTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     auto *row = new QHBoxLayout(bar);
@@ -258,9 +244,9 @@ QWidget *AddServerScreen::buildButtons(QWidget *parent)
     auto *row = new QWidget(parent);
     m_test = new BusyButton(MaterialIcon::networkCheck, QStringLiteral("Test Connection"), row);
     m_test->setObjectName(QStringLiteral("testButton"));
-    m_save = new ActionButton(m_editMode ? MaterialIcon::save : MaterialIcon::add,
-                              m_editMode ? QStringLiteral("Update Server")
-                                         : QStringLiteral("Add Server"),
+    m_save = new ActionButton(isEditMode() ? MaterialIcon::save : MaterialIcon::add,
+                              isEditMode() ? QStringLiteral("Update Server")
+                                           : QStringLiteral("Add Server"),
                               ActionButton::Kind::primary,
                               row);
     m_save->setObjectName(QStringLiteral("saveButton"));
@@ -306,17 +292,23 @@ QString AddServerScreen::noteText()
 void AddServerScreen::fillFromRecord()
 {
     m_port->setText(QStringLiteral("22"));
-    if (!m_record)
+    const std::optional<core::ServerModel> &record = m_form->record();
+    if (!record)
         return;
-    m_name->setText(m_record->name);
-    m_host->setText(m_record->host);
-    m_port->setText(QString::number(m_record->port));
-    m_username->setText(m_record->username);
+    m_name->setText(record->name);
+    m_host->setText(record->host);
+    m_port->setText(QString::number(record->port));
+    m_username->setText(record->username);
 }
 
-ServerDraft AddServerScreen::draft() const
+bool AddServerScreen::isEditMode() const
 {
-    ServerDraft draft;
+    return m_form->isEditMode();
+}
+
+core::ServerDraft AddServerScreen::draft() const
+{
+    core::ServerDraft draft;
     draft.name = m_name->text();
     draft.host = m_host->text();
     draft.port = m_port->text();
@@ -364,85 +356,14 @@ void AddServerScreen::setBusy(bool busy)
     m_overlay->setBusy(busy);
 }
 
-core::Toast
-AddServerScreen::statusToast(const QString &title, const QString &message, bool error) const
-{
-    return core::Toast{title,
-                       message,
-                       core::Toast::Position::Bottom,
-                       error ? core::Toast::Role::Error : core::Toast::Role::Success};
-}
-
 QCoro::Task<> AddServerScreen::testConnection()
 {
-    const ServerDraft typed = draft();
-    if (const auto problem = typed.testProblem()) {
-        m_toaster.show(statusToast(QStringLiteral("Error"), *problem, true));
-        co_return;
-    }
-    QPointer<AddServerScreen> self(this);
-    core::Toaster &toaster = m_toaster;
-    const core::Toast failed = statusToast(QStringLiteral("Connection Failed"), {}, true);
-    setBusy(true);
-    try {
-        co_await m_controller.testConnection(typed.host,
-                                             typed.testPassword(),
-                                             typed.testPort(),
-                                             typed.testKey(),
-                                             typed.testPassphrase(),
-                                             typed.username);
-    } catch (const std::exception &failure) {
-        core::Toast toast = failed;
-        toast.message = core::failureText(failure);
-        toaster.show(toast);
-    }
-    if (self)
-        self->setBusy(false);
+    return m_form->testConnection(draft());
 }
 
 QCoro::Task<> AddServerScreen::save()
 {
-    const ServerDraft typed = draft();
-    if (const auto problem = typed.saveProblem()) {
-        m_toaster.show(statusToast(QStringLiteral("Error"), *problem, true));
-        co_return;
-    }
-    // Saving closes this page; what the rest of the flow needs is taken now.
-    QPointer<AddServerScreen> self(this);
-    core::ServerController &controller = m_controller;
-    core::Navigator &navigator = m_navigator;
-    core::Toaster &toaster = m_toaster;
-    const bool editMode = m_editMode;
-    core::EncryptionService &vault = m_vault;
-    const core::Toast done = statusToast(QStringLiteral("Success"),
-                                         editMode ? QStringLiteral("Server updated successfully")
-                                                  : QStringLiteral("Server added successfully"),
-                                         false);
-    core::Toast failed = statusToast(QStringLiteral("Error"), {}, true);
-    setBusy(true);
-    try {
-        auto building = typed.build(m_record, m_vault);
-        const ServerDraft::Built built = co_await building;
-        // The controller's back step closes this page only when no toast is showing; one that
-        // is would be dismissed instead and leave the page open after a successful save.
-        if (toaster.isShowing())
-            toaster.dismiss();
-        auto saving
-            = editMode ? controller.updateServer(built.server) : controller.addServer(built.server);
-        const bool saved = co_await saving;
-        // Unsaved, the controller has shown why, and the page stays with what was typed.
-        if (saved) {
-            auto retiring = retireSecrets(vault, built.retiredSecrets);
-            navigator.back(true);
-            toaster.show(done);
-            co_await retiring;
-        }
-    } catch (const std::exception &failure) {
-        failed.message = QStringLiteral("Failed to save server: ") + core::failureText(failure);
-        toaster.show(failed);
-    }
-    if (self)
-        self->setBusy(false);
+    return m_form->save(draft());
 }
 
 void AddServerScreen::resizeEvent(QResizeEvent *event)

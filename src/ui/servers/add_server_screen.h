@@ -1,16 +1,12 @@
 #pragma once
 
-#include "core/app/toaster.h"
-#include "core/servers/server_model.h"
-#include "ui/servers/server_draft.h"
+#include "core/servers/server_draft.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QVariant>
 #include <QWidget>
-
-#include <optional>
 
 class QAction;
 class QBoxLayout;
@@ -24,6 +20,7 @@ namespace corvane::core {
 class EncryptionService;
 class Navigator;
 class ServerController;
+class ServerForm;
 class Toaster;
 } // namespace corvane::core
 
@@ -33,10 +30,10 @@ class BusyButton;
 class BusyOverlay;
 class ToggleSwitch;
 
-// The form of the add and edit routes: a server's connection details and secrets, a
-// connection test, and the save that puts the secrets in the vault and the record in the list.
-// With a server id as the route's argument it edits that server. A failed save leaves the page
-// open with everything the user typed.
+// The form of the add and edit routes: a server's connection details and secrets, with the
+// buttons of the connection test and the save that core::ServerForm runs. With a server id as
+// the route's argument it edits that server. A failed save leaves the page open with
+// everything the user typed.
 class AddServerScreen final : public QWidget
 {
     Q_OBJECT
@@ -57,10 +54,10 @@ public:
                     QWidget *parent = nullptr);
     ~AddServerScreen() override;
 
-    bool isEditMode() const { return m_editMode; }
+    bool isEditMode() const;
     bool isBusy() const { return m_busy; }
     // The form's current content.
-    ServerDraft draft() const;
+    core::ServerDraft draft() const;
     QString title() const;
     static QString noteText();
     bool portBesideUsername() const;
@@ -87,14 +84,9 @@ private:
     void setBusy(bool busy);
     void fitCard();
     void refreshIcons();
-    core::Toast statusToast(const QString &title, const QString &message, bool error) const;
 
-    core::ServerController &m_controller;
-    core::EncryptionService &m_vault;
     core::Navigator &m_navigator;
-    core::Toaster &m_toaster;
-    bool m_editMode = false;
-    std::optional<core::ServerModel> m_record;
+    core::ServerForm *m_form = nullptr;
     bool m_busy = false;
     bool m_passwordHidden = true;
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using corvane::core::MonitoringController;
 using corvane::core::StatsReaders;
 using json = nlohmann::ordered_json;

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace corvane::core;
 using namespace corvane::test;
 using json = nlohmann::ordered_json;
@@ -374,12 +376,11 @@ void TestServerController::connectionTestReportsItsOutcome()
     });
     QSignalSpy testing(controller.get(), &ServerController::isTestingChanged);
 
-    const bool connected = awaitTask(controller->testConnection(QStringLiteral("127.0.0.1"),
-                                                                QStringLiteral("pw"),
-                                                                port,
-                                                                std::nullopt,
-                                                                std::nullopt,
-                                                                QStringLiteral("admin")));
+    const bool connected
+        = awaitTask(controller->testConnection({.host = QStringLiteral("127.0.0.1"),
+                                                .port = port,
+                                                .username = QStringLiteral("admin"),
+                                                .password = QStringLiteral("pw")}));
 
     QVERIFY(!connected);
     QVERIFY2(m_toaster.last().startsWith(toast), qPrintable(m_toaster.last()));
@@ -398,7 +399,7 @@ void TestServerController::deleteAllDataGoesToTheBackend()
         QStringLiteral("DELETE /api/user-data/delete-all-by-user")));
     QTRY_VERIFY(m_backend->items.isEmpty());
     QCOMPARE(namesOf(m_controller->servers()), QStringList({"web"}));
-    QCOMPARE(m_storage->getAllServers().size(), size_t(1));
+    QCOMPARE(m_storage->getAllServers().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerController)

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using corvane::core::Failure;
 using corvane::core::IsoDateTime;
 using corvane::core::ServerModel;

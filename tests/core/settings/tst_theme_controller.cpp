@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using Mode = ThemeController::ThemeMode;

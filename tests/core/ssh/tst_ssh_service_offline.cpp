@@ -79,12 +79,10 @@ private Q_SLOTS:
         auto service = makeService();
         QSignalSpy status(service.get(), &SSHService::connectionStatusChanged);
         const quint16 port = closedPort();
-        const QString message = failureOf(service->connect(QStringLiteral("127.0.0.1"),
-                                                           QStringLiteral("pw"),
-                                                           port,
-                                                           std::nullopt,
-                                                           std::nullopt,
-                                                           QStringLiteral("nobody")));
+        const QString message = failureOf(service->connect({.host = QStringLiteral("127.0.0.1"),
+                                                            .port = port,
+                                                            .username = QStringLiteral("nobody"),
+                                                            .password = QStringLiteral("pw")}));
         QVERIFY2(message.startsWith(QStringLiteral("Failed to connect: ")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("refused")), qPrintable(message));
         QCOMPARE(status.count(), 2);
@@ -98,12 +96,10 @@ private Q_SLOTS:
     void testConnectionToRefusedPortIsFalse()
     {
         auto service = makeService();
-        const bool answered = run(service->testConnection(QStringLiteral("127.0.0.1"),
-                                                          QStringLiteral("pw"),
-                                                          closedPort(),
-                                                          std::nullopt,
-                                                          std::nullopt,
-                                                          QStringLiteral("nobody")));
+        const bool answered = run(service->testConnection({.host = QStringLiteral("127.0.0.1"),
+                                                           .port = closedPort(),
+                                                           .username = QStringLiteral("nobody"),
+                                                           .password = QStringLiteral("pw")}));
         QVERIFY(!answered);
         QVERIFY(!service->isConnected());
         QCOMPARE(service->connectionStatus(), Status::disconnected);
@@ -117,12 +113,10 @@ private Q_SLOTS:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         auto service = makeService(std::chrono::seconds(1));
-        const QString message = failureOf(service->connect(QStringLiteral("127.0.0.1"),
-                                                           QStringLiteral("pw"),
-                                                           silent.serverPort(),
-                                                           std::nullopt,
-                                                           std::nullopt,
-                                                           QStringLiteral("nobody")));
+        const QString message = failureOf(service->connect({.host = QStringLiteral("127.0.0.1"),
+                                                            .port = silent.serverPort(),
+                                                            .username = QStringLiteral("nobody"),
+                                                            .password = QStringLiteral("pw")}));
         QVERIFY2(message.startsWith(QStringLiteral("Failed to connect: ")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("imeout"), Qt::CaseInsensitive)
                      || message.contains(QStringLiteral("timed out")),
@@ -138,12 +132,10 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QSignalSpy accepted(&silent, &QTcpServer::newConnection);
         auto service = makeService(std::chrono::seconds(3600));
-        auto task = service->connect(QStringLiteral("127.0.0.1"),
-                                     QStringLiteral("pw"),
-                                     silent.serverPort(),
-                                     std::nullopt,
-                                     std::nullopt,
-                                     QStringLiteral("nobody"));
+        auto task = service->connect({.host = QStringLiteral("127.0.0.1"),
+                                      .port = silent.serverPort(),
+                                      .username = QStringLiteral("nobody"),
+                                      .password = QStringLiteral("pw")});
         QVERIFY(accepted.wait());
         QCOMPARE(service->connectionStatus(), Status::connecting);
         service.reset();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using corvane::test::MemorySecureStore;
@@ -135,7 +137,7 @@ void TestStorageSecrets::savedServersKeepOnlyMarkers()
     QCOMPARE(key.privateKey, std::optional<QString>(marker));
     QCOMPARE(key.privateKeyPassphrase, std::optional<QString>(marker));
     // The record keeps its eleven keys in their order.
-    QCOMPARE(QString::fromStdString(m_storage->getAllServers()[1].dump()),
+    QCOMPARE(QString::fromStdString(m_store->value("servers")[1].dump()),
              QString::fromStdString(json{
                  {"id", "2"},
                  {"name", "db"},
@@ -221,7 +223,7 @@ void TestStorageSecrets::oldStoreMovesItsSecretsToTheVault()
 
     awaitTask(m_storage->moveSecretsToVault(*m_secrets));
 
-    QCOMPARE(QString::fromStdString(m_storage->getAllServers().dump()),
+    QCOMPARE(QString::fromStdString(m_store->value("servers").dump()),
              QString::fromStdString(serversAfter.dump()));
     m_secrets->failing = false;
     QCOMPARE(m_secrets->entries, vaultAfter);
@@ -229,14 +231,14 @@ void TestStorageSecrets::oldStoreMovesItsSecretsToTheVault()
     if (serversAfter == servers)
         QCOMPARE(readFile(storePath()), before);
     reopen();
-    QCOMPARE(QString::fromStdString(m_storage->getAllServers().dump()),
+    QCOMPARE(QString::fromStdString(m_store->value("servers").dump()),
              QString::fromStdString(serversAfter.dump()));
     QCOMPARE(m_storage->getAllPreferences().dump(), json({{"dark_mode", true}}).dump());
 
     // Once the keyring takes every write, the next start moves what waited.
     m_secrets->refusedWrites.clear();
     awaitTask(m_storage->moveSecretsToVault(*m_secrets));
-    for (const json &entry : m_storage->getAllServers()) {
+    for (const json &entry : m_store->value("servers")) {
         for (const char *field : {"password", "privateKey", "privateKeyPassphrase"})
             QVERIFY(entry[field].is_null() || entry[field] == marker.toStdString());
     }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using json = nlohmann::ordered_json;
@@ -28,6 +30,14 @@ QStringList ids(const json &list)
     QStringList result;
     for (const auto &entry : list)
         result << QString::fromStdString(entry.value("id", std::string()));
+    return result;
+}
+
+QStringList ids(const QList<ServerModel> &servers)
+{
+    QStringList result;
+    for (const ServerModel &server : servers)
+        result << server.id;
     return result;
 }
 
@@ -63,6 +73,8 @@ constexpr QFile::Permissions everyoneReads
 
 } // namespace
 
+Q_DECLARE_METATYPE(nlohmann::ordered_json)
+
 class TestStorageService final : public QObject
 {
     Q_OBJECT
@@ -74,6 +86,8 @@ private Q_SLOTS:
     void saveReplacesInPlaceOrAppends();
     void deleteRemovesEveryMatchAndToleratesMissing();
     void getServerFailsForUnknownId();
+    void serverListIsReadWholeOrNotAtAll_data();
+    void serverListIsReadWholeOrNotAtAll();
     void commandHistoryIsCappedNewestFirst();
     void preferencesStartEmptyAndMerge();
     void clearAllDataRemovesEverything();
@@ -129,8 +143,9 @@ void TestStorageService::saveReplacesInPlaceOrAppends()
     awaitTask(m_storage->saveServer(server("3", "c")));
     awaitTask(m_storage->saveServer(server("2", "renamed")));
 
-    const json all = m_storage->getAllServers();
+    const QList<ServerModel> all = m_storage->getAllServers();
     QCOMPARE(ids(all), QStringList({"1", "2", "3"}));
+    QCOMPARE(all.at(1).name, QStringLiteral("renamed"));
     QCOMPARE(m_storage->getServer(QStringLiteral("2")).name, QStringLiteral("renamed"));
 
     awaitTask(m_storage->saveServer(server("4", "d")));
@@ -156,6 +171,43 @@ void TestStorageService::deleteRemovesEveryMatchAndToleratesMissing()
 void TestStorageService::getServerFailsForUnknownId()
 {
     QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getServer(QStringLiteral("nope")));
+}
+
+void TestStorageService::serverListIsReadWholeOrNotAtAll_data()
+{
+    QTest::addColumn<json>("bad");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("not an object") << json("web") << "not an object";
+    QTest::newRow("no name") << json{{"id", "9"}} << "\"name\" is missing";
+    QTest::newRow("port as text") << [] {
+        json record = server("9", "web").toJson();
+        record["port"] = "22";
+        return record;
+    }() << "\"port\"";
+}
+
+// The records come typed: one entry that is not a record fails the whole read, whatever its
+// place in the list, so no caller ever shows a list with a hole in it.
+void TestStorageService::serverListIsReadWholeOrNotAtAll()
+{
+    QFETCH(json, bad);
+    QFETCH(QString, problem);
+
+    awaitTask(m_store->write("servers", json::array({server("1", "a").toJson(), bad})));
+    try {
+        (void)m_storage->getAllServers();
+        QFAIL("A list with an invalid entry was read");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().startsWith(QStringLiteral("Invalid server record: ")),
+                 qPrintable(failure.message()));
+        QVERIFY2(failure.message().contains(problem), qPrintable(failure.message()));
+    }
+    // A lookup by id reads only the entry it finds.
+    QCOMPARE(m_storage->getServer(QStringLiteral("1")).name, QStringLiteral("a"));
+
+    awaitTask(m_store->write("servers", json::array({bad, server("1", "a").toJson()})));
+    QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getAllServers());
 }
 
 void TestStorageService::commandHistoryIsCappedNewestFirst()

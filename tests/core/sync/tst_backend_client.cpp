@@ -1,11 +1,14 @@
 #include "core/app/failure.h"
 #include "core/sync/backend_client.h"
+#include "core/sync/backend_response.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
 
 #include <QTcpServer>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 using namespace corvane::core;
 using corvane::test::awaitTask;

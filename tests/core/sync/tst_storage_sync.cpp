@@ -1,3 +1,4 @@
+#include "core/app/failure.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 using namespace corvane::core;
 using corvane::test::awaitTask;
@@ -77,6 +80,23 @@ QStringList ids(const json &list)
     return result;
 }
 
+QStringList ids(const QList<ServerModel> &servers)
+{
+    QStringList result;
+    for (const ServerModel &server : servers)
+        result << server.id;
+    return result;
+}
+
+// The records as JSON, to compare them whole.
+json jsonOf(const QList<ServerModel> &servers)
+{
+    json list = json::array();
+    for (const ServerModel &server : servers)
+        list.push_back(server.toJson());
+    return list;
+}
+
 } // namespace
 
 class TestStorageSync final : public QObject
@@ -119,6 +139,8 @@ private Q_SLOTS:
 
 private:
     void build(std::chrono::milliseconds timeout = BackendClient::defaultTimeout);
+    // The local list as stored, entries that are not records included.
+    json storedServers() const { return m_store->value("servers"); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PreferenceStore> m_store;
@@ -231,7 +253,7 @@ void TestStorageSync::mirroredRecordTakesItsSecretsFromTheVault()
     m_secrets->entries.insert(vault);
     awaitTask(m_storage->saveServer(server));
 
-    QCOMPARE(m_storage->getAllServers().dump(), json::array({server.toJson()}).dump());
+    QCOMPARE(storedServers().dump(), json::array({server.toJson()}).dump());
     if (!posted) {
         QVERIFY(m_backend->requests.isEmpty());
         return;
@@ -357,12 +379,19 @@ void TestStorageSync::syncedReadReplacesTheLocalList()
                         item("server", "servers", notARecord, "13"),
                         item("script", "shortcuts", json{{"id", "s"}}, "s")};
 
-    const json synced = awaitTask(m_storage->getAllServersSynced());
+    // The entry that is not a record fails the read, but only once the list is stored: the
+    // backend's list is the truth even when this version cannot read all of it.
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->getAllServersSynced()));
 
     QCOMPARE(m_backend->requestLines().last(), listServers);
     // Secrets stay out of the local list; the vault has them.
-    QCOMPARE(synced.dump(), json::array({first, withMarkers(second), notARecord}).dump());
-    QCOMPARE(m_storage->getAllServers().dump(), synced.dump());
+    QCOMPARE(storedServers().dump(), json::array({first, withMarkers(second), notARecord}).dump());
+
+    m_backend->items
+        = {item("server", "servers", first, "11"), item("server", "servers", second, "12")};
+    const QList<ServerModel> synced = awaitTask(m_storage->getAllServersSynced());
+    QCOMPARE(jsonOf(synced).dump(), json::array({first, withMarkers(second)}).dump());
+    QCOMPARE(storedServers().dump(), jsonOf(synced).dump());
 }
 
 void TestStorageSync::syncedReadRestoresScrambledSecrets()
@@ -380,7 +409,8 @@ void TestStorageSync::syncedReadRestoresScrambledSecrets()
         item("server", "servers", withMarker, "24"),
     };
 
-    const json synced = awaitTask(m_storage->getAllServersSynced());
+    // The record without its other fields is kept but fails the read.
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->getAllServersSynced()));
 
     QMap<QString, QString> expected{{"auth_token", m_backend->acceptedToken},
                                     {"password_21", "cGFzcw=="},
@@ -393,8 +423,7 @@ void TestStorageSync::syncedReadRestoresScrambledSecrets()
                                     withMarkers(withKey),
                                     withMarkers(json{{"id", "23"}, {"password", "bm8="}}),
                                     withMarker});
-    QCOMPARE(m_storage->getAllServers().dump(), local.dump());
-    QCOMPARE(synced.dump(), local.dump());
+    QCOMPARE(storedServers().dump(), local.dump());
     const QByteArray onDisk = [&] {
         QFile file(m_store->filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -420,8 +449,9 @@ void TestStorageSync::restoredServerOpensWithTheSameKeyText()
     StorageService other(*otherStore, otherDir.path(), &otherClient, otherSecrets);
     EncryptionService otherVault(otherSecrets, keyText);
 
-    const json synced = awaitTask(other.getAllServersSynced());
+    const QList<ServerModel> synced = awaitTask(other.getAllServersSynced());
     QCOMPARE(ids(synced), QStringList({server.id}));
+    QCOMPARE(synced.at(0).password, std::optional<QString>(ServerModel::secretMarker));
     QTRY_VERIFY(otherSecrets.entries.contains(QStringLiteral("password_") + server.id));
     QCOMPARE(awaitTask(otherVault.getCredentials(QStringLiteral("password_") + server.id)),
              std::optional<QString>(QStringLiteral("s3cret pässword")));
@@ -453,7 +483,7 @@ void TestStorageSync::failedSyncedReadKeepsTheLocalList()
     QFETCH(QString, fault);
     build(200ms);
     awaitTask(m_storage->saveServer(webServer()));
-    const json before = m_storage->getAllServers();
+    const json before = storedServers();
     m_backend->items
         = {item("server", "servers", serverData("31", "cHc=", nullptr, nullptr), "31")};
     if (fault == QLatin1String("silent"))
@@ -467,11 +497,11 @@ void TestStorageSync::failedSyncedReadKeepsTheLocalList()
     else
         m_backend->failWithStatus(listServers, fault.toInt());
 
-    const json result = awaitTask(m_storage->getAllServersSynced());
+    const QList<ServerModel> result = awaitTask(m_storage->getAllServersSynced());
 
     QCOMPARE(m_backend->requestLines().last(), listServers);
-    QCOMPARE(result.dump(), before.dump());
-    QCOMPARE(m_storage->getAllServers().dump(), before.dump());
+    QCOMPARE(jsonOf(result).dump(), before.dump());
+    QCOMPARE(storedServers().dump(), before.dump());
     QVERIFY(!m_secrets->entries.contains(QStringLiteral("password_31")));
 }
 

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using corvane::core::MonitoringController;
 using corvane::core::SSHService;
 using json = nlohmann::ordered_json;

@@ -1,17 +1,20 @@
 // Stored servers against the real test sshd: a store written by an earlier version still
 // connects once its secrets have moved to the vault, and a server switched to the other kind
 // of login connects with the new secret, not the one it left.
+#include "core/servers/server_draft.h"
 #include "core/servers/server_model.h"
 #include "core/ssh/server_connector.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/local_data.h"
 #include "support/test_servers.h"
-#include "ui/servers/server_draft.h"
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using corvane::core::connectToServer;
+using corvane::core::ServerDraft;
 using corvane::core::ServerModel;
 using corvane::core::SSHService;
 using json = nlohmann::ordered_json;
@@ -42,9 +45,9 @@ private:
                    : QStringLiteral("connected as someone else");
     }
 
-    ui::ServerDraft draft(const QString &password, const QString &privateKey) const
+    ServerDraft draft(const QString &password, const QString &privateKey) const
     {
-        ui::ServerDraft typed;
+        ServerDraft typed;
         typed.name = QStringLiteral("test sshd");
         typed.host = m_servers->sshHost();
         typed.port = QString::number(m_servers->sshPort());
@@ -129,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(!connectFailure(data, first.id).isEmpty());
 
         // Edited as the form does: the record read back from the store, a new secret typed.
-        const ui::ServerDraft::Built built = run(
+        const ServerDraft::Built built = run(
             draft(nextPassword, nextKey).build(data.storage->getServer(first.id), *data.vault));
         const ServerModel &next = built.server;
         run(data.storage->saveServer(next));

@@ -101,8 +101,8 @@ struct HomeFixture : ServerScreensFixture
     QStringList storedNames() const
     {
         QStringList names;
-        for (const auto &entry : storage->getAllServers())
-            names << QString::fromStdString(entry.at("name").get<std::string>());
+        for (const core::ServerModel &server : storage->getAllServers())
+            names << server.name;
         return names;
     }
 

@@ -118,8 +118,6 @@ private Q_SLOTS:
     void addsAServerWithItsSecretsInTheVault();
     void refusesWhatCannotBeSaved_data();
     void refusesWhatCannotBeSaved();
-    void portRulesOfSaveAndTest_data();
-    void portRulesOfSaveAndTest();
     void connectionTestRunsWhileTheFormIsBusy_data();
     void connectionTestRunsWhileTheFormIsBusy();
     void editKeepsSecretsThatAreNotRetyped_data();
@@ -215,8 +213,8 @@ void TestAddServerScreen::addsAServerWithItsSecretsInTheVault()
     QCOMPARE(form.backSteps(), (QStringList{QString(), QStringLiteral("true")}));
 
     const auto stored = form.storage->getAllServers();
-    QCOMPARE(stored.size(), size_t(1));
-    const core::ServerModel server = core::ServerModel::fromJson(stored.at(0));
+    QCOMPARE(stored.size(), 1);
+    const core::ServerModel server = stored.at(0);
     QCOMPARE(server.name, savedName);
     QCOMPARE(server.host, QStringLiteral("10.0.0.4"));
     QCOMPARE(server.port, 2222);
@@ -314,39 +312,6 @@ void TestAddServerScreen::refusesWhatCannotBeSaved()
     QVERIFY(!form.screen->isBusy());
     QCOMPARE(form.field("portField")->text(), port);
     QCOMPARE(form.field("passwordField")->text(), QStringLiteral("pw"));
-}
-
-void TestAddServerScreen::portRulesOfSaveAndTest_data()
-{
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<bool>("saves");
-    QTest::addColumn<int>("testPort");
-
-    QTest::newRow("22") << "22" << true << 22;
-    QTest::newRow("1") << "1" << true << 1;
-    QTest::newRow("65535") << "65535" << true << 65535;
-    QTest::newRow("0") << "0" << false << 0;
-    QTest::newRow("65536") << "65536" << false << 65536;
-    QTest::newRow("22a") << "22a" << false << 22;
-    QTest::newRow("empty") << "" << false << 22;
-    QTest::newRow("negative") << "-22" << false << -22;
-}
-
-void TestAddServerScreen::portRulesOfSaveAndTest()
-{
-    QFETCH(QString, port);
-    QFETCH(bool, saves);
-    QFETCH(int, testPort);
-
-    ui::ServerDraft draft;
-    draft.name = QStringLiteral("n");
-    draft.host = QStringLiteral("h");
-    draft.username = QStringLiteral("u");
-    draft.port = port;
-    QCOMPARE(!draft.saveProblem().has_value(), saves);
-    // A connection test takes any number as it is and falls back to 22 for anything else.
-    QVERIFY(!draft.testProblem());
-    QCOMPARE(draft.testPort(), testPort);
 }
 
 void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy_data()
@@ -458,7 +423,7 @@ void TestAddServerScreen::editKeepsSecretsThatAreNotRetyped()
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
 
     const core::ServerModel saved = form.storage->getServer(stored.id);
-    QCOMPARE(form.storage->getAllServers().size(), size_t(1));
+    QCOMPARE(form.storage->getAllServers().size(), 1);
     QCOMPARE(saved.name, QStringLiteral("db renamed"));
     QCOMPARE(saved.createdAt.toString(), stored.createdAt.toString());
     QCOMPARE(form.secrets.entries, (QMap<QString, QString>{{entry, scrambled}}));
@@ -583,8 +548,8 @@ void TestAddServerScreen::unknownIdSavesANewRecordAsAnUpdate()
     form.click("saveButton");
     QTRY_COMPARE(form.toaster.last(), QStringLiteral("Success|Server updated successfully"));
     const auto stored = form.storage->getAllServers();
-    QCOMPARE(stored.size(), size_t(1));
-    const core::ServerModel server = core::ServerModel::fromJson(stored.at(0));
+    QCOMPARE(stored.size(), 1);
+    const core::ServerModel server = stored.at(0);
     QCOMPARE(server.name, QStringLiteral("fresh"));
     QVERIFY(server.id != QStringLiteral("no-such-id"));
 }

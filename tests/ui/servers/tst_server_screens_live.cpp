@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <nlohmann/json.hpp>
+
 using namespace corvane;
 using namespace corvane::test;
 using namespace std::chrono_literals;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servers/server_model.h"
+#include "core/ssh/connection_params.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -9,10 +10,8 @@
 #include <optional>
 
 namespace corvane::core {
-class EncryptionService;
-}
 
-namespace corvane::ui {
+class EncryptionService;
 
 // What the add/edit form holds, and the rules that turn it into a stored record: checks before
 // saving, the port a connection test uses, and the record with its secrets put in the vault.
@@ -37,15 +36,14 @@ struct ServerDraft
     // The port a connection test uses: the number as typed, unchecked, else 22.
     int testPort() const;
 
-    // The credentials of a connection test: a password, or a key with its passphrase.
-    std::optional<QString> testPassword() const;
-    std::optional<QString> testKey() const;
-    std::optional<QString> testPassphrase() const;
+    // What a connection test logs in with: the typed values at `testPort()`, and a password
+    // or a key with its passphrase, as the switch says.
+    ConnectionParams testParams() const;
 
     // The record to save and the vault keys of the secrets it no longer uses.
     struct Built
     {
-        core::ServerModel server;
+        ServerModel server;
         QStringList retiredSecrets;
     };
 
@@ -55,8 +53,7 @@ struct ServerDraft
     // newly typed secret of one kind retires the other kind: it leaves the record, and its vault
     // keys are listed for removal once the record is saved (a failed save must still find them).
     // Throws what the vault throws.
-    QCoro::Task<Built> build(std::optional<core::ServerModel> existing,
-                             core::EncryptionService &vault) const;
+    QCoro::Task<Built> build(std::optional<ServerModel> existing, EncryptionService &vault) const;
 };
 
-} // namespace corvane::ui
+} // namespace corvane::core

@@ -1,8 +1,8 @@
-#include "ui/servers/server_draft.h"
+#include "core/servers/server_draft.h"
 
 #include "core/storage/encryption_service.h"
 
-namespace corvane::ui {
+namespace corvane::core {
 
 namespace {
 constexpr int defaultPort = 22;
@@ -38,37 +38,35 @@ int ServerDraft::testPort() const
     return portNumber().value_or(defaultPort);
 }
 
-std::optional<QString> ServerDraft::testPassword() const
+ConnectionParams ServerDraft::testParams() const
 {
-    return useKey ? std::nullopt : std::optional<QString>(password);
+    ConnectionParams params{host, testPort(), username, {}, {}, {}};
+    if (useKey) {
+        params.privateKey = privateKey;
+        if (!passphrase.isEmpty())
+            params.passphrase = passphrase;
+    } else {
+        params.password = password;
+    }
+    return params;
 }
 
-std::optional<QString> ServerDraft::testKey() const
-{
-    return useKey ? std::optional<QString>(privateKey) : std::nullopt;
-}
-
-std::optional<QString> ServerDraft::testPassphrase() const
-{
-    return useKey && !passphrase.isEmpty() ? std::optional<QString>(passphrase) : std::nullopt;
-}
-
-QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<core::ServerModel> existing,
-                                                   core::EncryptionService &vault) const
+QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> existing,
+                                                   EncryptionService &vault) const
 {
     // A copy: the form may change while the vault is being written.
     const ServerDraft draft = *this;
     const int number = draft.portNumber().value_or(defaultPort);
-    core::ServerModel server;
+    ServerModel server;
     if (existing) {
-        core::ServerModel::Changes changes;
+        ServerModel::Changes changes;
         changes.name = draft.name.trimmed();
         changes.host = draft.host.trimmed();
         changes.port = number;
         changes.username = draft.username.trimmed();
         server = existing->copyWith(changes);
     } else {
-        server = core::ServerModel::create(
+        server = ServerModel::create(
             draft.name.trimmed(), draft.host.trimmed(), number, draft.username.trimmed());
     }
 
@@ -101,4 +99,4 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<core::ServerMod
     co_return Built{std::move(server), std::move(retired)};
 }
 
-} // namespace corvane::ui
+} // namespace corvane::core

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::core {
+
+// Where one SSH login goes and what it offers: the key (with its passphrase) when one is
+// given, else the password.
+struct ConnectionParams
+{
+    QString host;
+    int port = 22;
+    QString username;
+    std::optional<QString> password;
+    std::optional<QString> privateKey;
+    std::optional<QString> passphrase;
+};
+
+} // namespace corvane::core
