@@ -281,11 +281,18 @@ QCoro::Task<QStringList> MySQLOverSSHService::getDatabases()
 QCoro::Task<void> MySQLOverSSHService::useDatabase(QString name)
 {
     QPointer<MySQLOverSSHService> self(this);
-    auto querying = executeQuery(SchemaStatements::selectDatabase(), name);
-    co_await querying;
-    // Only a database the server let the client into becomes the current one.
-    if (self)
-        setCurrentDatabase(name);
+    // Taken at once, so that of two switches the later one wins whichever answers first.
+    const QString previous = m_currentDatabase;
+    setCurrentDatabase(name);
+    try {
+        auto querying = executeQuery(SchemaStatements::selectDatabase(), name);
+        co_await querying;
+    } catch (const std::exception &) {
+        // A database the server does not let the client into does not stay the current one.
+        if (self && m_currentDatabase == name)
+            setCurrentDatabase(previous);
+        throw;
+    }
 }
 
 QCoro::Task<void> MySQLOverSSHService::createDatabase(QString name)
