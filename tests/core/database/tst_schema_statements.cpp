@@ -4,6 +4,7 @@
 #include "core/database/mysql_over_ssh_service.h"
 #include "core/database/schema_statements.h"
 #include "core/database/sql_text.h"
+#include "core/database/table_filter.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -19,6 +20,7 @@ using corvane::core::SchemaStatements;
 using corvane::core::SqlRow;
 using corvane::core::SqlText;
 using corvane::core::SqlValue;
+using corvane::core::TableFilter;
 
 Q_DECLARE_METATYPE(corvane::core::MySQLLogin)
 Q_DECLARE_METATYPE(corvane::core::KeyColumns)
@@ -43,6 +45,19 @@ private:
         row.insert(QStringLiteral("gone"), SqlValue::null());
         row.insert(QStringLiteral("o'k"), SqlValue::string("it's \\ here"));
         return row;
+    }
+
+    // Rows as SHOW FULL COLUMNS prints them.
+    static QList<SqlRow> fullColumns()
+    {
+        QList<SqlRow> rows;
+        for (const auto &[field, type] : {std::pair{"id", "int(11)"}, std::pair{"doc", "json"}}) {
+            SqlRow row;
+            row.insert(QStringLiteral("Field"), SqlValue::string(QString::fromLatin1(field)));
+            row.insert(QStringLiteral("Type"), SqlValue::string(QString::fromLatin1(type)));
+            rows.append(row);
+        }
+        return rows;
     }
 
 private Q_SLOTS:
@@ -106,6 +121,13 @@ private Q_SLOTS:
             << "SELECT COLUMN_NAME, DATA_TYPE\nFROM information_schema.COLUMNS\n"
                "WHERE TABLE_SCHEMA = DATABASE()\nAND TABLE_NAME   = 't'\n"
                "AND COLUMN_KEY   = 'PRI'\nORDER BY ORDINAL_POSITION";
+        QTest::newRow("search in every column")
+            << TableFilter::search(fullColumns(), QStringLiteral("50% \"off\""))
+            << "`id` LIKE \"%50% \\\"off\\\"%\" OR "
+               "CAST(`doc` AS CHAR) LIKE \"%50% \\\"off\\\"%\"";
+        QTest::newRow("order ascending") << TableFilter::order("we`ird", true) << "`we``ird` ASC";
+        QTest::newRow("order descending") << TableFilter::order("a", false) << "`a` DESC";
+        QTest::newRow("no order") << TableFilter::order("", false) << "";
         QTest::newRow("count") << SchemaStatements::rowCount("t", std::nullopt)
                                << "SELECT COUNT(*) FROM `t`";
         QTest::newRow("count with an empty filter")
