@@ -218,6 +218,7 @@ void DatabaseController::resetTableState()
     setColumns({});
     setTableStructure({});
     setFilterConditions({});
+    m_structureCache.clear();
     if (!m_primaryKeys.isEmpty() || !m_keyColumns.isEmpty()) {
         m_primaryKeys.clear();
         m_keyColumns.clear();
@@ -349,16 +350,28 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
     BusyScope busy(this, &DatabaseController::setLoading);
     const auto current = [&] { return busy.ownerAlive() && request == m_tableRequest; };
 
-    // Structure, key and count do not wait for each other; the page needs the structure.
+    // Structure, key and count do not wait for each other. The page needs the structure for
+    // its select list; a table opened before is read at once with the structure it had then,
+    // and read again only should the structure turn out to have changed.
     std::optional<QString> filter;
     if (!m_filterConditions.isEmpty())
         filter = TableFilter::conditions(m_filterConditions);
+    const QString order = TableFilter::order(m_sortColumn, m_sortAscending);
+    const std::optional<QString> orderText = order.isEmpty() ? std::nullopt : std::optional(order);
     auto describing = m_mysql->getTableStructure(name);
     auto keying = m_mysql->getPrimaryKeyColumns(name);
-    const bool countAlongside = m_searchText.isEmpty();
+    const bool filterKnown = m_searchText.isEmpty();
     std::optional<QCoro::Task<qint64>> counting;
-    if (countAlongside)
+    std::optional<QCoro::Task<TablePage>> guessing;
+    std::optional<ColumnDescriptions> guessedWith;
+    if (filterKnown) {
         counting.emplace(m_mysql->getTableRowCount(name, filter));
+        if (const auto it = m_structureCache.constFind(name); it != m_structureCache.constEnd()) {
+            guessedWith = *it;
+            guessing.emplace(
+                m_mysql->loadTableData(m_rowsPerPage, orderText, 0, name, filter, *it));
+        }
+    }
 
     std::exception_ptr structureFailure;
     auto describeSettled = settle(describing, structureFailure);
@@ -372,14 +385,22 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
         auto countSettled = settle(*counting, countFailure);
         total = co_await countSettled;
     }
+    std::exception_ptr guessFailure;
+    std::optional<TablePage> guessed;
+    if (guessing) {
+        auto guessSettled = settle(*guessing, guessFailure);
+        guessed = co_await guessSettled;
+    }
     if (!current())
         co_return;
     if (structureFailure) {
+        m_structureCache.remove(name);
         const QString text = textOf(structureFailure);
         qCWarning(lcDatabase).noquote() << QStringLiteral("Error loading table structure: ") + text;
         toast(QStringLiteral("Error"), QStringLiteral("Failed to load table: ") + text);
         co_return;
     }
+    m_structureCache.insert(name, *structure);
     applyStructure(*structure);
     if (keyFailure) {
         qCWarning(lcDatabase).noquote()
@@ -395,33 +416,35 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
         if (countFailure)
             std::rethrow_exception(countFailure);
         std::optional<qint64> knownTotal = total;
-        if (!countAlongside) {
-            auto filtering = filterText(name);
-            filter = co_await filtering;
+        std::optional<TablePage> loaded;
+        if (guessedWith == structure) {
+            if (guessFailure)
+                std::rethrow_exception(guessFailure);
+            loaded = std::move(guessed);
+        } else {
+            if (!filterKnown) {
+                auto filtering = filterText(name);
+                filter = co_await filtering;
+                if (!current())
+                    co_return;
+            }
+            auto reading
+                = m_mysql->loadTableData(m_rowsPerPage, orderText, 0, name, filter, *structure);
+            std::optional<QCoro::Task<qint64>> lateCount;
+            if (!knownTotal)
+                lateCount.emplace(m_mysql->getTableRowCount(name, filter));
+            std::exception_ptr failure;
+            auto pageSettled = settle(reading, failure);
+            loaded = co_await pageSettled;
+            if (lateCount) {
+                auto lateSettled = settle(*lateCount, failure);
+                knownTotal = co_await lateSettled;
+            }
             if (!current())
                 co_return;
+            if (failure)
+                std::rethrow_exception(failure);
         }
-        const QString order = TableFilter::order(m_sortColumn, m_sortAscending);
-        auto reading = m_mysql->loadTableData(m_rowsPerPage,
-                                              order.isEmpty() ? std::nullopt : std::optional(order),
-                                              0,
-                                              name,
-                                              filter,
-                                              m_tableStructure);
-        std::optional<QCoro::Task<qint64>> lateCount;
-        if (!knownTotal)
-            lateCount.emplace(m_mysql->getTableRowCount(name, filter));
-        std::exception_ptr failure;
-        auto pageSettled = settle(reading, failure);
-        const std::optional<TablePage> loaded = co_await pageSettled;
-        if (lateCount) {
-            auto lateSettled = settle(*lateCount, failure);
-            knownTotal = co_await lateSettled;
-        }
-        if (!current())
-            co_return;
-        if (failure)
-            std::rethrow_exception(failure);
         setTotalRows(*knownTotal);
         setTableData(loaded->rows);
         if (!loaded->columns.isEmpty())

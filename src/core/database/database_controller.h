@@ -240,6 +240,8 @@ private:
     ColumnDescriptions m_tableStructure;
     QHash<QString, QString> m_primaryKeys;
     QHash<QString, KeyColumns> m_keyColumns;
+    // The structure each table of the selected database had when it was last opened.
+    QHash<QString, ColumnDescriptions> m_structureCache;
     QString m_selectedDatabase;
     QString m_selectedTable;
     QStringList m_expandedDatabases;

@@ -330,6 +330,55 @@ private Q_SLOTS:
         QVERIFY(!controller.isLoading());
     }
 
+    // A table opened before has its page read alongside the structure, with the structure it
+    // had then; a structure that has changed since has the page read again with the new one.
+    void reopenedTableReadsItsPageAlongside_data()
+    {
+        QTest::addColumn<bool>("structureChanged");
+        QTest::newRow("same structure") << false;
+        QTest::newRow("changed structure") << true;
+    }
+
+    void reopenedTableReadsItsPageAlongside()
+    {
+        QFETCH(bool, structureChanged);
+        Browser browser;
+        browser.openTable(QStringLiteral("users"));
+        awaitTask(browser.controller->selectTable(QStringLiteral("orders")));
+        const QString describe = SchemaStatements::describe("users");
+        const QString oldPage = pageSql("users", 20, 0);
+        const QString newPage
+            = SchemaStatements::selectPage("`id`, `name`", "users", {}, {}, 20, 0);
+        if (structureChanged) {
+            browser.session->reply(
+                describe,
+                FakeDatabaseSession::batch({"Field", "Type", "Null", "Key", "Default", "Extra"},
+                                           {{"id", "int(11)", "NO", "PRI", "NULL", ""},
+                                            {"name", "varchar(20)", "YES", "", "NULL", ""}}));
+            browser.session->refuse(oldPage,
+                                    QStringLiteral("ERROR 1054 (42S22): Unknown column 'is_paid'"));
+            browser.session->reply(newPage,
+                                   FakeDatabaseSession::batch({"id", "name"}, {{"9", "renamed"}}));
+        }
+        browser.session->hold(describe);
+        browser.session->statements.clear();
+
+        auto selecting = browser.controller->selectTable(QStringLiteral("users"));
+        QTRY_COMPARE(browser.session->statements.size(), 4);
+        QVERIFY(browser.session->statements.contains(oldPage));
+        QTRY_COMPARE(browser.session->waiting(), 1);
+        browser.session->release(describe);
+        awaitTask(std::move(selecting));
+
+        QCOMPARE(browser.session->statements.size(), structureChanged ? 5 : 4);
+        QCOMPARE(browser.session->statements.contains(newPage), structureChanged);
+        QCOMPARE(browser.names(browser.controller->tableData()),
+                 structureChanged ? QStringList{"renamed"}
+                                  : QStringList({"users 1", "users 2", "users 3"}));
+        QCOMPARE(browser.controller->columns().size(), structureChanged ? 2 : 3);
+        QVERIFY(browser.toaster.toasts.isEmpty());
+    }
+
     // A reply for a table or page the user has left never shows under the current one.
     void lateRepliesAreDropped_data()
     {
