@@ -374,6 +374,24 @@ private Q_SLOTS:
                     .startsWith(QLatin1String("No row was deleted")));
     }
 
+    // Without a key nothing tells two equal rows apart: no write is even sent.
+    void keylessTableIsNeverWritten()
+    {
+        auto &service = mysql();
+        const QString table = QStringLiteral("browse_no_key");
+        const KeyColumns key = run(service.getPrimaryKeyColumns(table));
+        QVERIFY(key.isEmpty());
+        QCOMPARE(run(service.getPrimaryKey(table)), std::optional<QString>());
+        const auto rows = page(service, table);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(
+            failureOf(service.updateRecord(table, RecordValues{{"amount", 2}}, key, rows.first())),
+            QStringLiteral("The table has no primary key to find the row by"));
+        QCOMPARE(failureOf(service.deleteRecord(table, key, rows.first())),
+                 QStringLiteral("The table has no primary key to find the row by"));
+        QCOMPARE(run(service.getTableRowCount(table, QStringLiteral("`amount` = 1"))), qint64(2));
+    }
+
     void insertedValuesRoundTrip()
     {
         auto &service = mysql();
