@@ -97,7 +97,8 @@ QCoro::Task<core::CommandResult> FakeDatabaseSession::runCommand(QString command
     co_await later;
     while (self && m_held.contains(sql)) {
         ++m_waiting;
-        co_await qCoro(this, &FakeDatabaseSession::released);
+        auto released = qCoro(this, &FakeDatabaseSession::released);
+        co_await released;
         if (self)
             --m_waiting;
     }
