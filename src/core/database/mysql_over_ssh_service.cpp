@@ -135,6 +135,9 @@ QByteArray MySQLOverSSHService::clientOptions(const QString &password)
         QString escaped = password;
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
         escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        // A line break would end the value and start another option.
+        escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        escaped.replace(QLatin1Char('\r'), QLatin1String("\\r"));
         options += '"' + escaped.toUtf8() + '"';
     }
     return options + '\n';

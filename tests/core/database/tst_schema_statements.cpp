@@ -289,6 +289,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << QByteArray("[client]\npassword=\n");
         QTest::newRow("odd") << " o\"d # \\ $ 'pw"
                              << QByteArray("[client]\npassword=\" o\\\"d # \\\\ $ 'pw\"\n");
+        QTest::newRow("line breaks stay in the value")
+            << "a\nhost=elsewhere\r"
+            << QByteArray("[client]\npassword=\"a\\nhost=elsewhere\\r\"\n");
         QTest::newRow("non-ASCII") << "pässwört" << QByteArray("[client]\npassword=\"pässwört\"\n");
     }
 

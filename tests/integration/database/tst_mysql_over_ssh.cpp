@@ -331,6 +331,19 @@ private Q_SLOTS:
                  table == "browse_45" ? 5 : 1160);
     }
 
+    // A result large enough to be parsed away from the event loop comes back whole and in order.
+    void largeResultComesBackWhole()
+    {
+        auto &service = mysql();
+        const auto rows = run(service.executeQuery(
+            QStringLiteral("SELECT seq AS position, CONCAT(REPEAT('x', 200), '\\t', seq) AS body "
+                           "FROM seq_1_to_3000")));
+        QCOMPARE(rows.size(), 3000);
+        QCOMPARE(rows.last().value("position"), SqlValue::integer(3000, "3000"));
+        QCOMPARE(rows.at(1234).value("body").toString(),
+                 QString(200, QLatin1Char('x')) + QStringLiteral("\t1235"));
+    }
+
     // Every key column finds the row; one edit changes one row.
     void updatesChangeOneRow_data()
     {
