@@ -312,16 +312,17 @@ QCoro::Task<std::optional<QString>> DatabaseController::filterText(QString table
     co_return TableFilter::search(columns, search);
 }
 
-QCoro::Task<DatabaseController::PageReply>
-DatabaseController::readPage(QString table, int page, std::optional<QString> filter)
+QCoro::Task<DatabaseController::PageReply> DatabaseController::readPage(
+    QString table, int page, std::optional<QString> filter, std::optional<qint64> knownTotal)
 {
-    QPointer<DatabaseController> self(this);
     const QString order = TableFilter::order(m_sortColumn, m_sortAscending);
     std::optional<ColumnDescriptions> structure;
     if (!m_tableStructure.isEmpty())
         structure = m_tableStructure;
     // The count and the page are independent reads: each gets its own channel.
-    auto counting = m_mysql->getTableRowCount(table, filter);
+    std::optional<QCoro::Task<qint64>> counting;
+    if (!knownTotal)
+        counting.emplace(m_mysql->getTableRowCount(table, filter));
     auto reading = m_mysql->loadTableData(m_rowsPerPage,
                                           order.isEmpty() ? std::nullopt : std::optional(order),
                                           page,
@@ -329,13 +330,23 @@ DatabaseController::readPage(QString table, int page, std::optional<QString> fil
                                           filter,
                                           structure);
     std::exception_ptr failure;
-    auto countSettled = settle(counting, failure);
-    const std::optional<qint64> total = co_await countSettled;
+    if (counting) {
+        auto countSettled = settle(*counting, failure);
+        knownTotal = co_await countSettled;
+    }
     auto pageSettled = settle(reading, failure);
     const std::optional<TablePage> loaded = co_await pageSettled;
     if (failure)
         std::rethrow_exception(failure);
-    co_return PageReply{loaded->rows, loaded->columns, *total};
+    co_return PageReply{loaded->rows, loaded->columns, *knownTotal};
+}
+
+void DatabaseController::applyKey(const QString &table, const KeyColumns &key)
+{
+    m_keyColumns.insert(table, key);
+    if (!key.isEmpty())
+        m_primaryKeys.insert(table, key.first().name);
+    Q_EMIT primaryKeysChanged();
 }
 
 QCoro::Task<void> DatabaseController::selectTable(QString name)
@@ -406,21 +417,17 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
         qCWarning(lcDatabase).noquote()
             << QStringLiteral("Warning: Failed to load primary key: ") + textOf(keyFailure);
     } else {
-        m_keyColumns.insert(name, *key);
-        if (!key->isEmpty())
-            m_primaryKeys.insert(name, key->first().name);
-        Q_EMIT primaryKeysChanged();
+        applyKey(name, *key);
     }
 
     try {
         if (countFailure)
             std::rethrow_exception(countFailure);
-        std::optional<qint64> knownTotal = total;
-        std::optional<TablePage> loaded;
+        PageReply reply;
         if (guessedWith == structure) {
             if (guessFailure)
                 std::rethrow_exception(guessFailure);
-            loaded = std::move(guessed);
+            reply = PageReply{guessed->rows, guessed->columns, *total};
         } else {
             if (!filterKnown) {
                 auto filtering = filterText(name);
@@ -428,27 +435,15 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
                 if (!current())
                     co_return;
             }
-            auto reading
-                = m_mysql->loadTableData(m_rowsPerPage, orderText, 0, name, filter, *structure);
-            std::optional<QCoro::Task<qint64>> lateCount;
-            if (!knownTotal)
-                lateCount.emplace(m_mysql->getTableRowCount(name, filter));
-            std::exception_ptr failure;
-            auto pageSettled = settle(reading, failure);
-            loaded = co_await pageSettled;
-            if (lateCount) {
-                auto lateSettled = settle(*lateCount, failure);
-                knownTotal = co_await lateSettled;
-            }
+            auto reading = readPage(name, 0, filter, total);
+            reply = co_await reading;
             if (!current())
                 co_return;
-            if (failure)
-                std::rethrow_exception(failure);
         }
-        setTotalRows(*knownTotal);
-        setTableData(loaded->rows);
-        if (!loaded->columns.isEmpty())
-            setColumns(loaded->columns);
+        setTotalRows(reply.total);
+        setTableData(reply.rows);
+        if (!reply.columns.isEmpty())
+            setColumns(reply.columns);
         setMainView(0);
     } catch (const std::exception &error) {
         if (!current())
@@ -478,12 +473,8 @@ QCoro::Task<void> DatabaseController::loadTableStructure(QString name)
     try {
         auto keying = m_mysql->getPrimaryKeyColumns(name);
         const KeyColumns key = co_await keying;
-        if (!self)
-            co_return;
-        m_keyColumns.insert(name, key);
-        if (!key.isEmpty())
-            m_primaryKeys.insert(name, key.first().name);
-        Q_EMIT primaryKeysChanged();
+        if (self)
+            applyKey(name, key);
     } catch (const std::exception &error) {
         qCWarning(lcDatabase).noquote()
             << QStringLiteral("Warning: Failed to load primary key: ") + failureText(error);

@@ -205,8 +205,13 @@ private:
     struct PageReply;
 
     QCoro::Task<std::optional<QString>> filterText(QString table);
-    QCoro::Task<PageReply> readPage(QString table, int page, std::optional<QString> filter);
+    // The page and, unless it is known, the row count, read side by side.
+    QCoro::Task<PageReply> readPage(QString table,
+                                    int page,
+                                    std::optional<QString> filter,
+                                    std::optional<qint64> knownTotal = {});
     void applyStructure(const ColumnDescriptions &structure);
+    void applyKey(const QString &table, const KeyColumns &key);
     void resetTableState();
     void toast(const QString &title, const QString &message);
     void setLoading(bool loading);
