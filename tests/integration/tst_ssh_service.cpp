@@ -274,6 +274,49 @@ private Q_SLOTS:
         QCOMPARE(run(service->executeCommand(command)), output);
     }
 
+    // The input reaches the command whole, then its end; with errors kept apart, each stream
+    // lands in its own field and neither leaks into the other.
+    void inputAndSeparateErrors_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("separate");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errorOutput");
+        const QByteArray secret = QByteArrayLiteral("[client]\npassword=\" # \\\\ $ '\"\n");
+        QTest::newRow("input echoed")
+            << "cat" << secret << false << QString::fromUtf8(secret) << "";
+        QTest::newRow("input counted") << "wc -l" << QByteArray("a\nb\nc\n") << false << "3\n"
+                                       << "";
+        QTest::newRow("errors apart")
+            << "echo out; echo err >&2; echo more" << QByteArray() << true << "out\nmore\n"
+            << "err\n";
+        QTest::newRow("errors together")
+            << "echo err >&2; sleep 0.3; echo out" << QByteArray() << false << "err\nout\n"
+            << "";
+        QTest::newRow("input and errors")
+            << "cat >&2; echo done" << QByteArray("é日本\n") << true << "done\n"
+            << QStringLiteral("é日本\n");
+    }
+
+    void inputAndSeparateErrors()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, separate);
+        QFETCH(QString, output);
+        QFETCH(QString, errorOutput);
+        auto service = connectedService();
+        CommandOptions options;
+        options.timeout = std::chrono::seconds(20);
+        options.input = input;
+        options.separateErrorOutput = separate;
+        const CommandResult result = run(service->runCommand(command, options));
+        QCOMPARE(result.output, output);
+        QCOMPARE(result.errorOutput, errorOutput);
+        QCOMPARE(result.exitStatus, 0);
+    }
+
     void commandOutlivingItsTimeOutIsEnded()
     {
         auto service = connectedService();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <chrono>
@@ -17,6 +18,12 @@ struct CommandOptions
     // The most output bytes kept. The rest is still read, so that the command is not blocked
     // on a full channel and can finish, but dropped.
     qint64 outputLimit = defaultOutputLimit;
+    // Written to the command's standard input before it is closed. Secrets go here rather
+    // than on the command line, which every user of the server can read in its process list.
+    QByteArray input;
+    // Keeps standard error out of the output, in CommandResult::errorOutput, so that a
+    // command's complaints cannot pass for its data.
+    bool separateErrorOutput = false;
 };
 
 } // namespace corvane::core

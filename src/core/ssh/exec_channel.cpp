@@ -8,9 +8,10 @@ namespace corvane::core::ssh {
 
 ExecChannel::ExecChannel(ssh_session session,
                          const QByteArray &command,
-                         qint64 outputLimit,
+                         const CommandOptions &options,
                          SharedPromise<ExecResult> promise)
-    : m_outputLimit(std::max<qint64>(outputLimit, 0))
+    : m_outputLimit(std::max<qint64>(options.outputLimit, 0))
+    , m_separateErrors(options.separateErrorOutput)
     , m_promise(std::move(promise))
     , m_channel(ssh_channel_new(session))
 {
@@ -27,9 +28,19 @@ ExecChannel::ExecChannel(ssh_session session,
         ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
         throw Failure(QString::fromUtf8(ssh_get_error(session)));
     }
-    // Nothing is ever written to a command, and one that reads its input (cat, a password
-    // prompt) would otherwise wait for it until the end of time. Should the end of input not
-    // get through, the command still runs as it would have.
+    // The session blocks on writes, so the whole input is sent (it is small: a few lines of
+    // settings) before the end of input.
+    if (!options.input.isEmpty()
+        && ssh_channel_write(
+               m_channel.get(), options.input.constData(), uint32_t(options.input.size()))
+               != int(options.input.size())) {
+        ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
+        throw Failure(QStringLiteral("Cannot send the command's input: ")
+                      + QString::fromUtf8(ssh_get_error(session)));
+    }
+    // A command that reads its input (cat, a password prompt) would otherwise wait for more
+    // until the end of time. Should the end of input not get through, the command still runs
+    // as it would have.
     ssh_channel_send_eof(m_channel.get());
 }
 
@@ -75,16 +86,20 @@ void ExecChannel::terminate()
         ssh_channel_request_send_signal(m_channel.get(), "TERM");
 }
 
-// Standard output and standard error land in one buffer, in the order the server sent them.
-// Everything is taken, kept or not, so the server can go on sending until the command ends.
-int ExecChannel::onData(ssh_session, ssh_channel, void *data, uint32_t length, int, void *self)
+// Standard output and standard error land in one buffer, in the order the server sent them,
+// unless they are to be kept apart. Everything is taken, kept or not, so the server can go on
+// sending until the command ends.
+int ExecChannel::onData(
+    ssh_session, ssh_channel, void *data, uint32_t length, int isStderr, void *self)
 {
     auto *channel = static_cast<ExecChannel *>(self);
     ExecResult &result = channel->m_result;
-    const qint64 room = channel->m_outputLimit - qint64(result.output.size());
+    QByteArray &target = channel->m_separateErrors && isStderr ? result.errorOutput : result.output;
+    const qint64 room
+        = channel->m_outputLimit - qint64(result.output.size()) - qint64(result.errorOutput.size());
     const qint64 kept = std::min<qint64>(room, qint64(length));
     if (kept > 0)
-        result.output.append(static_cast<const char *>(data), qsizetype(kept));
+        target.append(static_cast<const char *>(data), qsizetype(kept));
     if (kept < qint64(length))
         result.truncated = true;
     return int(length);

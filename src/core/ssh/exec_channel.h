@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ssh/command_options.h"
 #include "core/ssh/exec_result.h"
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/worker_promise.h"
@@ -16,11 +17,12 @@ namespace corvane::core::ssh {
 class ExecChannel final
 {
 public:
-    // Keeps at most outputLimit bytes of output; the command's standard input is closed at
-    // once, so a command that reads it ends instead of waiting forever.
+    // Keeps at most the options' outputLimit bytes of output; the command's standard input
+    // gets the options' input and is then closed at once, so a command that reads it ends
+    // instead of waiting forever.
     ExecChannel(ssh_session session,
                 const QByteArray &command,
-                qint64 outputLimit,
+                const CommandOptions &options,
                 SharedPromise<ExecResult> promise);
     ~ExecChannel();
     ExecChannel(const ExecChannel &) = delete;
@@ -44,6 +46,7 @@ private:
     ssh_channel_callbacks_struct m_callbacks{};
     ExecResult m_result;
     qint64 m_outputLimit = 0;
+    bool m_separateErrors = false;
     SharedPromise<ExecResult> m_promise;
     bool m_finished = false;
     // Declared last: the channel goes before the callbacks it points to.

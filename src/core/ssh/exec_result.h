@@ -9,6 +9,7 @@ namespace corvane::core::ssh {
 struct ExecResult
 {
     QByteArray output;
+    QByteArray errorOutput; // only when standard error is kept apart
     int exitStatus = -1;
     bool truncated = false;
 };

@@ -223,7 +223,10 @@ QCoro::Task<CommandResult> SSHService::runCommand(QString command, CommandOption
     } catch (const std::exception &error) {
         throw Failure(QStringLiteral("Failed to execute command: ") + messageOf(error));
     }
-    co_return CommandResult{QString::fromUtf8(result.output), result.exitStatus, result.truncated};
+    co_return CommandResult{QString::fromUtf8(result.output),
+                            QString::fromUtf8(result.errorOutput),
+                            result.exitStatus,
+                            result.truncated};
 }
 
 QCoro::Task<bool> SSHService::testConnection(ConnectionParams params)

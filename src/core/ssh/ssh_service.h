@@ -50,7 +50,8 @@ public:
     // The command's standard output and standard error, as UTF-8 text; runCommand with the
     // default options.
     QCoro::Task<QString> executeCommand(QString command);
-    // Runs the command with its standard input closed and reports its output and exit status.
+    // Runs the command, hands it the options' input, closes its standard input and reports its
+    // output and exit status.
     // Throws Failure "Not connected", or "Failed to execute command: ..." when the command
     // cannot be run, the connection goes, or the time-out of the options passes first.
     QCoro::Task<CommandResult> runCommand(QString command, CommandOptions options = {});

@@ -128,8 +128,7 @@ void SshWorker::execute(const QByteArray &command,
     requireUsable();
     const quint64 id = ++m_nextCommandId;
     m_commands.emplace(
-        id,
-        std::make_unique<ExecChannel>(session(), command, options.outputLimit, std::move(promise)));
+        id, std::make_unique<ExecChannel>(session(), command, options, std::move(promise)));
     if (options.timeout.count() > 0) {
         QTimer::singleShot(options.timeout, this, [this, id, timeout = options.timeout] {
             timeOutCommand(id, timeout);

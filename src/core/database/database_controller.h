@@ -1,0 +1,277 @@
+#pragma once
+
+#include "core/app/lifecycle.h"
+#include "core/database/column_description.h"
+#include "core/database/database_connection.h"
+#include "core/database/filter_condition.h"
+#include "core/database/key_column.h"
+#include "core/database/sql_row.h"
+#include "core/database/table_info.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::core {
+
+class DatabaseDialogs;
+class DatabaseSession;
+class EncryptionService;
+class MySQLOverSSHService;
+class Navigator;
+class Toaster;
+
+// Holds the state of the database browser for one server and one visit of its page: connects
+// the server's SSH session, logs in to MySQL with the connection form's values, lists
+// databases and tables with live name filters, and loads the chosen table a page at a time
+// with filter conditions. Every outcome reaches the user as a toast; no operation fails to its
+// caller. A reply that arrives after the user has moved on (another table, another page,
+// another database) is dropped rather than shown under the wrong name.
+class DatabaseController final : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DatabaseController)
+    Q_PROPERTY(QString serverId READ serverId CONSTANT)
+    Q_PROPERTY(QStringList databases READ databases NOTIFY databasesChanged)
+    Q_PROPERTY(QStringList filteredDatabases READ filteredDatabases NOTIFY filteredDatabasesChanged)
+    Q_PROPERTY(QList<corvane::core::TableInfo> tables READ tables NOTIFY tablesChanged)
+    Q_PROPERTY(QList<corvane::core::TableInfo> filteredTables READ filteredTables NOTIFY
+                   filteredTablesChanged)
+    Q_PROPERTY(QList<corvane::core::SqlRow> tableData READ tableData NOTIFY tableDataChanged)
+    Q_PROPERTY(QStringList columns READ columns NOTIFY columnsChanged)
+    Q_PROPERTY(QString selectedDatabase READ selectedDatabase NOTIFY selectedDatabaseChanged)
+    Q_PROPERTY(QString selectedTable READ selectedTable NOTIFY selectedTableChanged)
+    Q_PROPERTY(QStringList expandedDatabases READ expandedDatabases NOTIFY expandedDatabasesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(int mainView READ mainView WRITE setMainView NOTIFY mainViewChanged)
+    Q_PROPERTY(int structureTab READ structureTab WRITE setStructureTab NOTIFY structureTabChanged)
+    Q_PROPERTY(bool showFilterPanel READ showFilterPanel NOTIFY showFilterPanelChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
+    Q_PROPERTY(int rowsPerPage READ rowsPerPage WRITE setRowsPerPage NOTIFY rowsPerPageChanged)
+    Q_PROPERTY(qint64 totalRows READ totalRows NOTIFY totalRowsChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString sortColumn READ sortColumn WRITE setSortColumn NOTIFY sortColumnChanged)
+    Q_PROPERTY(
+        bool sortAscending READ sortAscending WRITE setSortAscending NOTIFY sortAscendingChanged)
+    Q_PROPERTY(
+        QString filterColumn READ filterColumn WRITE setFilterColumn NOTIFY filterColumnChanged)
+    Q_PROPERTY(QString filterOperator READ filterOperator WRITE setFilterOperator NOTIFY
+                   filterOperatorChanged)
+    Q_PROPERTY(QString filterValue READ filterValue WRITE setFilterValue NOTIFY filterValueChanged)
+
+public:
+    // Tables with more rows than this are shown whole only once the user has agreed.
+    static constexpr qint64 showAllQuestionAbove = 10000;
+
+    struct Ports
+    {
+        Navigator &navigator;
+        Toaster &toaster;
+        DatabaseDialogs &dialogs;
+    };
+
+    // The session is the controller's own; the vault keeps the MySQL password once a login
+    // was submitted.
+    DatabaseController(Ports ports,
+                       std::shared_ptr<DatabaseSession> session,
+                       EncryptionService &vault,
+                       QObject *parent = nullptr);
+    ~DatabaseController() override;
+
+    // Takes the server from the route's argument (a map with "serverId") and starts
+    // connecting to it.
+    void onInit() override;
+    // Forgets the MySQL login state and closes the SSH connection.
+    void onClose() override;
+
+    MySQLOverSSHService &mysqlService() const { return *m_mysql; }
+
+    QString serverId() const { return m_serverId; }
+    QStringList databases() const { return m_databases; }
+    QStringList filteredDatabases() const { return m_filteredDatabases; }
+    QList<TableInfo> tables() const { return m_tables; }
+    QList<TableInfo> filteredTables() const { return m_filteredTables; }
+    QList<SqlRow> tableData() const { return m_tableData; }
+    QStringList columns() const { return m_columns; }
+    // The selected table's columns in order, each with its description.
+    const ColumnDescriptions &tableStructure() const { return m_tableStructure; }
+    // Table name to its (first) primary-key column, for the tables opened so far.
+    const QHash<QString, QString> &primaryKeys() const { return m_primaryKeys; }
+    // Table name to every column of its primary key, in column order.
+    const QHash<QString, KeyColumns> &keyColumns() const { return m_keyColumns; }
+    QString selectedDatabase() const { return m_selectedDatabase; }
+    QString selectedTable() const { return m_selectedTable; }
+    QStringList expandedDatabases() const { return m_expandedDatabases; }
+    bool isLoading() const { return m_isLoading; }
+    bool isConnected() const { return m_isConnected; }
+    int mainView() const { return m_mainView; }
+    int structureTab() const { return m_structureTab; }
+    bool showFilterPanel() const { return m_showFilterPanel; }
+    int currentPage() const { return m_currentPage; }
+    int rowsPerPage() const { return m_rowsPerPage; }
+    qint64 totalRows() const { return m_totalRows; }
+    QString searchText() const { return m_searchText; }
+    QString sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_sortAscending; }
+    const QList<FilterCondition> &filterConditions() const { return m_filterConditions; }
+    QString filterColumn() const { return m_filterColumn; }
+    QString filterOperator() const { return m_filterOperator; }
+    QString filterValue() const { return m_filterValue; }
+    const std::optional<DatabaseConnection> &currentConnection() const
+    {
+        return m_currentConnection;
+    }
+    bool canGoNext() const;
+    bool canGoPrevious() const { return m_currentPage > 0; }
+    int lastPage() const;
+
+    void setMainView(int view);
+    void setStructureTab(int tab);
+    // Only sets the size; the rows shown change at the next load.
+    void setRowsPerPage(int rows);
+    void setSearchText(const QString &text);
+    void setSortColumn(const QString &column);
+    void setSortAscending(bool ascending);
+    void setFilterColumn(const QString &column);
+    void setFilterOperator(const QString &op);
+    void setFilterValue(const QString &value);
+
+    // Connects the server's SSH session; a failure is logged and leaves the connection form
+    // to report it.
+    QCoro::Task<void> connectServer();
+    QCoro::Task<void> connectDatabase(DatabaseConnection connection);
+    QCoro::Task<void> loadDatabases();
+    // The name filters, run on every keystroke.
+    void filterDatabases(const QString &query);
+    void filterTables(const QString &query);
+    QCoro::Task<void> selectDatabase(QString name);
+    void toggleDatabaseExpand(const QString &name);
+    QCoro::Task<void> loadTables();
+    // Reads the table's structure, key and row count side by side, then its first page.
+    QCoro::Task<void> selectTable(QString name);
+    QCoro::Task<void> loadTableStructure(QString name);
+    QCoro::Task<void> loadTableData(int page = 0);
+    QCoro::Task<void> nextPage();
+    QCoro::Task<void> previousPage();
+    QCoro::Task<void> firstPage();
+    QCoro::Task<void> goToLastPage();
+    QCoro::Task<void> refresh();
+    // Asks first when the table holds more than showAllQuestionAbove rows.
+    QCoro::Task<void> showAllRows();
+    void toggleFilterPanel();
+    QCoro::Task<void> addFilterCondition();
+    QCoro::Task<void> clearAllFilters();
+    // Throws the service's Failure.
+    QCoro::Task<std::optional<QString>> getPrimaryKeyForTable(QString table);
+    QCoro::Task<void> createDb();
+    QCoro::Task<void> createDatabase(QString name);
+
+Q_SIGNALS:
+    void databasesChanged();
+    void filteredDatabasesChanged();
+    void tablesChanged();
+    void filteredTablesChanged();
+    void tableDataChanged();
+    void columnsChanged();
+    void tableStructureChanged();
+    void primaryKeysChanged();
+    void selectedDatabaseChanged(const QString &selectedDatabase);
+    void selectedTableChanged(const QString &selectedTable);
+    void expandedDatabasesChanged();
+    void isLoadingChanged(bool isLoading);
+    void isConnectedChanged(bool isConnected);
+    void mainViewChanged(int mainView);
+    void structureTabChanged(int structureTab);
+    void showFilterPanelChanged(bool showFilterPanel);
+    void currentPageChanged(int currentPage);
+    void rowsPerPageChanged(int rowsPerPage);
+    void totalRowsChanged(qint64 totalRows);
+    void searchTextChanged(const QString &searchText);
+    void sortColumnChanged(const QString &sortColumn);
+    void sortAscendingChanged(bool sortAscending);
+    void filterConditionsChanged();
+    void filterColumnChanged(const QString &filterColumn);
+    void filterOperatorChanged(const QString &filterOperator);
+    void filterValueChanged(const QString &filterValue);
+    void currentConnectionChanged();
+
+private:
+    struct PageReply;
+
+    QCoro::Task<std::optional<QString>> filterText(QString table);
+    // The page and, unless it is known, the row count, read side by side.
+    QCoro::Task<PageReply> readPage(QString table,
+                                    int page,
+                                    std::optional<QString> filter,
+                                    std::optional<qint64> knownTotal = {});
+    void applyStructure(const ColumnDescriptions &structure);
+    void applyKey(const QString &table, const KeyColumns &key);
+    void resetTableState();
+    void toast(const QString &title, const QString &message);
+    void setLoading(bool loading);
+    void setConnected(bool connected);
+    void setDatabases(const QStringList &databases);
+    void setFilteredDatabases(const QStringList &databases);
+    void setTables(const QList<TableInfo> &tables);
+    void setFilteredTables(const QList<TableInfo> &tables);
+    void setTableData(const QList<SqlRow> &rows);
+    void setColumns(const QStringList &columns);
+    void setTableStructure(const ColumnDescriptions &structure);
+    void setSelectedDatabase(const QString &name);
+    void setSelectedTable(const QString &name);
+    void setCurrentPage(int page);
+    void setTotalRows(qint64 rows);
+    void setFilterConditions(const QList<FilterCondition> &conditions);
+    void setShowFilterPanel(bool show);
+
+    Ports m_ports;
+    std::shared_ptr<DatabaseSession> m_session;
+    EncryptionService &m_vault;
+    std::unique_ptr<MySQLOverSSHService> m_mysql;
+
+    QString m_serverId;
+    QStringList m_databases;
+    QStringList m_filteredDatabases;
+    QList<TableInfo> m_tables;
+    QList<TableInfo> m_filteredTables;
+    QList<SqlRow> m_tableData;
+    QStringList m_columns;
+    ColumnDescriptions m_tableStructure;
+    QHash<QString, QString> m_primaryKeys;
+    QHash<QString, KeyColumns> m_keyColumns;
+    // The structure each table of the selected database had when it was last opened.
+    QHash<QString, ColumnDescriptions> m_structureCache;
+    QString m_selectedDatabase;
+    QString m_selectedTable;
+    QStringList m_expandedDatabases;
+    bool m_isLoading = false;
+    int m_busy = 0; // operations running; isLoading while any is
+    bool m_isConnected = false;
+    int m_mainView = 0;
+    int m_structureTab = 0;
+    bool m_showFilterPanel = false;
+    int m_currentPage = 0;
+    int m_rowsPerPage = 20;
+    qint64 m_totalRows = 0;
+    QString m_searchText;
+    QString m_sortColumn;
+    bool m_sortAscending = true;
+    QList<FilterCondition> m_filterConditions;
+    QString m_filterColumn;
+    QString m_filterOperator = QStringLiteral("=");
+    QString m_filterValue;
+    std::optional<DatabaseConnection> m_currentConnection;
+    bool m_closed = false;
+    // Raised by every change of database, and of table or page: a reply that finds a newer
+    // number than the one its request started with belongs to a view no longer shown.
+    quint64 m_databaseRequest = 0;
+    quint64 m_tableRequest = 0;
+};
+
+} // namespace corvane::core

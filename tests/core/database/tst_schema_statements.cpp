@@ -1,0 +1,333 @@
+// The exact text of every statement the browser sends, how names and values are written into
+// it, and the command line that carries it to the remote client.
+#include "core/app/failure.h"
+#include "core/database/mysql_over_ssh_service.h"
+#include "core/database/schema_statements.h"
+#include "core/database/sql_text.h"
+#include "core/database/table_filter.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <limits>
+
+using corvane::core::CommandResult;
+using corvane::core::KeyColumns;
+using corvane::core::MySQLLogin;
+using corvane::core::MySQLOverSSHService;
+using corvane::core::RecordValues;
+using corvane::core::SchemaStatements;
+using corvane::core::SqlRow;
+using corvane::core::SqlText;
+using corvane::core::SqlValue;
+using corvane::core::TableFilter;
+
+Q_DECLARE_METATYPE(corvane::core::MySQLLogin)
+Q_DECLARE_METATYPE(corvane::core::KeyColumns)
+
+namespace corvane::test {
+
+class TestSchemaStatements final : public QObject
+{
+    Q_OBJECT
+
+private:
+    static SqlRow keyRow()
+    {
+        SqlRow row;
+        row.insert(QStringLiteral("a"), SqlValue::string("1"));
+        row.insert(QStringLiteral("b"), SqlValue::string("02"));
+        row.insert(QStringLiteral("id"),
+                   SqlValue::string("01234567-89ab-cdef-0123-456789abcdef",
+                                    "0x0123456789ABCDEF0123456789ABCDEF"));
+        row.insert(QStringLiteral("flag"), SqlValue::boolean(true, "1"));
+        row.insert(QStringLiteral("name"), SqlValue::string("NULL", "NULL"));
+        row.insert(QStringLiteral("gone"), SqlValue::null());
+        row.insert(QStringLiteral("o'k"), SqlValue::string("it's \\ here"));
+        return row;
+    }
+
+    // Rows as SHOW FULL COLUMNS prints them.
+    static QList<SqlRow> fullColumns()
+    {
+        QList<SqlRow> rows;
+        for (const auto &[field, type] : {std::pair{"id", "int(11)"}, std::pair{"doc", "json"}}) {
+            SqlRow row;
+            row.insert(QStringLiteral("Field"), SqlValue::string(QString::fromLatin1(field)));
+            row.insert(QStringLiteral("Type"), SqlValue::string(QString::fromLatin1(type)));
+            rows.append(row);
+        }
+        return rows;
+    }
+
+private Q_SLOTS:
+    void statementTexts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+
+        const QList<SchemaStatements::ColumnType> columns{
+            {"id", "int(11)"},
+            {"doc", "json"},
+            {"is_active", "tinyint(1)"},
+            {"small", "tinyint(4)"},
+            {"level", "tinyint(3) unsigned"},
+            {"flag", "bit(1)"},
+            {"price", "decimal(10,2)"},
+            {"mood", "enum('a','b')"},
+            {"we`ird", "varchar(10)"},
+            {"  ", "int"},
+        };
+        const RecordValues values{
+            {"name", QStringLiteral("it's a \\ test")},
+            {"n", 42},
+            {"r", 2.5},
+            {"ok", true},
+            {"none", QVariant()},
+            {"at", QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0, 250))},
+            {"doc", QVariantMap{{"k", QVariantList{1, "two"}}}},
+        };
+
+        QTest::newRow("databases") << SchemaStatements::showDatabases() << "SHOW DATABASES";
+        QTest::newRow("database") << SchemaStatements::selectDatabase() << "SELECT DATABASE()";
+        QTest::newRow("create") << SchemaStatements::createDatabase("new`db")
+                                << "CREATE DATABASE IF NOT EXISTS `new``db`";
+        QTest::newRow("tables") << SchemaStatements::tables()
+                                << "SELECT\n"
+                                   "TABLE_NAME,\n"
+                                   "COALESCE(TABLE_COMMENT, '') AS TABLE_COMMENT,\n"
+                                   "COALESCE(TABLE_ROWS,    0)  AS TABLE_ROWS,\n"
+                                   "COALESCE(DATA_LENGTH,   0)  AS DATA_LENGTH,\n"
+                                   "COALESCE(ENGINE,       '')  AS ENGINE\n"
+                                   "FROM information_schema.TABLES\n"
+                                   "WHERE TABLE_SCHEMA = DATABASE()\n"
+                                   "ORDER BY TABLE_NAME";
+        QTest::newRow("describe keeps a hyphen")
+            << SchemaStatements::describe("user-data") << "DESCRIBE `user-data`";
+        QTest::newRow("full columns") << SchemaStatements::fullColumns("données_日本")
+                                      << "SHOW FULL COLUMNS FROM `données_日本`";
+        QTest::newRow("primary key")
+            << SchemaStatements::primaryKey("user-data")
+            << "SELECT COLUMN_NAME\nFROM information_schema.COLUMNS\n"
+               "WHERE TABLE_SCHEMA = DATABASE()\nAND TABLE_NAME   = 'user-data'\n"
+               "AND COLUMN_KEY   = 'PRI'\nLIMIT 1";
+        QTest::newRow("primary key of a quoted name")
+            << SchemaStatements::primaryKey("it's\\")
+            << "SELECT COLUMN_NAME\nFROM information_schema.COLUMNS\n"
+               "WHERE TABLE_SCHEMA = DATABASE()\nAND TABLE_NAME   = 'it''s\\\\'\n"
+               "AND COLUMN_KEY   = 'PRI'\nLIMIT 1";
+        QTest::newRow("key columns")
+            << SchemaStatements::primaryKeyColumns("t")
+            << "SELECT COLUMN_NAME, DATA_TYPE\nFROM information_schema.COLUMNS\n"
+               "WHERE TABLE_SCHEMA = DATABASE()\nAND TABLE_NAME   = 't'\n"
+               "AND COLUMN_KEY   = 'PRI'\nORDER BY ORDINAL_POSITION";
+        QTest::newRow("search in every column")
+            << TableFilter::search(fullColumns(), QStringLiteral("50% \"off\""))
+            << "`id` LIKE \"%50% \\\"off\\\"%\" OR "
+               "CAST(`doc` AS CHAR) LIKE \"%50% \\\"off\\\"%\"";
+        QTest::newRow("order ascending") << TableFilter::order("we`ird", true) << "`we``ird` ASC";
+        QTest::newRow("order descending") << TableFilter::order("a", false) << "`a` DESC";
+        QTest::newRow("no order") << TableFilter::order("", false) << "";
+        QTest::newRow("count") << SchemaStatements::rowCount("t", std::nullopt)
+                               << "SELECT COUNT(*) FROM `t`";
+        QTest::newRow("count with an empty filter")
+            << SchemaStatements::rowCount("t", QString()) << "SELECT COUNT(*) FROM `t`";
+        QTest::newRow("count filtered") << SchemaStatements::rowCount("t", "`a` = \"1\"")
+                                        << "SELECT COUNT(*) FROM `t` WHERE `a` = \"1\"";
+        QTest::newRow("select list")
+            << SchemaStatements::selectList(columns)
+            << "`id`, CAST(`doc` AS CHAR) AS `doc`, CAST(`is_active` AS SIGNED) AS `is_active`, "
+               "CAST(`small` AS SIGNED) AS `small`, CAST(`level` AS UNSIGNED) AS `level`, "
+               "CAST(`flag` AS UNSIGNED) AS `flag`, `price`, `mood`, `we``ird`";
+        QTest::newRow("no columns select all") << SchemaStatements::selectList({}) << "*";
+        QTest::newRow("fourth page") << SchemaStatements::selectPage("*", "t", {}, {}, 20, 3)
+                                     << "SELECT * FROM `t` LIMIT 20 OFFSET 60";
+        QTest::newRow("page filtered and ordered")
+            << SchemaStatements::selectPage("`a`", "user-data", "`a` > \"1\"", "`a` DESC", 50, 0)
+            << "SELECT `a` FROM `user-data` WHERE `a` > \"1\" ORDER BY `a` DESC LIMIT 50 OFFSET 0";
+        QTest::newRow("insert")
+            << SchemaStatements::insert("user-data", values)
+            << "INSERT INTO `user-data` (`name`, `n`, `r`, `ok`, `none`, `at`, `doc`) VALUES "
+               "('it''s a \\\\ test', 42, 2.5, 1, NULL, '2024-01-15T09:30:00.250', "
+               "'{\"k\":[1,\"two\"]}')";
+        QTest::newRow("update by a composite key")
+            << SchemaStatements::update("t",
+                                        {{"note", QStringLiteral("x")}},
+                                        KeyColumns{{"a", "int"}, {"b", "varchar"}},
+                                        keyRow())
+            << "UPDATE `t` SET `note` = 'x' WHERE `a` = '1' AND `b` = '02' LIMIT 1;\n"
+               "SELECT ROW_COUNT() AS affected";
+        QTest::newRow("update by a binary key")
+            << SchemaStatements::update("t", {{"n", 1}}, KeyColumns{{"id", "binary"}}, keyRow())
+            << "UPDATE `t` SET `n` = 1 WHERE `id` = 0x0123456789ABCDEF0123456789ABCDEF LIMIT 1;\n"
+               "SELECT ROW_COUNT() AS affected";
+        QTest::newRow("delete by printed texts")
+            << SchemaStatements::remove(
+                   "user-data",
+                   KeyColumns{
+                       {"flag", "bit"}, {"name", "varchar"}, {"o'k", "text"}, {"gone", "int"}},
+                   keyRow())
+            << "DELETE FROM `user-data` WHERE `flag` = 1 AND `name` = 'NULL' AND "
+               "`o'k` = 'it''s \\\\ here' AND `gone` = NULL LIMIT 1;\n"
+               "SELECT ROW_COUNT() AS affected";
+    }
+
+    void statementTexts()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(sql, expected);
+    }
+
+    void keylessWritesAreRefused_data()
+    {
+        QTest::addColumn<KeyColumns>("key");
+        QTest::newRow("no key") << KeyColumns{};
+        QTest::newRow("key column missing from the row") << KeyColumns{{"absent", "int"}};
+    }
+
+    void keylessWritesAreRefused()
+    {
+        QFETCH(KeyColumns, key);
+        QVERIFY_THROWS_EXCEPTION(core::Failure, SchemaStatements::remove("t", key, keyRow()));
+        QVERIFY_THROWS_EXCEPTION(core::Failure,
+                                 SchemaStatements::update("t", {{"a", 1}}, key, keyRow()));
+    }
+
+    void valueLiterals_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("null") << QVariant() << "NULL";
+        QTest::newRow("true") << QVariant(true) << "1";
+        QTest::newRow("false") << QVariant(false) << "0";
+        QTest::newRow("integer") << QVariant(qint64(-9007199254740993)) << "-9007199254740993";
+        QTest::newRow("real") << QVariant(0.1) << "0.1";
+        QTest::newRow("quote doubled") << QVariant(QStringLiteral("O'Brien")) << "'O''Brien'";
+        QTest::newRow("trailing backslash doubled")
+            << QVariant(QStringLiteral("C:\\")) << "'C:\\\\'";
+        QTest::newRow("backslash before quote") << QVariant(QStringLiteral("\\'")) << "'\\\\'''";
+        QTest::newRow("list") << QVariant(QVariantList{1, true, QVariant()}) << "'[1,true,null]'";
+        QTest::newRow("text keeps line feeds")
+            << QVariant(QStringLiteral("a\n  -- b")) << "'a\n  -- b'";
+    }
+
+    void valueLiterals()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QCOMPARE(SqlText::valueLiteral(value), literal);
+    }
+
+    void nonFiniteNumbersAreRefused_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+
+    void nonFiniteNumbersAreRefused()
+    {
+        QFETCH(double, number);
+        QVERIFY_THROWS_EXCEPTION(core::Failure, SqlText::valueLiteral(number));
+    }
+
+    void doubleQuoted()
+    {
+        QCOMPARE(SqlText::doubleQuoted(QStringLiteral("say \"hi\" \\ 50%")),
+                 QStringLiteral("\"say \\\"hi\\\" \\\\ 50%\""));
+    }
+
+    void commandLines_data()
+    {
+        QTest::addColumn<MySQLLogin>("login");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("command");
+
+        const QString tail = QStringLiteral(
+            "--default-character-set=utf8mb4 --connect-timeout=10 --batch --binary-as-hex ");
+        QTest::newRow("defaults") << MySQLLogin{{}, {}, "root", "secret"} << "SELECT 1"
+                                  << ""
+                                  << "mysql --defaults-extra-file=/dev/stdin -h \"localhost\" "
+                                     "-P 3306 -u \"root\" "
+                                         + tail + "-e 'SELECT 1'";
+        QTest::newRow("database and odd names")
+            << MySQLLogin{"db.local", 3307, "a\"b$c`d\\e", "hunter2"} << "SELECT 1"
+            << "  my \"db\"  "
+            << "mysql --defaults-extra-file=/dev/stdin -h \"db.local\" -P 3307 "
+               "-u \"a\\\"b\\$c\\`d\\\\e\" -D \"my \\\"db\\\"\" "
+                   + tail + "-e 'SELECT 1'";
+        QTest::newRow("SQL sent as written")
+            << MySQLLogin{{}, {}, "u", ""}
+            << "DELETE FROM t\n-- comment\nWHERE name = 'it''s  two\tspaces'"
+            << ""
+            << "mysql --defaults-extra-file=/dev/stdin -h \"localhost\" -P 3306 -u \"u\" " + tail
+                   + "-e 'DELETE FROM t\n-- comment\nWHERE name = '\\''it'\\'''\\''s  "
+                     "two\tspaces'\\'''";
+    }
+
+    void commandLines()
+    {
+        QFETCH(MySQLLogin, login);
+        QFETCH(QString, sql);
+        QFETCH(QString, database);
+        QFETCH(QString, command);
+        const QString built = MySQLOverSSHService::buildMySQLCommand(login, sql, database);
+        QCOMPARE(built, command);
+        // The password never reaches the command line.
+        if (!login.password.isEmpty())
+            QVERIFY(!built.contains(login.password));
+    }
+
+    void clientOptions_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("options");
+        QTest::newRow("plain") << "secret" << QByteArray("[client]\npassword=\"secret\"\n");
+        QTest::newRow("empty") << "" << QByteArray("[client]\npassword=\n");
+        QTest::newRow("odd") << " o\"d # \\ $ 'pw"
+                             << QByteArray("[client]\npassword=\" o\\\"d # \\\\ $ 'pw\"\n");
+        QTest::newRow("line breaks stay in the value")
+            << "a\nhost=elsewhere\r"
+            << QByteArray("[client]\npassword=\"a\\nhost=elsewhere\\r\"\n");
+        QTest::newRow("non-ASCII") << "pässwört" << QByteArray("[client]\npassword=\"pässwört\"\n");
+    }
+
+    void clientOptions()
+    {
+        QFETCH(QString, password);
+        QFETCH(QByteArray, options);
+        QCOMPARE(MySQLOverSSHService::clientOptions(password), options);
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("errorOutput");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("client error line")
+            << "mysql: [Warning] something\nERROR 1045 (28000): Access denied for user 'u'\n"
+            << 1 << "ERROR 1045 (28000): Access denied for user 'u'";
+        QTest::newRow("shell complaint") << "bash: mysql: command not found\n"
+                                         << 127 << "bash: mysql: command not found";
+        QTest::newRow("nothing said") << "" << 2 << "The mysql client ended with status 2";
+    }
+
+    void errorTexts()
+    {
+        QFETCH(QString, errorOutput);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        CommandResult result;
+        result.errorOutput = errorOutput;
+        result.exitStatus = status;
+        QCOMPARE(MySQLOverSSHService::errorText(result), text);
+    }
+};
+
+} // namespace corvane::test
+
+QTEST_GUILESS_MAIN(corvane::test::TestSchemaStatements)
+#include "tst_schema_statements.moc"

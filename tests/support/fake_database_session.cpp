@@ -1,0 +1,125 @@
+#include "support/fake_database_session.h"
+
+#include "core/app/failure.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace corvane::test {
+
+FakeDatabaseSession::FakeDatabaseSession()
+{
+    reply(QStringLiteral("SELECT 1 as test"), QStringLiteral("test\n1\n"));
+}
+
+QCoro::Task<void> FakeDatabaseSession::connect(QString serverId)
+{
+    connectedTo.append(serverId);
+    QTimer later;
+    later.start(0);
+    co_await later;
+    if (connectFailure)
+        throw core::Failure(*connectFailure);
+    connected = true;
+}
+
+QCoro::Task<void> FakeDatabaseSession::disconnect()
+{
+    ++disconnects;
+    const bool was = std::exchange(connected, false);
+    if (was)
+        Q_EMIT connectionLost();
+    co_return;
+}
+
+QString FakeDatabaseSession::sqlOf(const QString &command)
+{
+    const QString marker = QStringLiteral(" -e '");
+    const qsizetype start = command.indexOf(marker);
+    if (start < 0 || !command.endsWith(QLatin1Char('\'')))
+        return {};
+    QString sql = command.mid(start + marker.size());
+    sql.chop(1);
+    return sql.replace(QLatin1String("'\\''"), QLatin1String("'"));
+}
+
+QString FakeDatabaseSession::databaseOf(const QString &command)
+{
+    static const QRegularExpression database(QStringLiteral(" -D \"((?:[^\"\\\\]|\\\\.)*)\" "));
+    const auto match = database.match(command);
+    if (!match.hasMatch())
+        return {};
+    QString name = match.captured(1);
+    static const QRegularExpression escaped(QStringLiteral("\\\\(.)"));
+    return name.replace(escaped, QStringLiteral("\\1"));
+}
+
+QString FakeDatabaseSession::batch(const QStringList &columns, const QList<QStringList> &rows)
+{
+    QString text = columns.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const QStringList &row : rows)
+        text += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return text;
+}
+
+void FakeDatabaseSession::reply(const QString &sql, const QString &output)
+{
+    replies.insert(sql, Reply{output, {}, 0, {}});
+}
+
+void FakeDatabaseSession::refuse(const QString &sql, const QString &errorLine)
+{
+    replies.insert(sql, Reply{{}, errorLine + QLatin1Char('\n'), 1, {}});
+}
+
+void FakeDatabaseSession::release(const QString &sql)
+{
+    m_held.remove(sql);
+    Q_EMIT released();
+}
+
+QCoro::Task<core::CommandResult> FakeDatabaseSession::runCommand(QString command,
+                                                                 core::CommandOptions given)
+{
+    if (!connected)
+        throw core::Failure(QStringLiteral("Not connected"));
+    QPointer<FakeDatabaseSession> self(this);
+    const QString sql = sqlOf(command);
+    statements.append(sql);
+    databases.append(databaseOf(command));
+    options.append(given);
+    mostRunning = std::max(mostRunning, ++running);
+    QTimer later;
+    later.start(0);
+    co_await later;
+    while (self && m_held.contains(sql)) {
+        ++m_waiting;
+        auto released = qCoro(this, &FakeDatabaseSession::released);
+        co_await released;
+        if (self)
+            --m_waiting;
+    }
+    if (!self)
+        throw core::Failure(QStringLiteral("Failed to execute command: The connection was closed"));
+    --running;
+    const auto it = replies.constFind(sql);
+    const Reply answer = it != replies.constEnd()
+                             ? *it
+                             : Reply{{},
+                                     QStringLiteral("ERROR 1064 (42000): no reply for: ") + sql
+                                         + QLatin1Char('\n'),
+                                     1,
+                                     {}};
+    if (answer.failure)
+        throw core::Failure(QStringLiteral("Failed to execute command: ") + *answer.failure);
+    core::CommandResult result;
+    result.output = answer.output;
+    result.errorOutput = answer.errorOutput;
+    result.exitStatus = answer.exitStatus;
+    co_return result;
+}
+
+} // namespace corvane::test
