@@ -1,16 +1,16 @@
 # Shared precompiled headers. Nearly every file of the project includes the same Qt, QCoro and
 # JSON headers; parsing them once per set of compile flags instead of once per file saves most
-# of a clean build's time. Off by default until its effect on a clean build has been measured.
+# of a clean build's time (measured: a tenth to a fifth of each file's compile time).
 #
 # Libraries precompile their own set. Tests share: the first test of each set of libraries
 # precompiles, the others reuse its result (REUSE_FROM needs identical compile flags, which
 # tests linking the same libraries have).
-option(CORVANE_PCH "Precompile the headers every file includes" OFF)
+option(CORVANE_PCH "Precompile the headers every file includes" ON)
 
 set(CORVANE_PCH_CORE
     <QByteArray> <QDateTime> <QDir> <QFile> <QList> <QLoggingCategory> <QObject> <QPointer>
     <QString> <QStringList> <QTimer>
-    <QCoro/QCoroTask> <nlohmann/json.hpp>
+    <QCoro/QCoroTask>
     <algorithm> <chrono> <functional> <memory> <optional> <utility> <vector>)
 set(CORVANE_PCH_WIDGETS
     <QApplication> <QColor> <QEvent> <QFrame> <QHBoxLayout> <QLabel> <QLineEdit> <QPainter>

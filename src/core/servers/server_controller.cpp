@@ -51,7 +51,8 @@ QCoro::Task<> ServerController::loadSyncedInBackground()
 {
     // Nobody awaits this load, so its failure can only be logged; the list stays as it was.
     try {
-        co_await loadServersSynced();
+        auto loading = loadServersSynced();
+        co_await loading;
     } catch (const std::exception &failure) {
         qCWarning(lcServers) << "The synced server list could not be shown:"
                              << QString::fromUtf8(failure.what());

@@ -116,7 +116,8 @@ QCoro::Task<> writeSecrets(SecureStore &store, Secrets secrets)
 {
     for (auto &[key, value] : secrets) {
         try {
-            co_await store.write(key, value);
+            auto writing = store.write(key, value);
+            co_await writing;
         } catch (const std::exception &error) {
             qCDebug(lcSync) << "Could not keep the restored secret" << key << ":" << reason(error);
         }
@@ -203,7 +204,8 @@ QCoro::Task<> StorageService::replaceOrAppend(const char *key, json entry)
         *it = std::move(entry);
     else
         entries.push_back(std::move(entry));
-    co_await m_store.write(key, std::move(entries));
+    auto writing = m_store.write(key, std::move(entries));
+    co_await writing;
 }
 
 QCoro::Task<> StorageService::removeById(const char *key, const QString &id)
@@ -215,7 +217,8 @@ QCoro::Task<> StorageService::removeById(const char *key, const QString &id)
         if (!hasId(entry, wanted))
             kept.push_back(std::move(entry));
     }
-    co_await m_store.write(key, std::move(kept));
+    auto writing = m_store.write(key, std::move(kept));
+    co_await writing;
 }
 
 QCoro::Task<> StorageService::saveServer(ServerModel server)
@@ -226,8 +229,10 @@ QCoro::Task<> StorageService::saveServer(ServerModel server)
         co_return;
     auto filling = withVaultSecrets(userdata::serverItem(server));
     std::optional<json> item = co_await filling;
-    if (item)
-        co_await mirror(std::move(*item));
+    if (item) {
+        auto mirroring = mirror(std::move(*item));
+        co_await mirroring;
+    }
 }
 
 QCoro::Task<std::optional<StorageService::json>> StorageService::withVaultSecrets(json item)
@@ -321,30 +326,37 @@ QCoro::Task<> StorageService::moveSecretsToVault(SecureStore &vault)
 
 QCoro::Task<> StorageService::deleteServer(QString id)
 {
-    co_await removeById(serversKey, id);
-    co_await mirrorDelete(id);
+    auto removing = removeById(serversKey, id);
+    co_await removing;
+    auto mirroringDelete = mirrorDelete(id);
+    co_await mirroringDelete;
 }
 
 QCoro::Task<> StorageService::replaceServers(json servers)
 {
-    co_await m_store.write(serversKey, std::move(servers));
+    auto writing = m_store.write(serversKey, std::move(servers));
+    co_await writing;
 }
 
 QCoro::Task<> StorageService::saveShortcut(json shortcut)
 {
     json item = userdata::shortcutItem(shortcut);
-    co_await replaceOrAppend(shortcutsKey, std::move(shortcut));
-    co_await mirror(std::move(item));
+    auto storing = replaceOrAppend(shortcutsKey, std::move(shortcut));
+    co_await storing;
+    auto mirroring = mirror(std::move(item));
+    co_await mirroring;
 }
 
 QCoro::Task<> StorageService::deleteShortcut(QString id)
 {
-    co_await removeById(shortcutsKey, id);
+    auto removing = removeById(shortcutsKey, id);
+    co_await removing;
 }
 
 QCoro::Task<> StorageService::deleteAllShortcuts()
 {
-    co_await m_store.remove(shortcutsKey);
+    auto removing = m_store.remove(shortcutsKey);
+    co_await removing;
 }
 
 QCoro::Task<> StorageService::saveCommand(json command)
@@ -353,24 +365,28 @@ QCoro::Task<> StorageService::saveCommand(json command)
     commands.insert(commands.begin(), std::move(command));
     if (commands.size() > static_cast<size_t>(commandHistoryLimit))
         commands.erase(commands.end() - 1);
-    co_await m_store.write(commandsKey, std::move(commands));
+    auto writing = m_store.write(commandsKey, std::move(commands));
+    co_await writing;
 }
 
 QCoro::Task<> StorageService::clearCommandHistory()
 {
-    co_await m_store.remove(commandsKey);
+    auto removing = m_store.remove(commandsKey);
+    co_await removing;
 }
 
 QCoro::Task<> StorageService::savePreference(QString name, json value)
 {
     json preferences = getAllPreferences();
     preferences[name.toStdString()] = std::move(value);
-    co_await m_store.write(preferencesKey, std::move(preferences));
+    auto writing = m_store.write(preferencesKey, std::move(preferences));
+    co_await writing;
 }
 
 QCoro::Task<> StorageService::clearAllData()
 {
-    co_await m_store.erase();
+    auto erasing = m_store.erase();
+    co_await erasing;
 }
 
 QCoro::Task<> StorageService::mirror(json item)
@@ -378,7 +394,8 @@ QCoro::Task<> StorageService::mirror(json item)
     if (!m_backend)
         co_return;
     try {
-        co_await m_backend->post(userdata::itemsPath, std::move(item));
+        auto posting = m_backend->post(userdata::itemsPath, std::move(item));
+        co_await posting;
     } catch (const std::exception &error) {
         qCDebug(lcSync) << "The backend did not take a saved record:" << reason(error);
     }
@@ -389,7 +406,8 @@ QCoro::Task<> StorageService::mirrorDelete(QString id)
     if (!m_backend)
         co_return;
     try {
-        co_await m_backend->deleteResource(userdata::itemPath(id));
+        auto deleting = m_backend->deleteResource(userdata::itemPath(id));
+        co_await deleting;
     } catch (const std::exception &error) {
         qCDebug(lcSync) << "The backend did not delete a record:" << reason(error);
     }
@@ -413,8 +431,8 @@ QCoro::Task<QList<ServerModel>> StorageService::getAllServersSynced()
 
 QCoro::Task<StorageService::json> StorageService::fetchServers()
 {
-    const BackendClient::Response response
-        = co_await m_backend->get(userdata::listPath(userdata::serverType));
+    auto fetching = m_backend->get(userdata::listPath(userdata::serverType));
+    const BackendClient::Response response = co_await fetching;
     if (response.status != 200 || !response.body.is_array())
         throw Failure(QStringLiteral("no usable server list, status %1").arg(response.status));
     json servers = json::array();
@@ -427,7 +445,8 @@ QCoro::Task<StorageService::json> StorageService::fetchServers()
     json local = json::array();
     for (const json &entry : servers)
         local.push_back(withMarkers(entry));
-    co_await replaceServers(local);
+    auto replacing = replaceServers(local);
+    co_await replacing;
     co_return local;
 }
 
@@ -451,7 +470,8 @@ QCoro::Task<StorageService::json> StorageService::getShortcutsListSynced()
 {
     if (m_backend) {
         try {
-            co_await fetchShortcuts();
+            auto fetching = fetchShortcuts();
+            co_await fetching;
         } catch (const std::exception &error) {
             qCDebug(lcSync) << "Keeping the local shortcuts:" << reason(error);
         }
@@ -461,8 +481,8 @@ QCoro::Task<StorageService::json> StorageService::getShortcutsListSynced()
 
 QCoro::Task<> StorageService::fetchShortcuts()
 {
-    const BackendClient::Response response
-        = co_await m_backend->get(userdata::listPath(userdata::scriptType));
+    auto fetching = m_backend->get(userdata::listPath(userdata::scriptType));
+    const BackendClient::Response response = co_await fetching;
     if (response.status != 200)
         throw Failure(
             QStringLiteral("the shortcuts came back with status %1").arg(response.status));
@@ -476,7 +496,8 @@ QCoro::Task<> StorageService::fetchShortcuts()
         if (data != item.end() && data->is_object())
             shortcuts.push_back(*data);
     }
-    co_await m_store.write(shortcutsKey, std::move(shortcuts));
+    auto writing = m_store.write(shortcutsKey, std::move(shortcuts));
+    co_await writing;
 }
 
 QCoro::Task<> StorageService::deleteAllDataFromServer()
@@ -484,7 +505,8 @@ QCoro::Task<> StorageService::deleteAllDataFromServer()
     if (!m_backend)
         co_return;
     try {
-        co_await m_backend->deleteResource(userdata::deleteAllPath);
+        auto deleting = m_backend->deleteResource(userdata::deleteAllPath);
+        co_await deleting;
     } catch (const std::exception &error) {
         qCDebug(lcSync) << "The backend did not delete the user's data:" << reason(error);
     }

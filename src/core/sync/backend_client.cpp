@@ -69,17 +69,20 @@ BackendClient::~BackendClient() = default;
 
 QCoro::Task<BackendClient::Response> BackendClient::get(QString path)
 {
-    co_return co_await send(Method::Get, std::move(path), {});
+    auto sending = send(Method::Get, std::move(path), {});
+    co_return co_await sending;
 }
 
 QCoro::Task<BackendClient::Response> BackendClient::post(QString path, json body)
 {
-    co_return co_await send(Method::Post, std::move(path), QByteArray::fromStdString(body.dump()));
+    auto sending = send(Method::Post, std::move(path), QByteArray::fromStdString(body.dump()));
+    co_return co_await sending;
 }
 
 QCoro::Task<BackendClient::Response> BackendClient::deleteResource(QString path)
 {
-    co_return co_await send(Method::Delete, std::move(path), {});
+    auto sending = send(Method::Delete, std::move(path), {});
+    co_return co_await sending;
 }
 
 QCoro::Task<QNetworkRequest> BackendClient::buildRequest(const QString &path)
@@ -90,7 +93,8 @@ QCoro::Task<QNetworkRequest> BackendClient::buildRequest(const QString &path)
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const std::optional<QString> token = co_await m_secureStore.read(tokenKey);
+    auto reading = m_secureStore.read(tokenKey);
+    const std::optional<QString> token = co_await reading;
     if (token && !token->isEmpty())
         request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
     co_return request;
@@ -120,7 +124,8 @@ BackendClient::send(Method method, QString path, QByteArray body)
     const std::chrono::milliseconds timeout = m_timeout;
     QPointer<BackendClient> self(this);
 
-    QNetworkRequest request = co_await buildRequest(path);
+    auto building = buildRequest(path);
+    QNetworkRequest request = co_await building;
     if (!self)
         throw Failure(QStringLiteral("%1 was abandoned").arg(what));
     // The reply belongs to the network manager: held weakly, and freed only once the signal
@@ -130,7 +135,8 @@ BackendClient::send(Method method, QString path, QByteArray body)
         if (reply)
             reply->deleteLater();
     });
-    co_await reply.get();
+    QNetworkReply *pending = reply.get();
+    co_await pending; // resumes when the reply has finished
     if (!reply)
         throw Failure(QStringLiteral("%1 was abandoned").arg(what));
     co_return readReply(*reply, what, timeout);
