@@ -340,6 +340,7 @@ QCoro::Task<> StorageService::saveShortcut(json shortcut)
 QCoro::Task<> StorageService::deleteShortcut(QString id)
 {
     co_await removeById(shortcutsKey, id);
+    co_await mirrorDelete(id);
 }
 
 QCoro::Task<> StorageService::deleteAllShortcuts()
