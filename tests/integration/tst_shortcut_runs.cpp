@@ -7,6 +7,8 @@
 #include "support/recording_ports.h"
 #include "support/test_servers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -133,6 +135,21 @@ private Q_SLOTS:
         QVERIFY(!result.success);
         QVERIFY(result.output.isEmpty());
         QCOMPARE(history().size(), before);
+    }
+
+    // Last: the store cannot be written afterwards.
+    void failedHistorySaveStillShowsTheRun()
+    {
+        const QString storeFile = m_data->dir.filePath(QStringLiteral("store.json"));
+        QVERIFY(QFile::remove(storeFile));
+        QVERIFY(QDir().mkdir(storeFile)); // a folder in its place: the next write fails
+        const auto before = history().size();
+        const auto result
+            = awaitTask(m_controller->executeCommand(m_serverId, QStringLiteral("echo ran")));
+        QVERIFY(result.success);
+        QCOMPARE(result.output, QStringLiteral("ran\n"));
+        QCOMPARE(history().size(), before);
+        QVERIFY(m_toaster.toasts.isEmpty());
     }
 
     void cleanupTestCase() { m_controller.reset(); }
