@@ -39,6 +39,11 @@ void HistoryController::onInit()
 void HistoryController::loadHistory()
 {
     BusyScope busy(this, &HistoryController::setLoading);
+    readHistory();
+}
+
+void HistoryController::readHistory()
+{
     QList<CommandModel> commands;
     try {
         for (const auto &entry : m_storage.getAllCommands())
@@ -77,7 +82,8 @@ QCoro::Task<> HistoryController::clearHistory()
         co_await clearing;
         if (!busy.ownerAlive())
             co_return;
-        loadHistory();
+        // Within this operation's busy span: the flag stays up until the toast is shown.
+        readHistory();
         m_toaster.showSuccess(QStringLiteral("Command history cleared"), Toast::Role::Success);
     } catch (const std::exception &error) {
         if (busy.ownerAlive())

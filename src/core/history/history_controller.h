@@ -61,6 +61,7 @@ Q_SIGNALS:
     void selectedServerIdChanged(const QString &selectedServerId);
 
 private:
+    void readHistory();
     void setLoading(bool loading);
 
     Toaster &m_toaster;

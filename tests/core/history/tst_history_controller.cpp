@@ -129,7 +129,10 @@ void TestHistoryController::clearEmptiesTheHistory()
     Fixture f;
     f.run(QStringLiteral("a"), QStringLiteral("uptime"), QString());
     f.controller.onInit();
+    QSignalSpy loading(&f.controller, &HistoryController::isLoadingChanged);
     awaitTask(f.controller.clearHistory());
+    // One busy span for the whole clear, not one ending inside it.
+    QCOMPARE(loading.size(), 2);
     QVERIFY(f.controller.commands().isEmpty());
     QVERIFY(f.controller.filteredCommands().isEmpty());
     QVERIFY(f.data.storage->getAllCommands().empty());
