@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/clipboard.h"
 #include "core/app/dialogs.h"
 #include "core/app/navigator.h"
 #include "core/app/toaster.h"
@@ -53,6 +54,15 @@ public:
     // Whether a toast is still up, as a window's toaster would say; set by the test.
     bool showing = false;
     int dismissals = 0;
+};
+
+class RecordingClipboard final : public core::Clipboard
+{
+public:
+    void setText(const QString &text) override { content = text; }
+    QString text() const override { return content; }
+
+    QString content;
 };
 
 class ScriptedDialogs final : public core::Dialogs

@@ -351,6 +351,8 @@ QCoro::Task<> StorageService::deleteShortcut(QString id)
 {
     auto removing = removeById(shortcutsKey, id);
     co_await removing;
+    auto mirroringDelete = mirrorDelete(id);
+    co_await mirroringDelete;
 }
 
 QCoro::Task<> StorageService::deleteAllShortcuts()

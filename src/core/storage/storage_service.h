@@ -25,10 +25,10 @@ class SecureStore;
 // each secret field that is set, so whoever saves a server puts its secrets in the vault first.
 //
 // With a backend client, servers and shortcuts are mirrored to the user's account: every local
-// save is posted, a server delete is sent on, and a synced read takes the backend's list as the
-// truth. Backend failures never reach the caller; they are logged and the local data stands.
-// Mirrored servers carry their scrambled secrets, taken from the vault where the record holds
-// markers; a server whose secret the vault cannot give is not posted.
+// save is posted, a server or shortcut delete is sent on, and a synced read takes the backend's
+// list as the truth. Backend failures never reach the caller; they are logged and the local data
+// stands. Mirrored servers carry their scrambled secrets, taken from the vault where the record
+// holds markers; a server whose secret the vault cannot give is not posted.
 class StorageService final : public Lifecycle
 {
 public:

@@ -129,7 +129,7 @@ private Q_SLOTS:
 
     // Synced shortcut reads
     void syncedShortcutsTakeOnlyShortcutItems();
-    void locallyDeletedShortcutComesBack();
+    void deletedShortcutStaysDeleted();
     void failedShortcutReadKeepsTheLocalList_data();
     void failedShortcutReadKeepsTheLocalList();
 
@@ -296,8 +296,10 @@ void TestStorageSync::saveShortcutPostsAShortcutItem()
     awaitTask(m_storage->saveShortcut(shortcut));
     awaitTask(m_storage->deleteShortcut(QStringLiteral("s1")));
 
-    // Deleting a shortcut stays local.
-    QCOMPARE(m_backend->requestLines(), QStringList({postItem}));
+    // The backend forgets it too, or the next synced read would bring it back.
+    QCOMPARE(m_backend->requestLines(),
+             QStringList({postItem, QStringLiteral("DELETE /api/user-data/s1")}));
+    QVERIFY(m_backend->items.isEmpty());
     QCOMPARE(m_backend->requests[0].bodyJson().dump(),
              item("script", "shortcuts", shortcut, "s1").dump());
 }
@@ -315,7 +317,9 @@ void TestStorageSync::backendFailuresNeverFailALocalChange()
 {
     QFETCH(QString, fault);
     build(200ms);
-    const QStringList lines = {postItem, QStringLiteral("DELETE /api/user-data/1700000000001")};
+    const QStringList lines = {postItem,
+                               QStringLiteral("DELETE /api/user-data/1700000000001"),
+                               QStringLiteral("DELETE /api/user-data/s1")};
     for (const QString &line : lines) {
         if (fault == QLatin1String("500"))
             m_backend->failWithStatus(line, 500);
@@ -334,7 +338,9 @@ void TestStorageSync::backendFailuresNeverFailALocalChange()
     QVERIFY_THROWS_NO_EXCEPTION(
         awaitTask(m_storage->deleteServer(QStringLiteral("1700000000001"))));
     QVERIFY(m_storage->getAllServers().empty());
-    QCOMPARE(m_backend->requests.size(), 3);
+    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->deleteShortcut(QStringLiteral("s1"))));
+    QVERIFY(m_storage->getAllShortcuts().empty());
+    QCOMPARE(m_backend->requests.size(), 4);
 }
 
 void TestStorageSync::bearerHeaderFollowsTheStoredToken_data()
@@ -522,15 +528,15 @@ void TestStorageSync::syncedShortcutsTakeOnlyShortcutItems()
     QCOMPARE(m_storage->getAllShortcuts().dump(), shortcuts.dump());
 }
 
-void TestStorageSync::locallyDeletedShortcutComesBack()
+void TestStorageSync::deletedShortcutStaysDeleted()
 {
     awaitTask(m_storage->saveShortcut(json{{"id", "a"}, {"command", "uptime"}}));
     awaitTask(m_storage->saveShortcut(json{{"id", "b"}, {"command", "df"}}));
     awaitTask(m_storage->deleteShortcut(QStringLiteral("a")));
     QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
 
-    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"a", "b"}));
-    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"a", "b"}));
+    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"b"}));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
 }
 
 void TestStorageSync::failedShortcutReadKeepsTheLocalList_data()
