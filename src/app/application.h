@@ -41,7 +41,10 @@ class Application final : public QObject
     Q_DISABLE_COPY_MOVE(Application)
 
 public:
-    Application(QApplication &app, core::AppConfig config, AppPaths paths, QObject *parent = nullptr);
+    Application(QApplication &app,
+                core::AppConfig config,
+                AppPaths paths,
+                QObject *parent = nullptr);
     ~Application() override;
 
     // Fails when a service cannot be built; the program does not start then.

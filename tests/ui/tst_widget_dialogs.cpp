@@ -158,9 +158,8 @@ void TestWidgetDialogs::dialogTakenDownAnswersNo()
     delete visibleDialog(*m_window);
     QCOMPARE(test::awaitTask(std::move(confirmed), 5000), false);
 
-    auto prompted = m_dialogs->prompt(QStringLiteral("Rename"),
-                                      QStringLiteral("New name"),
-                                      QStringLiteral("web-01"));
+    auto prompted = m_dialogs->prompt(
+        QStringLiteral("Rename"), QStringLiteral("New name"), QStringLiteral("web-01"));
     delete visibleDialog<QInputDialog>(*m_window);
     QCOMPARE(test::awaitTask(std::move(prompted), 5000), std::nullopt);
 }

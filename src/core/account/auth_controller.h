@@ -19,7 +19,10 @@ class AuthController final : public QObject, public Lifecycle
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
 
 public:
-    AuthController(AuthService &auth, Navigator &navigator, bool localMode, QObject *parent = nullptr);
+    AuthController(AuthService &auth,
+                   Navigator &navigator,
+                   bool localMode,
+                   QObject *parent = nullptr);
 
     void onReady() override;
 

@@ -11,7 +11,7 @@ namespace corvane::core {
 // environment or the secure store only, never from a file in the clear.
 struct AppConfig
 {
-    QUrl backendBaseUrl;    // empty: local mode, nothing is sent anywhere
+    QUrl backendBaseUrl; // empty: local mode, nothing is sent anywhere
     QUrl aiEndpointUrl;
     QString oauthClientId;
 

@@ -37,15 +37,10 @@ class Dialogs
 public:
     virtual ~Dialogs() = default;
 
-    virtual QCoro::Task<bool> confirm(QString title,
-                                      QString message,
-                                      QString confirmLabel,
-                                      QString cancelLabel)
-        = 0;
-    virtual QCoro::Task<std::optional<QString>> prompt(QString title,
-                                                       QString label,
-                                                       QString initialText)
-        = 0;
+    virtual QCoro::Task<bool>
+    confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) = 0;
+    virtual QCoro::Task<std::optional<QString>>
+    prompt(QString title, QString label, QString initialText) = 0;
     virtual QCoro::Task<std::optional<int>> choose(QString title, QStringList options) = 0;
     virtual QCoro::Task<std::optional<QString>> openFile(QString title) = 0;
     virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName) = 0;

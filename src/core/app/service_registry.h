@@ -60,9 +60,8 @@ public:
         Entry &entry = m_entries[key];
         entry.recreate = recreate;
         entry.permanent = permanent;
-        entry.factory = [this, factory = std::move(factory)](Entry &target) {
-            adopt<T>(target, factory());
-        };
+        entry.factory
+            = [this, factory = std::move(factory)](Entry &target) { adopt<T>(target, factory()); };
     }
 
     template<class T>
@@ -131,7 +130,8 @@ private:
                     delete static_cast<T *>(p);
             });
         } else {
-            entry.instance = std::shared_ptr<void>(raw, [](void *p) { delete static_cast<T *>(p); });
+            entry.instance
+                = std::shared_ptr<void>(raw, [](void *p) { delete static_cast<T *>(p); });
         }
         if constexpr (std::is_base_of_v<Lifecycle, T>) {
             entry.lifecycle = raw;

@@ -32,7 +32,8 @@ public:
         m_destroyed = QObject::connect(m_dialog, &QObject::destroyed, [this, awaiting] {
             disconnect();
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
+                QCoreApplication::instance(),
+                [awaiting] { awaiting.resume(); },
                 Qt::QueuedConnection);
         });
     }

@@ -30,8 +30,10 @@ void TestAuthController::gateRoutes_data()
 
     QTest::newRow("local mode goes home") << true << QString() << routes::home << false;
     QTest::newRow("backend without token signs in") << false << QString() << routes::login << false;
-    QTest::newRow("backend with empty token signs in") << false << QStringLiteral("") << routes::login << false;
-    QTest::newRow("backend with token goes home") << false << QStringLiteral("tok") << routes::home << true;
+    QTest::newRow("backend with empty token signs in")
+        << false << QStringLiteral("") << routes::login << false;
+    QTest::newRow("backend with token goes home")
+        << false << QStringLiteral("tok") << routes::home << true;
 }
 
 void TestAuthController::gateRoutes()
@@ -76,7 +78,8 @@ void TestAuthController::gateFailureLeavesUserOnSplash()
     RecordingNavigator navigator;
     navigator.stack.append({routes::splash, {}});
     AuthController controller(auth, navigator, false);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Auth status error: Exception: ")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^Auth status error: Exception: ")));
     awaitTask(controller.checkAuthStatus());
     QVERIFY(navigator.steps.isEmpty());
 }

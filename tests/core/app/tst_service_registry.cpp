@@ -71,7 +71,8 @@ void TestServiceRegistry::firstRegistrationWins()
     QCOMPARE(&first, &second);
     QCOMPARE(registry.find<Service>().name(), QStringLiteral("first"));
     // A lazy registration of an already registered type has no effect either.
-    registry.lazyPut<Service>([&] { return std::make_unique<Service>(journal, QStringLiteral("lazy")); });
+    registry.lazyPut<Service>(
+        [&] { return std::make_unique<Service>(journal, QStringLiteral("lazy")); });
     QCOMPARE(registry.find<Service>().name(), QStringLiteral("first"));
 }
 
@@ -100,7 +101,8 @@ void TestServiceRegistry::routeScopedInstanceClosesWithItsRoute()
 {
     Journal journal;
     ServiceRegistry registry;
-    registry.lazyPut<RouteController>([&] { return std::make_unique<RouteController>(journal, QStringLiteral("c")); });
+    registry.lazyPut<RouteController>(
+        [&] { return std::make_unique<RouteController>(journal, QStringLiteral("c")); });
     registry.setCurrentRoute(1);
     registry.find<RouteController>();
     registry.setCurrentRoute(2);
@@ -117,7 +119,9 @@ void TestServiceRegistry::recreatedAfterRemovalOnlyWhenAsked()
     ServiceRegistry registry;
     int built = 0;
     registry.lazyPut<RouteController>(
-        [&] { return std::make_unique<RouteController>(journal, QStringLiteral("c%1").arg(++built)); },
+        [&] {
+            return std::make_unique<RouteController>(journal, QStringLiteral("c%1").arg(++built));
+        },
         /*recreate=*/true);
     registry.setCurrentRoute(1);
     QCOMPARE(registry.find<RouteController>().name(), QStringLiteral("c1"));

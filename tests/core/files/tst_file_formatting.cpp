@@ -298,11 +298,11 @@ private Q_SLOTS:
         QTest::newRow("relative, beside the link")
             << QStringLiteral("/etc/nginx/site") << QStringLiteral("site.conf")
             << QStringLiteral("/etc/nginx/site.conf");
-        QTest::newRow("relative, upwards") << QStringLiteral("/srv/app/current")
-                                           << QStringLiteral("../releases/7")
-                                           << QStringLiteral("/srv/app/../releases/7");
-        QTest::newRow("under the root") << QStringLiteral("/latest") << QStringLiteral("v2")
-                                        << QStringLiteral("/v2");
+        QTest::newRow("relative, upwards")
+            << QStringLiteral("/srv/app/current") << QStringLiteral("../releases/7")
+            << QStringLiteral("/srv/app/../releases/7");
+        QTest::newRow("under the root")
+            << QStringLiteral("/latest") << QStringLiteral("v2") << QStringLiteral("/v2");
     }
 
     void linkDestinations()

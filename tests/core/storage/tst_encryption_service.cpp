@@ -7,8 +7,8 @@
 
 using corvane::core::EncryptionService;
 using corvane::core::Failure;
-using corvane::test::MemorySecureStore;
 using corvane::test::awaitTask;
+using corvane::test::MemorySecureStore;
 
 namespace {
 const QString keyText = QStringLiteral("0123456789abcdefghijklmno"); // 25 characters
@@ -36,7 +36,8 @@ void TestEncryptionService::roundTrip_data()
     QTest::newRow("ascii") << "s3cret!";
     QTest::newRow("non-ascii") << QStringLiteral("pässwörd ✓ 密码 🔑");
     QTest::newRow("longer than key") << QString(200, QLatin1Char('x')) + QStringLiteral("end");
-    QTest::newRow("pem key") << QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n-----END OPENSSH PRIVATE KEY-----\n");
+    QTest::newRow("pem key") << QStringLiteral(
+        "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n-----END OPENSSH PRIVATE KEY-----\n");
 }
 
 void TestEncryptionService::roundTrip()
@@ -55,7 +56,8 @@ void TestEncryptionService::knownScrambledForm()
     MemorySecureStore store;
     EncryptionService vault(store, QStringLiteral("k"));
     // 'a' ^ 'k' = 0x0A, 'b' ^ 'k' = 0x09, 'c' ^ 'k' = 0x08
-    QCOMPARE(vault.encrypt(QStringLiteral("abc")), QString::fromLatin1(QByteArray("\x0a\x09\x08").toBase64()));
+    QCOMPARE(vault.encrypt(QStringLiteral("abc")),
+             QString::fromLatin1(QByteArray("\x0a\x09\x08").toBase64()));
 }
 
 void TestEncryptionService::emptyTextStaysEmpty()
@@ -94,15 +96,18 @@ void TestEncryptionService::vaultStoresScrambledValues()
 {
     MemorySecureStore store;
     EncryptionService vault(store, keyText);
-    const QString scrambled = awaitTask(vault.storeCredentials(QStringLiteral("password_1"), QStringLiteral("pw")));
+    const QString scrambled
+        = awaitTask(vault.storeCredentials(QStringLiteral("password_1"), QStringLiteral("pw")));
     QCOMPARE(store.entries.value(QStringLiteral("password_1")), scrambled);
     QVERIFY(scrambled != QStringLiteral("pw"));
-    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))), std::optional<QString>(QStringLiteral("pw")));
+    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))),
+             std::optional<QString>(QStringLiteral("pw")));
     QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("absent"))), std::nullopt);
 
     // A stored value that does not unscramble reads as "", not as absent.
     store.entries.insert(QStringLiteral("broken"), QStringLiteral("%%%"));
-    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("broken"))), std::optional<QString>(QString()));
+    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("broken"))),
+             std::optional<QString>(QString()));
 
     awaitTask(vault.deleteCredentials(QStringLiteral("password_1")));
     awaitTask(vault.deleteCredentials(QStringLiteral("never stored")));
@@ -119,7 +124,8 @@ void TestEncryptionService::storeFailuresReachCaller()
     store.failing = true;
     EncryptionService vault(store, keyText);
     QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(vault.getCredentials(QStringLiteral("k"))));
-    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(vault.storeCredentials(QStringLiteral("k"), QStringLiteral("v"))));
+    QVERIFY_THROWS_EXCEPTION(
+        Failure, awaitTask(vault.storeCredentials(QStringLiteral("k"), QStringLiteral("v"))));
 }
 
 QTEST_GUILESS_MAIN(TestEncryptionService)

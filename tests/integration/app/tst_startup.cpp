@@ -1,9 +1,9 @@
 #include "app/application.h"
 
 #include "core/account/auth_service.h"
+#include "core/app/route_names.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
-#include "core/app/route_names.h"
 #include "core/settings/settings_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
@@ -65,7 +65,8 @@ void TestStartup::servicesAreRegisteredInOrder()
     if (withoutKeyring())
         QSKIP("runs against the real keyring only");
     QTemporaryDir dir;
-    app::Application application(*qApp, core::AppConfig{}, {dir.filePath(QStringLiteral("data")), dir.path()});
+    app::Application application(
+        *qApp, core::AppConfig{}, {dir.filePath(QStringLiteral("data")), dir.path()});
     awaitTask(application.start());
 
     const std::vector<std::type_index> expected = {
@@ -90,7 +91,8 @@ void TestStartup::gateRoutes_data()
     QTest::addColumn<QString>("backendUrl");
     QTest::addColumn<QString>("expected");
     QTest::newRow("local mode goes home") << QString() << core::routes::home;
-    QTest::newRow("backend without a token signs in") << QStringLiteral("http://127.0.0.1:9") << core::routes::login;
+    QTest::newRow("backend without a token signs in")
+        << QStringLiteral("http://127.0.0.1:9") << core::routes::login;
 }
 
 void TestStartup::gateRoutes()

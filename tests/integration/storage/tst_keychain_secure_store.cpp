@@ -32,13 +32,17 @@ void TestKeychainSecureStore::storeGetDelete()
     KeychainSecureStore store(m_service);
     EncryptionService vault(store, QStringLiteral("0123456789abcdefghijklmno"));
 
-    const QString scrambled = awaitTask(vault.storeCredentials(QStringLiteral("password_1"), QStringLiteral("pä55")));
-    QCOMPARE(awaitTask(store.read(QStringLiteral("password_1"))), std::optional<QString>(scrambled));
-    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))), std::optional<QString>(QStringLiteral("pä55")));
+    const QString scrambled
+        = awaitTask(vault.storeCredentials(QStringLiteral("password_1"), QStringLiteral("pä55")));
+    QCOMPARE(awaitTask(store.read(QStringLiteral("password_1"))),
+             std::optional<QString>(scrambled));
+    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))),
+             std::optional<QString>(QStringLiteral("pä55")));
 
     // Overwriting replaces the value.
     awaitTask(vault.storeCredentials(QStringLiteral("password_1"), QStringLiteral("new")));
-    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))), std::optional<QString>(QStringLiteral("new")));
+    QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))),
+             std::optional<QString>(QStringLiteral("new")));
 
     awaitTask(vault.deleteCredentials(QStringLiteral("password_1")));
     QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))), std::nullopt);
