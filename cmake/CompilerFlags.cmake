@@ -17,3 +17,10 @@ if(CORVANE_SANITIZE)
 endif()
 # QCoro's awaitables need coroutine support switched on explicitly with GCC 12.
 target_compile_options(corvane_flags INTERFACE -fcoroutines)
+# GNU ld spends seconds resolving Qt's symbols for every test program; lld links the same
+# program in a fraction of that, which adds up over dozens of test executables.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" CORVANE_HAVE_LLD)
+if(CORVANE_HAVE_LLD)
+    target_link_options(corvane_flags INTERFACE -fuse-ld=lld)
+endif()
