@@ -135,13 +135,15 @@ private Q_SLOTS:
                                              password,
                                              servers().mysqlPort(),
                                              servers().value("CORVANE_TEST_MYSQL_ODD_USER")));
-        auto sleeping = service.executeQuery(QStringLiteral("SELECT SLEEP(2) AS slept"));
+        // The watching session is ready before the statement starts, and the statement sleeps
+        // long enough to be seen even on a machine busy with other work.
         auto other = connectedSession();
+        auto sleeping = service.executeQuery(QStringLiteral("SELECT SLEEP(6) AS slept"));
         QString processes;
         QTRY_VERIFY_WITH_TIMEOUT(
             (processes = run(other->runCommand(QStringLiteral("ps -eo args"), {})).output)
-                .contains(QLatin1String("SLEEP(2)")),
-            5000);
+                .contains(QLatin1String("SLEEP(6)")),
+            6000);
         QVERIFY(processes.contains(QLatin1String("--defaults-extra-file=/dev/stdin")));
         QVERIFY(!processes.contains(QLatin1String("o\"d #")));
         QVERIFY(!processes.contains(QLatin1String("'pw")));

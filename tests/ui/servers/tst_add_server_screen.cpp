@@ -3,6 +3,7 @@
 // the kind of login, failed saves that keep the typing, and its two layouts.
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
+#include "core/servers/server_form.h"
 #include "server_screens_fixture.h"
 #include "support/unnamed_buttons.h"
 #include "ui/app/main_window.h"
@@ -329,6 +330,10 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy_data()
                              << "" << closed << missing;
     QTest::newRow("closed port") << "127.0.0.1"
                                  << "u" << closed << "";
+    QTest::newRow("silent server") << "127.0.0.1"
+                                   << "u"
+                                   << "silent"
+                                   << "";
     QTest::newRow("port 0 is not refused") << "127.0.0.1"
                                            << "u"
                                            << "0"
@@ -346,30 +351,50 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
     QFETCH(QString, port);
     QFETCH(QString, refusal);
 
+    // A server that accepts and never says a word keeps the test running for as long as this
+    // test looks at the busy form; the other ports fail so fast that the attempt may be over
+    // before the click returns.
+    QTcpServer silent;
+    const bool holds = port == QLatin1String("silent");
+    if (holds) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        port = QString::number(silent.serverPort());
+    }
+
     Form form;
     AddServerScreen &screen = form.open();
+    QSignalSpy busyChanges(screen.findChild<core::ServerForm *>(),
+                           &core::ServerForm::isBusyChanged);
     form.fill(QString(), host, port, user);
     form.type("passwordField", QStringLiteral("pw"));
     form.click("testButton");
     if (!refusal.isEmpty()) {
         QCOMPARE(form.toaster.last(), refusal);
         QVERIFY(!screen.isBusy());
+        QVERIFY(busyChanges.isEmpty());
         return;
     }
+    QVERIFY(!busyChanges.isEmpty());
+    QCOMPARE(busyChanges.first().first().toBool(), true);
 
-    // Busy: both buttons and the switch are off, the test button turns its ring, the page is
-    // covered.
-    QVERIFY(screen.isBusy());
     auto *test = child<ui::BusyButton>(screen, "testButton");
-    QVERIFY(!test->isEnabled());
-    QVERIFY(!form.button("saveButton")->isEnabled());
-    QVERIFY(!form.keySwitch()->isEnabled());
-    QVERIFY(test->text().isEmpty());
-    QTRY_VERIFY(test->ring()->isVisible());
     auto *overlay = child<QWidget>(screen, "busyOverlay");
-    QVERIFY(overlay->isVisible());
-    QCOMPARE(overlay->geometry(), screen.rect());
-    QCOMPARE(child<QLabel>(*overlay, "busyText")->text(), QStringLiteral("Please wait..."));
+    if (holds) {
+        // Busy: both buttons and the switch are off, the test button turns its ring, the page
+        // is covered.
+        QVERIFY(screen.isBusy());
+        QVERIFY(!test->isEnabled());
+        QVERIFY(!form.button("saveButton")->isEnabled());
+        QVERIFY(!form.keySwitch()->isEnabled());
+        QVERIFY(test->text().isEmpty());
+        QTRY_VERIFY(test->ring()->isVisible());
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), screen.rect());
+        QCOMPARE(child<QLabel>(*overlay, "busyText")->text(), QStringLiteral("Please wait..."));
+        QTRY_VERIFY(silent.hasPendingConnections());
+        delete silent.nextPendingConnection();
+        silent.close();
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isBusy(), 30000);
     QVERIFY(form.toaster.last().startsWith(QStringLiteral("Error|Connection failed")));
