@@ -134,12 +134,14 @@ private Q_SLOTS:
         ShellOutput output(*service);
         run(service->startInteractiveShell());
         QVERIFY(output.waitFor(prompt(), 2));
-        for (const char key : QByteArrayLiteral("sleep 600\r"))
+        // The command says when it runs: the echo of the typed line comes before bash hands
+        // the terminal to the command, and a Ctrl+C in between would reach bash instead.
+        for (const char key : QByteArrayLiteral("sh -c 'echo RUN\"\"NING; exec sleep 600'\r"))
             service->sendRawBytes(QByteArray(1, key));
-        QVERIFY2(output.waitFor("sleep 600\r\n"), output.text().constData());
+        QVERIFY2(output.waitFor("RUNNING\r\n"), output.text().constData());
         // Ctrl+C must reach the running command, or the next line would wait for the sleep.
         service->sendRawBytes(QByteArrayLiteral("\x03"));
-        QVERIFY(output.waitFor(prompt(), 3));
+        QVERIFY2(output.waitFor(prompt(), 3), output.text().constData());
         service->sendRawBytes(QByteArrayLiteral("echo RAW-$((40+2))\r"));
         QVERIFY2(output.waitFor("RAW-42"), output.text().constData());
     }
