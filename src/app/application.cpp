@@ -9,11 +9,13 @@
 #include "core/assistant/ai_service.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
+#include "core/history/history_controller.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
 #include "core/servers/server_controller.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
+#include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
@@ -27,12 +29,15 @@
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
+#include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/widget_file_dialogs.h"
+#include "ui/history/history_screen.h"
 #include "ui/home/home_screen.h"
 #include "ui/monitoring/monitoring_screen.h"
 #include "ui/servers/add_server_screen.h"
+#include "ui/shortcuts/shortcuts_screen.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/theme_applier.h"
@@ -319,6 +324,47 @@ void Application::plugScreens()
                         FileManagerController::Ports{
                             window.router(), window.toaster(), window.dialogs(), fileDialogs},
                         std::move(session));
+                },
+                /*recreate=*/true);
+        });
+
+    // Shortcuts: a controller per visit, running commands over an SSH connection of its own.
+    auto &shortcutClipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
+    m_window->router().routes().setScreen(
+        routes::shortcuts,
+        [&registry, &shortcutClipboard](const ui::RouteContext &context) {
+            return new ui::ShortcutsScreen(registry.find<ShortcutController>(),
+                                           registry.find<ServerController>(),
+                                           context.navigator,
+                                           context.toaster,
+                                           shortcutClipboard);
+        },
+        [&window = *m_window, ssh = sshSettingsFor(m_paths)](ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<ShortcutController>(
+                [&routeRegistry, &window, ssh] {
+                    return std::make_unique<ShortcutController>(
+                        window.toaster(),
+                        routeRegistry.find<StorageService>(),
+                        routeRegistry.find<EncryptionService>(),
+                        std::make_unique<SSHService>(window.dialogs(), ssh));
+                },
+                /*recreate=*/true);
+        });
+
+    // The command history: read afresh on every visit.
+    auto &historyClipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
+    m_window->router().routes().setScreen(
+        routes::history,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::HistoryScreen(registry.find<HistoryController>(),
+                                         registry.find<ServerController>(),
+                                         context.navigator);
+        },
+        [&window = *m_window, &historyClipboard](ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<HistoryController>(
+                [&routeRegistry, &window, &historyClipboard] {
+                    return std::make_unique<HistoryController>(
+                        window.toaster(), historyClipboard, routeRegistry.find<StorageService>());
                 },
                 /*recreate=*/true);
         });
