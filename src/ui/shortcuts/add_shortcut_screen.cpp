@@ -62,6 +62,7 @@ AddShortcutScreen::AddShortcutScreen(QWidget &host,
 
     if (m_original) {
         m_name->setText(m_original->name);
+        m_name->setCursorPosition(0);
         m_command->setPlainText(m_original->command);
         const int index = m_category->findText(m_original->category);
         if (index >= 0) {
@@ -178,11 +179,16 @@ QWidget *AddShortcutScreen::buildForm()
     column->addSpacing(Spacing::s);
     column->addWidget(m_save);
 
+    // The form takes the page's width up to its limit, and stays centred beyond it.
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(form, 100);
+    centre->addStretch(1);
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(Spacing::l, Spacing::xl, Spacing::l, Spacing::xl);
-    outer->addWidget(form, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addLayout(centre);
     outer->addStretch(1);
-    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return page;
 }
 

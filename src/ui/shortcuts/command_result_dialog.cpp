@@ -149,6 +149,8 @@ QWidget *CommandResultDialog::buildOutput()
         m_shown = new QLabel(m_result.output);
         m_shown->setObjectName(QStringLiteral("outputText"));
         m_shown->setTextFormat(Qt::PlainText);
+        // Wrapped rather than scrolled sideways: long lines stay readable on a narrow window.
+        m_shown->setWordWrap(true);
         m_shown->setFont(AppTheme::monoFont(12));
         m_shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -158,6 +160,7 @@ QWidget *CommandResultDialog::buildOutput()
         auto *scroll = new QScrollArea(box);
         scroll->setObjectName(QStringLiteral("outputScroll"));
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(m_shown);
         scroll->setStyleSheet(QStringLiteral("QScrollArea#outputScroll { %1 }").arg(frame));
         column->addWidget(label);

@@ -264,9 +264,14 @@ void ShortcutsScreen::chooseLayout()
 
 void ShortcutsScreen::fitEmptyText()
 {
-    if (auto *message = m_empty->findChild<QLabel *>(QStringLiteral("emptyStateMessage")))
-        message->setMaximumWidth(m_desktop ? emptyTextWidth
-                                           : int(window()->width() * emptyTextShare));
+    // The empty state's column is a little wider than the text should run on a desktop; on a
+    // narrow window the column's own margins are all the room the text needs.
+    auto *message = m_empty->findChild<QLabel *>(QStringLiteral("emptyStateMessage"));
+    auto *column = message ? message->parentWidget() : nullptr;
+    if (!column)
+        return;
+    const int side = m_desktop ? qMax(0, (column->maximumWidth() - emptyTextWidth) / 2) : 0;
+    message->setContentsMargins(side, 0, side, 0);
 }
 
 void ShortcutsScreen::openSearch()

@@ -42,8 +42,8 @@ class ShortcutsScreen final : public QWidget
 
 public:
     static constexpr int desktopFrom = 800;
+    // How wide the empty state's text runs in the desktop layout.
     static constexpr int emptyTextWidth = 400;
-    static constexpr double emptyTextShare = 0.7;
 
     enum class Body { loading, empty, list };
 

@@ -5,12 +5,14 @@
 #include "support/test_servers.h"
 #include "ui/history/command_card.h"
 #include "ui/history/history_screen.h"
+#include "ui/shortcuts/accent_button.h"
 #include "ui/shortcuts/command_result_dialog.h"
 #include "ui/shortcuts/running_dialog.h"
 #include "ui/shortcuts/server_chooser.h"
 #include "ui/shortcuts/shortcut_card.h"
 #include "ui/widgets/pressable_card.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 using namespace corvane;
@@ -41,17 +43,20 @@ private:
         if (!chooser || chooser->entries().size() != 1)
             return nullptr;
         QTest::mouseClick(chooser->entries().first(), Qt::LeftButton);
-        ui::RunningDialog *running = m_f->shown<ui::RunningDialog>();
+        QPointer<ui::RunningDialog> running = m_f->shown<ui::RunningDialog>();
         if (!running)
             return nullptr;
         if (cancel) {
-            QTest::qWaitFor([this] { return m_f->controller->isRunning(); }, 20000);
+            if (!QTest::qWaitFor([this] { return m_f->controller->isRunning(); }, 20000))
+                return nullptr;
             QTest::qWait(500);
             QTest::mouseClick(running->cancelButton(), Qt::LeftButton);
         }
         ui::CommandResultDialog *result = nullptr;
-        QTest::qWaitFor([&] { return (result = m_f->shown<ui::CommandResultDialog>()) != nullptr; },
-                        30000);
+        const bool ended = QTest::qWaitFor(
+            [&] { return (result = m_f->shown<ui::CommandResultDialog>()) != nullptr; }, 30000);
+        if (!ended)
+            return nullptr;
         if (running && running->isVisible())
             qWarning("The running dialog stayed open");
         return result;
