@@ -328,46 +328,38 @@ void Application::plugScreens()
                 /*recreate=*/true);
         });
 
-    // Shortcuts: a controller per visit, running commands over an SSH connection of its own.
-    auto &shortcutClipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
-    m_window->router().routes().setScreen(
-        routes::shortcuts,
-        [&registry, &shortcutClipboard](const ui::RouteContext &context) {
-            return new ui::ShortcutsScreen(registry.find<ShortcutController>(),
-                                           registry.find<ServerController>(),
-                                           context.navigator,
-                                           context.toaster,
-                                           shortcutClipboard);
+    // Shortcuts: registered up front for anyone to find, built when first looked up and again
+    // after the page that looked it up has gone; it runs commands over a connection of its own.
+    auto &clipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
+    registry.lazyPut<ShortcutController>(
+        [&registry, &window = *m_window, ssh = sshSettingsFor(m_paths)] {
+            return std::make_unique<ShortcutController>(
+                window.toaster(),
+                registry.find<StorageService>(),
+                registry.find<EncryptionService>(),
+                std::make_unique<SSHService>(window.dialogs(), ssh));
         },
-        [&window = *m_window, ssh = sshSettingsFor(m_paths)](ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<ShortcutController>(
-                [&routeRegistry, &window, ssh] {
-                    return std::make_unique<ShortcutController>(
-                        window.toaster(),
-                        routeRegistry.find<StorageService>(),
-                        routeRegistry.find<EncryptionService>(),
-                        std::make_unique<SSHService>(window.dialogs(), ssh));
-                },
-                /*recreate=*/true);
-        });
+        /*recreate=*/true);
+    table.setScreen(routes::shortcuts, [&registry, &clipboard](const ui::RouteContext &context) {
+        return new ui::ShortcutsScreen(registry.find<ShortcutController>(),
+                                       registry.find<ServerController>(),
+                                       context.navigator,
+                                       context.toaster,
+                                       clipboard);
+    });
 
-    // The command history: read afresh on every visit.
-    auto &historyClipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
-    m_window->router().routes().setScreen(
-        routes::history,
-        [&registry](const ui::RouteContext &context) {
-            return new ui::HistoryScreen(registry.find<HistoryController>(),
-                                         registry.find<ServerController>(),
-                                         context.navigator);
+    // The command history, read afresh whenever its controller is built again.
+    registry.lazyPut<HistoryController>(
+        [&registry, &window = *m_window, &clipboard] {
+            return std::make_unique<HistoryController>(
+                window.toaster(), clipboard, registry.find<StorageService>());
         },
-        [&window = *m_window, &historyClipboard](ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<HistoryController>(
-                [&routeRegistry, &window, &historyClipboard] {
-                    return std::make_unique<HistoryController>(
-                        window.toaster(), historyClipboard, routeRegistry.find<StorageService>());
-                },
-                /*recreate=*/true);
-        });
+        /*recreate=*/true);
+    table.setScreen(routes::history, [&registry](const ui::RouteContext &context) {
+        return new ui::HistoryScreen(registry.find<HistoryController>(),
+                                     registry.find<ServerController>(),
+                                     context.navigator);
+    });
 }
 
 void Application::tellAboutProblems()

@@ -4,6 +4,7 @@
 #include "core/app/route_names.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/history/history_controller.h"
 #include "core/settings/settings_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
@@ -128,6 +129,9 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
     awaitTask(application.start());
     auto &router = application.window().router();
     QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+    // Registered from the start, for whatever else needs them, and built on first use.
+    QVERIFY(application.registry().isRegistered<core::ShortcutController>());
+    QVERIFY(application.registry().isRegistered<core::HistoryController>());
 
     const std::pair<const char *, QString> links[]
         = {{"shortcutsLink", core::routes::shortcuts}, {"historyLink", core::routes::history}};
@@ -137,12 +141,10 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
         button->click();
         QCOMPARE(router.currentRoute(), route);
         QWidget *page = router.currentPage();
-        if (route == core::routes::shortcuts) {
+        if (route == core::routes::shortcuts)
             QVERIFY(qobject_cast<ui::ShortcutsScreen *>(page));
-            QVERIFY(application.registry().isRegistered<core::ShortcutController>());
-        } else {
+        else
             QVERIFY(qobject_cast<ui::HistoryScreen *>(page));
-        }
         page->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
         QCOMPARE(router.currentRoute(), core::routes::home);
     }
