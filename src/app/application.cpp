@@ -9,11 +9,13 @@
 #include "core/assistant/ai_service.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
+#include "core/history/history_controller.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
 #include "core/servers/server_controller.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
+#include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
@@ -27,12 +29,15 @@
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
+#include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/widget_file_dialogs.h"
+#include "ui/history/history_screen.h"
 #include "ui/home/home_screen.h"
 #include "ui/monitoring/monitoring_screen.h"
 #include "ui/servers/add_server_screen.h"
+#include "ui/shortcuts/shortcuts_screen.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/theme_applier.h"
@@ -322,6 +327,39 @@ void Application::plugScreens()
                 },
                 /*recreate=*/true);
         });
+
+    // Shortcuts: registered up front for anyone to find, built when first looked up and again
+    // after the page that looked it up has gone; it runs commands over a connection of its own.
+    auto &clipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
+    registry.lazyPut<ShortcutController>(
+        [&registry, &window = *m_window, ssh = sshSettingsFor(m_paths)] {
+            return std::make_unique<ShortcutController>(
+                window.toaster(),
+                registry.find<StorageService>(),
+                registry.find<EncryptionService>(),
+                std::make_unique<SSHService>(window.dialogs(), ssh));
+        },
+        /*recreate=*/true);
+    table.setScreen(routes::shortcuts, [&registry, &clipboard](const ui::RouteContext &context) {
+        return new ui::ShortcutsScreen(registry.find<ShortcutController>(),
+                                       registry.find<ServerController>(),
+                                       context.navigator,
+                                       context.toaster,
+                                       clipboard);
+    });
+
+    // The command history, read afresh whenever its controller is built again.
+    registry.lazyPut<HistoryController>(
+        [&registry, &window = *m_window, &clipboard] {
+            return std::make_unique<HistoryController>(
+                window.toaster(), clipboard, registry.find<StorageService>());
+        },
+        /*recreate=*/true);
+    table.setScreen(routes::history, [&registry](const ui::RouteContext &context) {
+        return new ui::HistoryScreen(registry.find<HistoryController>(),
+                                     registry.find<ServerController>(),
+                                     context.navigator);
+    });
 }
 
 void Application::tellAboutProblems()

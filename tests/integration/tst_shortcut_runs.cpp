@@ -25,7 +25,6 @@ private:
     std::optional<TestServers> m_servers;
     std::unique_ptr<LocalData> m_data;
     QString m_serverId;
-    RecordingNavigator m_navigator;
     RecordingToaster m_toaster;
     ScriptedDialogs m_dialogs;
     SshSettings m_settings;
@@ -49,7 +48,6 @@ private Q_SLOTS:
         m_settings.userKnownHostsFile = m_data->dir.filePath(QStringLiteral("user_known_hosts"));
         m_dialogs.hostKeyAnswers = {true};
         m_controller = std::make_unique<ShortcutController>(
-            m_navigator,
             m_toaster,
             *m_data->storage,
             *m_data->vault,

@@ -37,6 +37,13 @@ void RecordingNavigator::back(const QVariant &result)
         stack.removeLast();
 }
 
+void RecordingNavigator::closePage(const QVariant &result)
+{
+    steps.append({QStringLiteral("close"), {}, result});
+    if (!stack.isEmpty())
+        stack.removeLast();
+}
+
 QString RecordingNavigator::currentRoute() const
 {
     return stack.isEmpty() ? QString() : stack.last().first;

@@ -20,7 +20,7 @@ class RecordingNavigator final : public core::Navigator
 public:
     struct Step
     {
-        QString kind; // "to", "off" or "back"
+        QString kind; // "to", "off", "back" or "close"
         QString route;
         QVariant argument;
     };
@@ -28,6 +28,7 @@ public:
     void toNamed(const QString &route, const QVariant &argument = {}) override;
     void offNamed(const QString &route, const QVariant &argument = {}) override;
     void back(const QVariant &result = {}) override;
+    void closePage(const QVariant &result = {}) override;
     QString currentRoute() const override;
     QVariant currentArgument() const override;
 

@@ -159,6 +159,7 @@ private Q_SLOTS:
     void failingScreenLeavesTheStackAsItWas();
     void backDismissesAShowingToastFirst();
     void backClosesAnOpenDialogFirst();
+    void closePageLeavesToastsAlone();
     void assistantStaysOnTopAndLetsClicksThrough();
 
 private:
@@ -336,6 +337,27 @@ void TestRouter::backClosesAnOpenDialogFirst()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(test::awaitTask(std::move(answer)), false);
     QCOMPARE(shell.router().currentRoute(), routes::home);
+}
+
+void TestRouter::closePageLeavesToastsAlone()
+{
+    Shell shell;
+    shell.router().toNamed(routes::home);
+    shell.router().toNamed(routes::settings);
+    shell.window->toaster().show(QStringLiteral("Saved"), QStringLiteral("Settings saved"));
+    QSignalSpy popped(&shell.router(), &ui::Router::popped);
+
+    // What a page's own back button asks for: the page goes, the toast stays up.
+    shell.router().closePage(42);
+    QCOMPARE(shell.router().currentRoute(), routes::home);
+    QVERIFY(shell.window->toaster().isShowing());
+    QCOMPARE(popped.size(), 1);
+    QCOMPARE(popped.first().at(0).toString(), routes::settings);
+    QCOMPARE(popped.first().at(1).toInt(), 42);
+
+    shell.router().closePage();
+    shell.router().closePage(); // the last page stays
+    QCOMPARE(shell.router().stack(), QStringList{routes::splash});
 }
 
 void TestRouter::assistantStaysOnTopAndLetsClicksThrough()

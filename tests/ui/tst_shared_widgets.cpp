@@ -4,11 +4,13 @@
 #include "ui/widgets/busy_overlay.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/pressable_card.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void toggleSwitchSlidesByHandAndJumpsFromCode();
     void busyOverlayCoversThePageAndHoldsItsKeys_data();
     void busyOverlayCoversThePageAndHoldsItsKeys();
+    void pressableCardTellsTapsFromLongPresses_data();
+    void pressableCardTellsTapsFromLongPresses();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -182,6 +186,59 @@ void TestSharedWidgets::emptyStateShowsItsTextsAndOneAction()
                      + QString(40, QLatin1Char('w')));
     QTRY_VERIFY(message->height() > message->fontMetrics().height() * 3 / 2);
     QVERIFY(message->geometry().right() < state.width());
+}
+
+void TestSharedWidgets::pressableCardTellsTapsFromLongPresses_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<int>("longPresses");
+    QTest::newRow("click") << QStringLiteral("click") << 1 << 0;
+    QTest::newRow("hold, then let go") << QStringLiteral("hold") << 0 << 1;
+    QTest::newRow("press, then let go outside") << QStringLiteral("slide away") << 0 << 0;
+    QTest::newRow("right button") << QStringLiteral("right") << 0 << 1;
+    QTest::newRow("return") << QStringLiteral("return") << 1 << 0;
+    QTest::newRow("space") << QStringLiteral("space") << 1 << 0;
+    QTest::newRow("menu key") << QStringLiteral("menu") << 0 << 1;
+}
+
+void TestSharedWidgets::pressableCardTellsTapsFromLongPresses()
+{
+    QFETCH(QString, gesture);
+    QFETCH(int, taps);
+    QFETCH(int, longPresses);
+    QWidget window;
+    auto *card = new ui::PressableCard(&window);
+    card->setGeometry(10, 10, 200, 60);
+    window.resize(300, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy tapped(card, &ui::PressableCard::tapped);
+    QSignalSpy held(card, &ui::PressableCard::longPressed);
+    if (gesture == QLatin1String("click")) {
+        QTest::mouseClick(card, Qt::LeftButton);
+    } else if (gesture == QLatin1String("hold")) {
+        QTest::mousePress(card, Qt::LeftButton);
+        QTRY_COMPARE(held.size(), 1);
+        QTest::mouseRelease(card, Qt::LeftButton);
+    } else if (gesture == QLatin1String("slide away")) {
+        QTest::mousePress(card, Qt::LeftButton);
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(250, 30));
+    } else if (gesture == QLatin1String("right")) {
+        QContextMenuEvent menu(
+            QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(card, &menu);
+    } else {
+        card->setFocus();
+        const int key = gesture == QLatin1String("return")  ? Qt::Key_Return
+                        : gesture == QLatin1String("space") ? Qt::Key_Space
+                                                            : Qt::Key_Menu;
+        QTest::keyClick(card, Qt::Key(key));
+    }
+    // Nothing more follows later: a click leaves no long press pending.
+    QTest::qWait(ui::PressableCard::longPressMs + 100);
+    QCOMPARE(tapped.size(), taps);
+    QCOMPARE(held.size(), longPresses);
 }
 
 void TestSharedWidgets::toggleSwitchFlipsByKey_data()

@@ -2,7 +2,6 @@
 
 #include "core/app/busy_scope.h"
 #include "core/app/failure.h"
-#include "core/app/navigator.h"
 #include "core/app/published.h"
 #include "core/app/system_clock.h"
 #include "core/app/toaster.h"
@@ -26,15 +25,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcShortcuts, "corvane.shortcuts")
 }
 
-ShortcutController::ShortcutController(Navigator &navigator,
-                                       Toaster &toaster,
+ShortcutController::ShortcutController(Toaster &toaster,
                                        StorageService &storage,
                                        EncryptionService &vault,
                                        std::unique_ptr<SSHService> ssh,
                                        std::shared_ptr<const Clock> clock,
                                        QObject *parent)
     : QObject(parent)
-    , m_navigator(navigator)
     , m_toaster(toaster)
     , m_storage(storage)
     , m_vault(vault)
@@ -91,37 +88,40 @@ void ShortcutController::loadShortcuts()
     readList(m_storage.getAllShortcuts());
 }
 
-QCoro::Task<> ShortcutController::addShortcut(ShortcutModel shortcut)
+QCoro::Task<bool> ShortcutController::addShortcut(ShortcutModel shortcut)
 {
     auto saving = save(std::move(shortcut),
                        QStringLiteral("add shortcut"),
                        QStringLiteral("Shortcut added successfully"));
-    co_await saving;
+    const bool saved = co_await saving;
+    co_return saved;
 }
 
-QCoro::Task<> ShortcutController::updateShortcut(ShortcutModel shortcut)
+QCoro::Task<bool> ShortcutController::updateShortcut(ShortcutModel shortcut)
 {
     auto saving = save(std::move(shortcut),
                        QStringLiteral("update shortcut"),
                        QStringLiteral("Shortcut updated successfully"));
-    co_await saving;
+    const bool saved = co_await saving;
+    co_return saved;
 }
 
-QCoro::Task<> ShortcutController::save(ShortcutModel shortcut, QString action, QString done)
+QCoro::Task<bool> ShortcutController::save(ShortcutModel shortcut, QString action, QString done)
 {
     BusyScope busy(this, &ShortcutController::setLoading);
     try {
         auto saving = m_storage.saveShortcut(shortcut.toJson());
         co_await saving;
         if (!busy.ownerAlive())
-            co_return;
+            co_return true;
         loadShortcuts();
-        m_navigator.back();
         m_toaster.showSuccess(done, Toast::Role::Success);
+        co_return true;
     } catch (const std::exception &error) {
         if (busy.ownerAlive())
             m_toaster.showFailure(action, error, Toast::Role::Error);
     }
+    co_return false;
 }
 
 QCoro::Task<> ShortcutController::deleteShortcut(QString id)

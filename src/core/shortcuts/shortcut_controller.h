@@ -17,7 +17,6 @@
 namespace corvane::core {
 
 class EncryptionService;
-class Navigator;
 class SSHService;
 class StorageService;
 class Toaster;
@@ -50,8 +49,7 @@ public:
     // The most output a run keeps; a command that prints more (`yes`) is cut with a note.
     static constexpr qint64 outputLimit = qint64(1024) * 1024;
 
-    ShortcutController(Navigator &navigator,
-                       Toaster &toaster,
+    ShortcutController(Toaster &toaster,
                        StorageService &storage,
                        EncryptionService &vault,
                        std::unique_ptr<SSHService> ssh,
@@ -67,8 +65,11 @@ public:
     // reported.
     QCoro::Task<> loadShortcutsSynced();
     void loadShortcuts();
-    QCoro::Task<> addShortcut(ShortcutModel shortcut);
-    QCoro::Task<> updateShortcut(ShortcutModel shortcut);
+    // True once the record is saved. Whoever asked closes its own page: a step "back" taken
+    // here would close whatever happens to be on top when a slow save ends, or only dismiss
+    // a toast and leave the form open for a second, duplicate save.
+    QCoro::Task<bool> addShortcut(ShortcutModel shortcut);
+    QCoro::Task<bool> updateShortcut(ShortcutModel shortcut);
     QCoro::Task<> deleteShortcut(QString id);
     // Categories in order of first appearance, each with its records in list order.
     QList<Group> getGroupedShortcuts() const;
@@ -94,13 +95,12 @@ Q_SIGNALS:
     void isRunningChanged(bool isRunning);
 
 private:
-    QCoro::Task<> save(ShortcutModel shortcut, QString action, QString done);
+    QCoro::Task<bool> save(ShortcutModel shortcut, QString action, QString done);
     void setShortcuts(QList<ShortcutModel> shortcuts);
     bool readList(const nlohmann::ordered_json &list);
     void setLoading(bool loading);
     void setRunning(bool running);
 
-    Navigator &m_navigator;
     Toaster &m_toaster;
     StorageService &m_storage;
     EncryptionService &m_vault;

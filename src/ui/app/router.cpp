@@ -80,6 +80,11 @@ void Router::back(const QVariant &result)
         dialog->reject();
         return;
     }
+    closePage(result);
+}
+
+void Router::closePage(const QVariant &result)
+{
     if (m_stack.size() < 2)
         return;
     FadeTransition::start(*m_pages);

@@ -47,6 +47,8 @@ public:
     // Dismisses a showing toast, else closes the topmost dialog, else pops the top page. The last
     // page stays.
     void back(const QVariant &result = {}) override;
+    // Pops the top page; the last page stays.
+    void closePage(const QVariant &result = {}) override;
     QString currentRoute() const override;
     QVariant currentArgument() const override;
 

@@ -22,6 +22,7 @@ OverlayDialog::OverlayDialog(QWidget &host, Placement placement)
     , m_placement(placement)
     , m_panel(new QFrame(this))
     , m_panelLayout(new QVBoxLayout(m_panel))
+    , m_cardWidth(cardWidth)
 {
     // A child of the window, not a window: it is drawn in the window's own pixels.
     setWindowFlags(Qt::Widget);
@@ -55,6 +56,12 @@ void OverlayDialog::showEvent(QShowEvent *event)
     cover();
 }
 
+void OverlayDialog::refit()
+{
+    if (isVisible())
+        placePanel();
+}
+
 void OverlayDialog::cover()
 {
     if (parentWidget())
@@ -70,7 +77,7 @@ void OverlayDialog::placePanel()
         m_panel->setGeometry(area);
         break;
     case Placement::centered: {
-        const int width = std::min(cardWidth, area.width() - 2 * Spacing::l);
+        const int width = std::min(m_cardWidth, area.width() - 2 * Spacing::l);
         const int height
             = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)
                                                           : m_panel->sizeHint().height(),

@@ -28,6 +28,10 @@ public:
     // Shows the dialog over the window and gives the keyboard to the focus widget.
     void present();
     void setFocusWidget(QWidget *widget) { m_focus = widget; }
+    // How wide a centred card is at most; narrower windows narrow it further.
+    void setCardWidth(int width) { m_cardWidth = width; }
+    // Places the card or sheet again after its content changed size.
+    void refit();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +47,7 @@ private:
     QFrame *m_panel;
     QVBoxLayout *m_panelLayout;
     QWidget *m_focus = nullptr;
+    int m_cardWidth;
 };
 
 } // namespace corvane::ui

@@ -3,6 +3,7 @@
 #include "core/account/auth_controller.h"
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
+#include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 
 namespace corvane::ui {
@@ -18,6 +19,28 @@ QWidget *HomePlaceholders::settingsPage(core::Navigator &navigator, QWidget *par
     QObject::connect(page, &EmptyState::actionTriggered, page, [&navigator] {
         navigator.toNamed(core::routes::settings);
     });
+    // The settings screen's links to the history and the shortcuts, until it has a page.
+    const auto link = [page, &navigator](MaterialIcon glyph,
+                                         const QString &label,
+                                         const QString &hint,
+                                         const char *name,
+                                         const QString &route) {
+        ActionButton *button = page->addSecondaryAction(glyph, label);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(hint);
+        QObject::connect(
+            button, &QPushButton::clicked, page, [&navigator, route] { navigator.toNamed(route); });
+    };
+    link(MaterialIcon::history,
+         QStringLiteral("Command History"),
+         QStringLiteral("View and manage command history"),
+         "historyLink",
+         core::routes::history);
+    link(MaterialIcon::bolt,
+         QStringLiteral("Shortcuts"),
+         QStringLiteral("Create quick command shortcuts"),
+         "shortcutsLink",
+         core::routes::shortcuts);
     return page;
 }
 

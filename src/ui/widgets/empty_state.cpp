@@ -82,6 +82,14 @@ void EmptyState::setAction(MaterialIcon glyph, const QString &label)
     connect(m_action, &QPushButton::clicked, this, &EmptyState::actionTriggered);
 }
 
+ActionButton *EmptyState::addSecondaryAction(MaterialIcon glyph, const QString &label)
+{
+    auto *button = new ActionButton(glyph, label, ActionButton::Kind::outlined, this);
+    m_column->addSpacing(Spacing::s);
+    m_column->addWidget(button, 0, Qt::AlignHCenter);
+    return button;
+}
+
 QString EmptyState::title() const
 {
     return m_title->text();

@@ -26,6 +26,8 @@ public:
 
     // Adds the button, or relabels it when there is one.
     void setAction(MaterialIcon glyph, const QString &label);
+    // A further, outlined button below the first; the caller connects it.
+    ActionButton *addSecondaryAction(MaterialIcon glyph, const QString &label);
 
     QString title() const;
     QString message() const;

@@ -18,8 +18,7 @@ namespace {
 struct Fixture
 {
     Fixture()
-        : controller(navigator,
-                     toaster,
+        : controller(toaster,
                      *data.storage,
                      *data.vault,
                      std::make_unique<SSHService>(dialogs, SshSettings{}),
@@ -42,7 +41,6 @@ struct Fixture
 
     LocalData data;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    RecordingNavigator navigator;
     RecordingToaster toaster;
     ScriptedDialogs dialogs;
     ShortcutController controller;
@@ -99,20 +97,20 @@ void TestShortcutController::grouping()
 void TestShortcutController::addThenUpdateKeepsOneRecordInPlace()
 {
     Fixture f;
-    awaitTask(f.controller.addShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git"))));
+    QVERIFY(
+        awaitTask(f.controller.addShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git")))));
     const ShortcutModel second = f.make(QStringLiteral("b"), QStringLiteral("Docker"));
-    awaitTask(f.controller.addShortcut(second));
+    QVERIFY(awaitTask(f.controller.addShortcut(second)));
     QCOMPARE(f.toaster.last(), QStringLiteral("Success|Shortcut added successfully"));
     QCOMPARE(f.names(), (QStringList{"a", "b"}));
 
     ShortcutModel changed = f.controller.shortcuts().first();
     changed.name = QStringLiteral("renamed");
-    awaitTask(f.controller.updateShortcut(changed));
+    QVERIFY(awaitTask(f.controller.updateShortcut(changed)));
     QCOMPARE(f.toaster.last(), QStringLiteral("Success|Shortcut updated successfully"));
     QCOMPARE(f.names(), (QStringList{"renamed", "b"}));
     QCOMPARE(f.controller.shortcuts().first().createdAt, changed.createdAt);
     QCOMPARE(f.controller.shortcuts().first().id, changed.id);
-    QCOMPARE(f.navigator.steps.size(), 3);
     QVERIFY(!f.controller.isLoading());
 }
 

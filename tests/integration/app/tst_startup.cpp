@@ -4,7 +4,9 @@
 #include "core/app/route_names.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/history/history_controller.h"
 #include "core/settings/settings_controller.h"
+#include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/storage_service.h"
@@ -12,6 +14,8 @@
 #include "ui/app/main_window.h"
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/router.h"
+#include "ui/history/history_screen.h"
+#include "ui/shortcuts/shortcuts_screen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace corvane;
 using corvane::test::awaitTask;
@@ -57,6 +62,7 @@ private Q_SLOTS:
     void servicesAreRegisteredInOrder();
     void gateRoutes_data();
     void gateRoutes();
+    void shortcutsAndHistoryOpenFromHome();
     void vaultFileWhereNoKeyringAnswers();
 };
 
@@ -111,6 +117,37 @@ void TestStartup::gateRoutes()
     // The splash screen waits two seconds before the gate runs.
     QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), expected, 10000);
     QCOMPARE(router.stack(), QStringList{expected}); // the splash page is gone
+}
+
+void TestStartup::shortcutsAndHistoryOpenFromHome()
+{
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
+    QTemporaryDir dir;
+    app::Application application(
+        *qApp, core::AppConfig{}, {dir.filePath(QStringLiteral("data")), dir.path()});
+    awaitTask(application.start());
+    auto &router = application.window().router();
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+    // Registered from the start, for whatever else needs them, and built on first use.
+    QVERIFY(application.registry().isRegistered<core::ShortcutController>());
+    QVERIFY(application.registry().isRegistered<core::HistoryController>());
+
+    const std::pair<const char *, QString> links[]
+        = {{"shortcutsLink", core::routes::shortcuts}, {"historyLink", core::routes::history}};
+    for (const auto &[link, route] : links) {
+        auto *button = router.currentPage()->findChild<QPushButton *>(QString::fromLatin1(link));
+        QVERIFY2(button, link);
+        button->click();
+        QCOMPARE(router.currentRoute(), route);
+        QWidget *page = router.currentPage();
+        if (route == core::routes::shortcuts)
+            QVERIFY(qobject_cast<ui::ShortcutsScreen *>(page));
+        else
+            QVERIFY(qobject_cast<ui::HistoryScreen *>(page));
+        page->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
+        QCOMPARE(router.currentRoute(), core::routes::home);
+    }
 }
 
 // Without a keyring the program keeps secrets in its vault file: the master password is chosen

@@ -1,0 +1,440 @@
+#include "ui/shortcuts/shortcuts_screen.h"
+
+#include "core/app/failure.h"
+#include "core/app/navigator.h"
+#include "core/app/route_names.h"
+#include "core/app/system_clock.h"
+#include "core/app/toaster.h"
+#include "core/servers/server_controller.h"
+#include "core/shortcuts/shortcut_controller.h"
+#include "ui/files/destructive_prompt.h"
+#include "ui/shortcuts/add_shortcut_screen.h"
+#include "ui/shortcuts/category_header.h"
+#include "ui/shortcuts/command_result_dialog.h"
+#include "ui/shortcuts/export_shortcuts_dialog.h"
+#include "ui/shortcuts/import_shortcuts_dialog.h"
+#include "ui/shortcuts/running_dialog.h"
+#include "ui/shortcuts/server_chooser.h"
+#include "ui/shortcuts/shortcut_card.h"
+#include "ui/shortcuts/shortcut_options.h"
+#include "ui/shortcuts/shortcut_search_dialog.h"
+#include "ui/theme/spacing.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/glyph_button.h"
+#include "ui/widgets/progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace corvane::ui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each dialog goes once it is closed; whoever opened it keeps no pointer past that.
+template<class T>
+T *disposable(T *dialog)
+{
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    return dialog;
+}
+
+} // namespace
+
+ShortcutsScreen::ShortcutsScreen(core::ShortcutController &controller,
+                                 core::ServerController &servers,
+                                 core::Navigator &navigator,
+                                 core::Toaster &toaster,
+                                 core::Clipboard &clipboard,
+                                 std::shared_ptr<const core::Clock> clock,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_servers(servers)
+    , m_navigator(navigator)
+    , m_toaster(toaster)
+    , m_clipboard(clipboard)
+    , m_clock(core::SystemClock::orDefault(std::move(clock)))
+{
+    setObjectName(QStringLiteral("shortcutsScreen"));
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("shortcutsBody"));
+    m_body->addWidget(buildLoading());
+    m_body->addWidget(buildEmpty());
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("shortcutsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_listPage = scroll;
+    m_body->addWidget(m_listPage);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+    auto *divider = new QFrame(this);
+    divider->setProperty("role", QStringLiteral("divider"));
+    column->addWidget(divider);
+    column->addWidget(m_body, 1);
+
+    using Controller = core::ShortcutController;
+    connect(&m_controller, &Controller::shortcutsChanged, this, &ShortcutsScreen::render);
+    connect(&m_controller, &Controller::isLoadingChanged, this, &ShortcutsScreen::render);
+    m_desktop = isDesktop();
+    m_more->setVisible(m_desktop);
+    render();
+    // The list may not have been read yet when nothing else is reading it.
+    if (m_controller.shortcuts().isEmpty() && !m_controller.isLoading())
+        m_controller.loadShortcuts();
+}
+
+ShortcutsScreen::~ShortcutsScreen() = default;
+
+QWidget *ShortcutsScreen::buildAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    auto *back = new GlyphButton(
+        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    connect(back, &QToolButton::clicked, this, [this] { m_navigator.closePage(); });
+    auto *title = new QLabel(QStringLiteral("Quick Commands"), bar);
+    title->setObjectName(QStringLiteral("screenTitle"));
+    title->setProperty("role", QStringLiteral("title"));
+
+    const auto action = [bar](MaterialIcon glyph, const QString &tip, const char *name) {
+        auto *button = new GlyphButton(glyph, tip, 22, GlyphButton::Tone::heading, bar);
+        button->setObjectName(QString::fromLatin1(name));
+        return button;
+    };
+    m_search = action(MaterialIcon::search, QStringLiteral("Search shortcuts"), "searchButton");
+    m_add = action(MaterialIcon::add, QStringLiteral("Add shortcut"), "addButton");
+    m_refresh = action(MaterialIcon::refresh, QStringLiteral("Refresh"), "refreshButton");
+    m_more = action(MaterialIcon::moreVert, QStringLiteral("More options"), "moreButton");
+    m_menu = new QMenu(m_more);
+    m_menu->setObjectName(QStringLiteral("moreMenu"));
+    m_import = m_menu->addAction(QStringLiteral("Import Shortcuts"));
+    m_import->setData(QStringLiteral("import"));
+    m_export = m_menu->addAction(QStringLiteral("Export Shortcuts"));
+    m_export->setData(QStringLiteral("export"));
+    m_more->setMenu(m_menu);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+
+    connect(m_search, &QToolButton::clicked, this, &ShortcutsScreen::openSearch);
+    connect(m_add, &QToolButton::clicked, this, &ShortcutsScreen::openAdd);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller.loadShortcuts(); });
+    connect(m_import, &QAction::triggered, this, &ShortcutsScreen::openImport);
+    connect(m_export, &QAction::triggered, this, &ShortcutsScreen::openExport);
+
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
+    row->setSpacing(Spacing::xs);
+    row->addWidget(back);
+    row->addWidget(title, 1);
+    for (QToolButton *button : {m_search, m_add, m_refresh, m_more})
+        row->addWidget(button);
+    return bar;
+}
+
+QWidget *ShortcutsScreen::buildLoading()
+{
+    m_loading = new QWidget(m_body);
+    m_loading->setObjectName(QStringLiteral("loadingState"));
+    auto *ring = new ProgressRing(40, m_loading);
+    auto *text = new QLabel(QStringLiteral("Loading shortcuts..."), m_loading);
+    text->setObjectName(QStringLiteral("loadingText"));
+    text->setProperty("role", QStringLiteral("muted"));
+    auto *column = new QVBoxLayout(m_loading);
+    column->addStretch(1);
+    column->addWidget(ring, 0, Qt::AlignHCenter);
+    column->addSpacing(Spacing::l);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return m_loading;
+}
+
+QWidget *ShortcutsScreen::buildEmpty()
+{
+    m_empty = new EmptyState(MaterialIcon::bolt,
+                             QStringLiteral("No Quick Commands"),
+                             QStringLiteral("Tap the + button to add your first quick command"),
+                             m_body);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    return m_empty;
+}
+
+bool ShortcutsScreen::isDesktop() const
+{
+    return window()->width() >= desktopFrom;
+}
+
+ShortcutsScreen::Body ShortcutsScreen::body() const
+{
+    if (m_body->currentWidget() == m_loading)
+        return Body::loading;
+    return m_body->currentWidget() == m_empty ? Body::empty : Body::list;
+}
+
+QList<ShortcutCard *> ShortcutsScreen::cards() const
+{
+    if (body() != Body::list || !m_list)
+        return {};
+    return m_list->findChildren<ShortcutCard *>();
+}
+
+QList<CategoryHeader *> ShortcutsScreen::headers() const
+{
+    if (body() != Body::list || !m_list)
+        return {};
+    return m_list->findChildren<CategoryHeader *>();
+}
+
+void ShortcutsScreen::render()
+{
+    const bool empty = m_controller.shortcuts().isEmpty();
+    if (empty && m_controller.isLoading()) {
+        m_body->setCurrentWidget(m_loading);
+    } else if (empty) {
+        m_body->setCurrentWidget(m_empty);
+        fitEmptyText();
+    } else {
+        renderList();
+        m_body->setCurrentWidget(m_listPage);
+    }
+}
+
+void ShortcutsScreen::renderList()
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("shortcutList"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(Spacing::l, Spacing::xs, Spacing::l, Spacing::xl);
+    column->setSpacing(Spacing::s);
+    for (const auto &[category, members] : m_controller.getGroupedShortcuts()) {
+        column->addWidget(new CategoryHeader(category, int(members.size()), list));
+        for (const core::ShortcutModel &shortcut : members) {
+            auto *card = new ShortcutCard(shortcut, m_desktop, list);
+            connect(card, &ShortcutCard::runRequested, this, &ShortcutsScreen::run);
+            connect(card, &ShortcutCard::editRequested, this, &ShortcutsScreen::openEdit);
+            connect(card, &ShortcutCard::deleteRequested, this, &ShortcutsScreen::askDelete);
+            connect(card, &ShortcutCard::duplicateRequested, this, &ShortcutsScreen::duplicate);
+            connect(card, &ShortcutCard::optionsRequested, this, &ShortcutsScreen::openOptions);
+            column->addWidget(card);
+        }
+    }
+    column->addStretch(1);
+    // The old list goes with the scroll area's widget; a card's own click may still be on the
+    // stack, so it goes later rather than now.
+    auto *scroll = static_cast<QScrollArea *>(m_listPage);
+    if (QWidget *old = scroll->takeWidget())
+        old->deleteLater();
+    scroll->setWidget(list);
+    m_list = list;
+}
+
+void ShortcutsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    chooseLayout();
+    fitEmptyText();
+}
+
+void ShortcutsScreen::chooseLayout()
+{
+    const bool desktop = isDesktop();
+    if (desktop == m_desktop)
+        return;
+    m_desktop = desktop;
+    m_more->setVisible(desktop);
+    if (body() == Body::list)
+        renderList();
+}
+
+void ShortcutsScreen::fitEmptyText()
+{
+    // The empty state's column is a little wider than the text should run on a desktop; on a
+    // narrow window the column's own margins are all the room the text needs.
+    auto *message = m_empty->findChild<QLabel *>(QStringLiteral("emptyStateMessage"));
+    auto *column = message ? message->parentWidget() : nullptr;
+    if (!column)
+        return;
+    const int side = m_desktop ? qMax(0, (column->maximumWidth() - emptyTextWidth) / 2) : 0;
+    message->setContentsMargins(side, 0, side, 0);
+}
+
+void ShortcutsScreen::openSearch()
+{
+    auto *search = disposable(new ShortcutSearchDialog(*this, m_controller));
+    connect(search, &ShortcutSearchDialog::runRequested, this, &ShortcutsScreen::run);
+    connect(search, &ShortcutSearchDialog::editRequested, this, &ShortcutsScreen::openEdit);
+    search->present();
+}
+
+void ShortcutsScreen::openAdd()
+{
+    openEditor(std::nullopt);
+}
+
+void ShortcutsScreen::openEdit(const core::ShortcutModel &shortcut)
+{
+    openEditor(shortcut);
+}
+
+void ShortcutsScreen::openEditor(std::optional<core::ShortcutModel> shortcut)
+{
+    auto *page = disposable(
+        new AddShortcutScreen(*this, m_controller, m_toaster, std::move(shortcut), m_clock));
+    connect(page, &QDialog::accepted, this, [this] { m_controller.loadShortcuts(); });
+    page->present();
+}
+
+void ShortcutsScreen::openOptions(const core::ShortcutModel &shortcut)
+{
+    chooseLayout();
+    auto *options = disposable(new ShortcutOptions(*this, shortcut, m_desktop));
+    connect(
+        options, &ShortcutOptions::chosen, this, [this, shortcut](ShortcutOptions::Option option) {
+            switch (option) {
+            case ShortcutOptions::Option::execute:
+                run(shortcut);
+                break;
+            case ShortcutOptions::Option::edit:
+                openEdit(shortcut);
+                break;
+            case ShortcutOptions::Option::duplicate:
+                duplicate(shortcut);
+                break;
+            case ShortcutOptions::Option::remove:
+                askDelete(shortcut);
+                break;
+            }
+        });
+    options->present();
+}
+
+void ShortcutsScreen::askDelete(const core::ShortcutModel &shortcut)
+{
+    auto *prompt = disposable(new DestructivePrompt(
+        *this,
+        QStringLiteral("Delete Shortcut?"),
+        QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
+            .arg(shortcut.name),
+        QStringLiteral("Delete"),
+        QStringLiteral("Cancel")));
+    prompt->setObjectName(QStringLiteral("deletePrompt"));
+    connect(prompt, &QDialog::accepted, this, [this, id = shortcut.id, name = shortcut.name] {
+        m_controller.deleteShortcut(id);
+        m_toaster.show(core::Toast{QStringLiteral("Deleted"),
+                                   name + QStringLiteral(" has been deleted"),
+                                   core::Toast::Position::Bottom,
+                                   core::Toast::Role::Error,
+                                   2s});
+    });
+    prompt->present();
+}
+
+void ShortcutsScreen::duplicate(const core::ShortcutModel &shortcut)
+{
+    const core::ShortcutModel copy
+        = core::ShortcutModel::create(shortcut.name + QStringLiteral(" (Copy)"),
+                                      shortcut.command,
+                                      shortcut.category,
+                                      std::nullopt,
+                                      *m_clock);
+    m_controller.addShortcut(copy);
+    m_toaster.show(core::Toast{QStringLiteral("Shortcut Duplicated"),
+                               copy.name + QStringLiteral(" has been added"),
+                               core::Toast::Position::Bottom,
+                               core::Toast::Role::Success,
+                               2s});
+}
+
+void ShortcutsScreen::openExport()
+{
+    disposable(
+        new ExportShortcutsDialog(*this, m_controller.exportShortcuts(), m_clipboard, m_toaster))
+        ->present();
+}
+
+void ShortcutsScreen::openImport()
+{
+    auto *dialog = disposable(new ImportShortcutsDialog(*this));
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        m_controller.importShortcuts(dialog->text());
+    });
+    dialog->present();
+}
+
+void ShortcutsScreen::run(const core::ShortcutModel &shortcut)
+{
+    if (m_servers.servers().isEmpty()) {
+        showNoServers();
+        return;
+    }
+    chooseLayout();
+    auto *chooser
+        = disposable(new ServerChooser(*this, shortcut.name, m_servers.servers(), m_desktop));
+    connect(chooser, &ServerChooser::chosen, this, [this, shortcut](const QString &serverId) {
+        execute(shortcut, serverId);
+    });
+    chooser->present();
+}
+
+void ShortcutsScreen::showNoServers()
+{
+    auto *prompt = disposable(
+        new DestructivePrompt(*this,
+                              QStringLiteral("No Servers Available"),
+                              QStringLiteral("Please add a server before executing commands."),
+                              QStringLiteral("Add Server"),
+                              QStringLiteral("Cancel")));
+    prompt->setObjectName(QStringLiteral("noServersPrompt"));
+    // Adding a server destroys nothing: the usual button, not the red one.
+    prompt->confirmButton()->setProperty("kind", QStringLiteral("primary"));
+    connect(
+        prompt, &QDialog::accepted, this, [this] { m_navigator.toNamed(core::routes::addServer); });
+    prompt->present();
+}
+
+QCoro::Task<> ShortcutsScreen::execute(core::ShortcutModel shortcut, QString serverId)
+{
+    QPointer<ShortcutsScreen> self(this);
+    QPointer<core::ShortcutController> controller(&m_controller);
+    QPointer<RunningDialog> running = disposable(new RunningDialog(*this, shortcut.name));
+    connect(running,
+            &RunningDialog::cancelRequested,
+            &m_controller,
+            &core::ShortcutController::cancelCommand);
+    running->present();
+
+    core::ShortcutController::CommandResult result;
+    try {
+        auto executing = m_controller.executeCommand(serverId, shortcut.command);
+        result = co_await executing;
+    } catch (const std::exception &error) {
+        result = {};
+        result.output = core::failureText(error);
+    }
+    if (running)
+        running->finish();
+    if (!self || !controller)
+        co_return;
+    chooseLayout();
+    disposable(
+        new CommandResultDialog(*this, shortcut.name, result, m_desktop, m_clipboard, m_toaster))
+        ->present();
+}
+
+} // namespace corvane::ui
