@@ -167,8 +167,7 @@ int main(int argc, char *argv[])
                                QStringLiteral("Exception: Failed to connect: Connection refused by "
                                               "10.0.0.4 on port 22"),
                                core::Toast::Position::Bottom,
-                               0xFFFF5252,
-                               0xFFFFFFFF};
+                               core::Toast::Role::Error};
             window.toaster().show(bottom);
             settle();
             save(window, dir, QStringLiteral("toast-bottom") + tag);
