@@ -70,6 +70,13 @@ void OverlayDialog::placePanel()
         m_panel->setGeometry(area);
         break;
     case Placement::centered: {
+        if (m_cardSize.isValid()) {
+            const int width = std::min(m_cardSize.width(), area.width() - 2 * Spacing::l);
+            const int height = std::min(m_cardSize.height(), area.height() - 2 * Spacing::l);
+            m_panel->setGeometry(QRect(0, 0, width, height)
+                                     .translated(area.center() - QPoint(width / 2, height / 2)));
+            break;
+        }
         const int width = std::min(cardWidth, area.width() - 2 * Spacing::l);
         const int height
             = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)

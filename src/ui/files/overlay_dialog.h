@@ -28,6 +28,8 @@ public:
     // Shows the dialog over the window and gives the keyboard to the focus widget.
     void present();
     void setFocusWidget(QWidget *widget) { m_focus = widget; }
+    // A centred card of this size (shrunk to fit the window) instead of one sized to its content.
+    void setCardSize(QSize size) { m_cardSize = size; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +45,7 @@ private:
     QFrame *m_panel;
     QVBoxLayout *m_panelLayout;
     QWidget *m_focus = nullptr;
+    QSize m_cardSize;
 };
 
 } // namespace corvane::ui
