@@ -87,8 +87,8 @@ QWidget *QueryView::buildToolbar()
     auto *divider = new QFrame(bar);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1;").arg(ThemeColors::of(*this).border.name()));
+    // Grey at part strength reads as a quiet line on both page colours.
+    divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 90); border: none;"));
     m_progress = new ProgressRing(20, bar);
     m_progress->setAccessibleName(tr("Running the query"));
     m_progress->setVisible(m_query.isExecutingQuery());

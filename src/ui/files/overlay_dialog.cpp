@@ -88,7 +88,8 @@ void OverlayDialog::placePanel()
     }
     case Placement::bottomSheet: {
         const int width = std::min(sheetMaxWidth, area.width());
-        const int height = std::min(m_panel->sizeHint().height(), area.height() - Spacing::xxl);
+        const int wanted = std::max(m_panel->sizeHint().height(), m_panel->minimumHeight());
+        const int height = std::min(wanted, area.height() - Spacing::xxl);
         m_panel->setGeometry((area.width() - width) / 2, area.height() - height, width, height);
         break;
     }

@@ -46,7 +46,8 @@ struct EditingFixture
         {"2", "00000", "1.5000000000", "NULL", "0", "NULL", "NULL", "NULL"},
         {"3", "abc", "0.0000000000", "7", "NULL", "2024-03-20 23:59:59", "[1, 2]", ""}};
 
-    EditingFixture()
+    // The record dialogs are the scripted ones unless others are given.
+    explicit EditingFixture(core::RecordDialogs *forms = nullptr)
     {
         navigator.stack.append(
             {core::routes::database, QVariantMap{{"host", "example.org"}, {"serverId", "42"}}});
@@ -65,7 +66,8 @@ struct EditingFixture
               {{"same"}},
               {});
         controller = std::make_unique<core::DatabaseController>(
-            core::DatabaseController::Ports{navigator, toaster, dialogs, recordDialogs},
+            core::DatabaseController::Ports{
+                navigator, toaster, dialogs, forms ? *forms : recordDialogs},
             session,
             *local.vault,
             *local.storage);
