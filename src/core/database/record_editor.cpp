@@ -113,7 +113,12 @@ RecordEditor::RecordEditor(DatabaseController &controller,
     , m_toaster(toaster)
     , m_dialogs(dialogs)
     , m_recordDialogs(recordDialogs)
-{}
+{
+    // A record chosen in one table is never edited as a record of the next.
+    connect(&controller, &DatabaseController::selectedTableChanged, this, [this] {
+        setSelectedRecord({});
+    });
+}
 
 void RecordEditor::setSelectedRecord(const SqlRow &record)
 {

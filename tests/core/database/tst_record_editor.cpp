@@ -477,6 +477,19 @@ private Q_SLOTS:
                  sql.isEmpty() ? QStringList{} : QStringList{sql});
     }
 
+    void selectedRecordBelongsToItsTable()
+    {
+        EditingFixture fixture;
+        fixture.openItems();
+        auto &records = fixture.controller->recordEditor();
+        records.setSelectedRecord(fixture.controller->tableData().at(0));
+        awaitTask(fixture.controller->selectTable(QStringLiteral("loose")));
+        QVERIFY(records.selectedRecord().isEmpty());
+        awaitTask(fixture.controller->showEditRecordDialog());
+        QCOMPARE(fixture.lastToast(), QStringLiteral("Error|No record selected"));
+        QVERIFY(fixture.recordDialogs.forms.isEmpty());
+    }
+
     void deleteRecord_data()
     {
         QTest::addColumn<bool>("confirmed");
