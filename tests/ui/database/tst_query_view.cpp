@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -233,6 +234,31 @@ private Q_SLOTS:
         QCOMPARE(stage.view->editor()->toPlainText(), QString());
         QCOMPARE(model->rowCount(), 0);
         QVERIFY(stage.view->emptyResults()->isVisible());
+    }
+
+    // A large result fills the grid with its first rows, then adds the rest at the end.
+    void largeResultGrowsTheGrid()
+    {
+        Stage stage;
+        QList<QStringList> rows;
+        for (int i = 1; i <= 3000; ++i)
+            rows.append({QString::number(i), QStringLiteral("label %1").arg(i)});
+        const QString sql = QStringLiteral("SELECT id, label FROM big");
+        stage.fixture.session->reply(sql, FakeDatabaseSession::batch({"id", "label"}, rows));
+        auto *model = stage.view->resultsModel();
+        QList<int> resets;
+        connect(model, &QAbstractItemModel::modelReset, this, [&] {
+            resets.append(model->rowCount());
+        });
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        awaitTask(stage.query().executeQuery(sql));
+        QCOMPARE(resets, QList<int>{int(core::QueryEditor::firstRows)});
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), int(core::QueryEditor::firstRows));
+        QCOMPARE(inserted.first().at(2).toInt(), 2999);
+        QCOMPARE(model->rowCount(), 3000);
+        QCOMPARE(model->data(model->index(2999, 2)).toString(), QStringLiteral("label 3000"));
+        QCOMPARE(stage.view->rowCountLabel()->text(), QStringLiteral("3000 rows returned"));
     }
 
     void formatButtonRewritesTheText()
