@@ -9,6 +9,8 @@
 #include "core/database/database_log.h"
 #include "core/database/database_session.h"
 #include "core/database/mysql_over_ssh_service.h"
+#include "core/database/query_editor.h"
+#include "core/database/record_editor.h"
 #include "core/database/table_filter.h"
 #include "core/storage/encryption_service.h"
 
@@ -73,12 +75,15 @@ struct DatabaseController::PageReply
 DatabaseController::DatabaseController(Ports ports,
                                        std::shared_ptr<DatabaseSession> session,
                                        EncryptionService &vault,
+                                       StorageService &preferences,
                                        QObject *parent)
     : QObject(parent)
     , m_ports(ports)
     , m_session(std::move(session))
     , m_vault(vault)
     , m_mysql(std::make_unique<MySQLOverSSHService>(*m_session))
+    , m_records(new RecordEditor(*this, ports.toaster, ports.dialogs, ports.recordDialogs, this))
+    , m_query(new QueryEditor(*this, ports.toaster, preferences, this))
 {}
 
 DatabaseController::~DatabaseController()
@@ -92,6 +97,11 @@ void DatabaseController::onInit()
     const QVariant argument = m_ports.navigator.currentArgument();
     m_serverId = argument.toMap().value(QStringLiteral("serverId")).toString();
     connectServer();
+}
+
+void DatabaseController::onReady()
+{
+    m_query->loadQueryHistory();
 }
 
 namespace {
@@ -680,6 +690,42 @@ QCoro::Task<void> DatabaseController::createDatabase(QString name)
             m_ports.toaster.showFailure(
                 QStringLiteral("create database"), error, Toast::Role::Error);
     }
+}
+
+QCoro::Task<KeyColumns> DatabaseController::keyColumnsForTable(QString table)
+{
+    if (const auto it = m_keyColumns.constFind(table); it != m_keyColumns.constEnd())
+        co_return *it;
+    QPointer<DatabaseController> self(this);
+    auto asking = m_mysql->getPrimaryKeyColumns(table);
+    const KeyColumns key = co_await asking;
+    if (self)
+        applyKey(table, key);
+    co_return key;
+}
+
+QCoro::Task<void> DatabaseController::showAddRecordDialog()
+{
+    auto showing = m_records->showAddRecordDialog();
+    co_await showing;
+}
+
+QCoro::Task<void> DatabaseController::showEditRecordDialog()
+{
+    auto showing = m_records->showEditRecordDialog();
+    co_await showing;
+}
+
+QCoro::Task<void> DatabaseController::deleteRecord(SqlRow record)
+{
+    auto deleting = m_records->deleteRecord(std::move(record));
+    co_await deleting;
+}
+
+QCoro::Task<void> DatabaseController::editCell(int rowPosition, QString column)
+{
+    auto editing = m_records->editCell(rowPosition, std::move(column));
+    co_await editing;
 }
 
 // ---- published values ----------------------------------------------------------------------

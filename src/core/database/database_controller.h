@@ -24,6 +24,10 @@ class DatabaseSession;
 class EncryptionService;
 class MySQLOverSSHService;
 class Navigator;
+class QueryEditor;
+class RecordDialogs;
+class RecordEditor;
+class StorageService;
 class Toaster;
 
 // Holds the state of the database browser for one server and one visit of its page: connects
@@ -74,23 +78,31 @@ public:
         Navigator &navigator;
         Toaster &toaster;
         DatabaseDialogs &dialogs;
+        RecordDialogs &recordDialogs;
     };
 
     // The session is the controller's own; the vault keeps the MySQL password once a login
-    // was submitted.
+    // was submitted, and the preference store the SQL editor's history.
     DatabaseController(Ports ports,
                        std::shared_ptr<DatabaseSession> session,
                        EncryptionService &vault,
+                       StorageService &preferences,
                        QObject *parent = nullptr);
     ~DatabaseController() override;
 
     // Takes the server from the route's argument (a map with "serverId") and starts
     // connecting to it.
     void onInit() override;
+    // Reads the SQL editor's history.
+    void onReady() override;
     // Forgets the MySQL login state and closes the SSH connection.
     void onClose() override;
 
     MySQLOverSSHService &mysqlService() const { return *m_mysql; }
+    // Adding, editing and deleting records, and the cell editor.
+    RecordEditor &recordEditor() const { return *m_records; }
+    // The SQL editor's text, results, history and completion.
+    QueryEditor &queryEditor() const { return *m_query; }
 
     QString serverId() const { return m_serverId; }
     QStringList databases() const { return m_databases; }
@@ -171,6 +183,16 @@ public:
     QCoro::Task<std::optional<QString>> getPrimaryKeyForTable(QString table);
     QCoro::Task<void> createDb();
     QCoro::Task<void> createDatabase(QString name);
+    // Every column of the table's primary key, from the cache or the server; empty when the
+    // table has none. Throws the service's Failure.
+    QCoro::Task<KeyColumns> keyColumnsForTable(QString table);
+
+    // The record editing entries of the screens; see RecordEditor.
+    QCoro::Task<void> showAddRecordDialog();
+    QCoro::Task<void> showEditRecordDialog();
+    QCoro::Task<void> deleteRecord(SqlRow record);
+    // The cell editor for the cell of the current page's row at rowPosition.
+    QCoro::Task<void> editCell(int rowPosition, QString column);
 
 Q_SIGNALS:
     void databasesChanged();
@@ -202,6 +224,8 @@ Q_SIGNALS:
     void currentConnectionChanged();
 
 private:
+    friend class RecordEditor;
+    friend class QueryEditor;
     struct PageReply;
 
     QCoro::Task<std::optional<QString>> filterText(QString table);
@@ -234,6 +258,8 @@ private:
     std::shared_ptr<DatabaseSession> m_session;
     EncryptionService &m_vault;
     std::unique_ptr<MySQLOverSSHService> m_mysql;
+    RecordEditor *m_records;
+    QueryEditor *m_query;
 
     QString m_serverId;
     QStringList m_databases;

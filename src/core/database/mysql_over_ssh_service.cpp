@@ -234,7 +234,7 @@ QCoro::Task<bool> MySQLOverSSHService::testMySQLConnection()
     }
 }
 
-QCoro::Task<QList<SqlRow>> MySQLOverSSHService::executeQuery(QString sql,
+QCoro::Task<QString> MySQLOverSSHService::executeQueryOutput(QString sql,
                                                              std::optional<QString> database)
 {
     if (!m_session.isConnected())
@@ -252,14 +252,22 @@ QCoro::Task<QList<SqlRow>> MySQLOverSSHService::executeQuery(QString sql,
         CommandResult result = co_await executing;
         qCDebug(lcDatabase).noquote()
             << QStringLiteral("Raw output length: %1").arg(result.output.size());
-        auto parsing = parse(std::move(result.output), {}, MySQLOutputParser::SingleColumn::value);
-        QList<SqlRow> rows = co_await parsing;
-        qCDebug(lcDatabase).noquote() << QStringLiteral("Parsed %1 rows").arg(rows.size());
-        co_return rows;
+        co_return std::move(result.output);
     } catch (const std::exception &error) {
         qCWarning(lcDatabase).noquote() << QStringLiteral("Query error: ") + failureText(error);
         throw;
     }
+}
+
+QCoro::Task<QList<SqlRow>> MySQLOverSSHService::executeQuery(QString sql,
+                                                             std::optional<QString> database)
+{
+    auto executing = executeQueryOutput(std::move(sql), std::move(database));
+    QString output = co_await executing;
+    auto parsing = parse(std::move(output), {}, MySQLOutputParser::SingleColumn::value);
+    QList<SqlRow> rows = co_await parsing;
+    qCDebug(lcDatabase).noquote() << QStringLiteral("Parsed %1 rows").arg(rows.size());
+    co_return rows;
 }
 
 void MySQLOverSSHService::closeMySQL()

@@ -58,6 +58,9 @@ public:
     QCoro::Task<bool> testMySQLConnection();
     // Runs the statement as written in the given database, else the current one.
     QCoro::Task<QList<SqlRow>> executeQuery(QString sql, std::optional<QString> database = {});
+    // Runs the statement like executeQuery and hands back what the client printed, for a
+    // caller that reads a large result a part at a time.
+    QCoro::Task<QString> executeQueryOutput(QString sql, std::optional<QString> database = {});
     // Forgets the current database and the connected state; keeps the login.
     void closeMySQL();
 

@@ -1,6 +1,7 @@
 #include "core/database/sql_text.h"
 
 #include "core/app/failure.h"
+#include "core/database/sql_number.h"
 #include "core/database/sql_value.h"
 
 #include <nlohmann/json.hpp>
@@ -90,6 +91,12 @@ QString SqlText::valueLiteral(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
+    if (value.metaType() == QMetaType::fromType<SqlNumber>()) {
+        const QString text = value.value<SqlNumber>().text;
+        if (!SqlNumber::isNumber(text))
+            throw Failure(QStringLiteral("%1 is not a number").arg(text));
+        return text;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");

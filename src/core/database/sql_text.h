@@ -26,8 +26,9 @@ public:
     // "text", backslashes doubled and a backslash before each double quote; the filter
     // conditions are written this way.
     static QString doubleQuoted(const QString &text);
-    // A record value as SQL: NULL, 1/0, a number, a quoted date-time, quoted compact JSON for
-    // a map or list, else quoted text. Throws Failure for a number that is not finite.
+    // A record value as SQL: NULL, 1/0, a number (a SqlNumber as typed), a quoted date-time, quoted
+    // compact JSON for a map or list, else quoted text. Throws Failure for a number that is not
+    // finite and for a SqlNumber that is not a number.
     static QString valueLiteral(const QVariant &value);
     // The value a key cell holds, written from what the server printed: binary and BIT keys
     // as the hexadecimal literal printed for them, every other key as quoted text, NULL for

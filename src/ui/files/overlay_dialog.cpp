@@ -77,6 +77,13 @@ void OverlayDialog::placePanel()
         m_panel->setGeometry(area);
         break;
     case Placement::centered: {
+        if (m_cardSize.isValid()) {
+            const int width = std::min(m_cardSize.width(), area.width() - 2 * Spacing::l);
+            const int height = std::min(m_cardSize.height(), area.height() - 2 * Spacing::l);
+            m_panel->setGeometry(QRect(0, 0, width, height)
+                                     .translated(area.center() - QPoint(width / 2, height / 2)));
+            break;
+        }
         const int width = std::min(m_cardWidth, area.width() - 2 * Spacing::l);
         const int height
             = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)
@@ -88,7 +95,8 @@ void OverlayDialog::placePanel()
     }
     case Placement::bottomSheet: {
         const int width = std::min(sheetMaxWidth, area.width());
-        const int height = std::min(m_panel->sizeHint().height(), area.height() - Spacing::xxl);
+        const int wanted = std::max(m_panel->sizeHint().height(), m_panel->minimumHeight());
+        const int height = std::min(wanted, area.height() - Spacing::xxl);
         m_panel->setGeometry((area.width() - width) / 2, area.height() - height, width, height);
         break;
     }

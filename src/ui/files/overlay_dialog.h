@@ -32,6 +32,8 @@ public:
     void setCardWidth(int width) { m_cardWidth = width; }
     // Places the card or sheet again after its content changed size.
     void refit();
+    // A centred card of this size (shrunk to fit the window) instead of one sized to its content.
+    void setCardSize(QSize size) { m_cardSize = size; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +50,7 @@ private:
     QVBoxLayout *m_panelLayout;
     QWidget *m_focus = nullptr;
     int m_cardWidth;
+    QSize m_cardSize;
 };
 
 } // namespace corvane::ui

@@ -11,6 +11,7 @@
 #include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "support/scripted_database_dialogs.h"
+#include "support/scripted_record_dialogs.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -86,7 +87,10 @@ struct Browser
         serveTable(QStringLiteral("orders"), 45);
         serveTable(QStringLiteral("users"), 3);
         controller = std::make_unique<DatabaseController>(
-            DatabaseController::Ports{navigator, toaster, dialogs}, session, *local.vault);
+            DatabaseController::Ports{navigator, toaster, dialogs, recordDialogs},
+            session,
+            *local.vault,
+            *local.storage);
     }
 
     void serveTable(const QString &table, int rows, int pageSize = 20)
@@ -138,6 +142,7 @@ struct Browser
     RecordingNavigator navigator;
     RecordingToaster toaster;
     ScriptedDatabaseDialogs dialogs;
+    ScriptedRecordDialogs recordDialogs;
     std::shared_ptr<FakeDatabaseSession> session = std::make_shared<FakeDatabaseSession>();
     std::unique_ptr<DatabaseController> controller;
 };

@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/local_data.h"
 #include "support/scripted_database_dialogs.h"
+#include "support/scripted_record_dialogs.h"
 #include "support/test_servers.h"
 
 #include <QTest>
@@ -31,6 +32,7 @@ private:
         RecordingNavigator navigator;
         RecordingToaster toaster;
         ScriptedDatabaseDialogs dialogs;
+        ScriptedRecordDialogs recordDialogs;
         ScriptedDialogs sshDialogs;
         std::shared_ptr<SshDatabaseSession> session;
         std::unique_ptr<DatabaseController> controller;
@@ -54,9 +56,11 @@ private:
             *page->local.storage,
             *page->local.vault);
         page->controller = std::make_unique<DatabaseController>(
-            DatabaseController::Ports{page->navigator, page->toaster, page->dialogs},
+            DatabaseController::Ports{
+                page->navigator, page->toaster, page->dialogs, page->recordDialogs},
             page->session,
-            *page->local.vault);
+            *page->local.vault,
+            *page->local.storage);
         page->controller->onInit();
         if (!QTest::qWaitFor([&] { return page->session->isConnected(); }, 30000))
             qFatal("the test sshd did not let the page connect");
