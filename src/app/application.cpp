@@ -7,6 +7,8 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/database/database_controller.h"
+#include "core/database/ssh_database_session.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/monitoring/monitoring_controller.h"
@@ -28,6 +30,8 @@
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/database/database_screen.h"
+#include "ui/database/widget_database_dialogs.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/home/home_screen.h"
@@ -319,6 +323,38 @@ void Application::plugScreens()
                         FileManagerController::Ports{
                             window.router(), window.toaster(), window.dialogs(), fileDialogs},
                         std::move(session));
+                },
+                /*recreate=*/true);
+        });
+
+    // The database browser: a controller per visit, on a connection of its own, with its
+    // dialogs drawn over the window.
+    auto &databaseDialogs = registry.put(std::make_unique<ui::WidgetDatabaseDialogs>(*m_window));
+    m_window->router().routes().setScreen(
+        routes::database,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::DatabaseScreen(
+                registry.find<DatabaseController>(),
+                ui::DatabaseScreen::Ports{context.navigator, context.toaster, &registry},
+                context.argument.toMap().value(QStringLiteral("host")).toString());
+        },
+        [&window = *m_window,
+         &databaseDialogs,
+         knownHosts
+         = m_paths.dataDir + QStringLiteral("/known_hosts")](ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<DatabaseController>(
+                [&routeRegistry, &window, &databaseDialogs, knownHosts] {
+                    SshSettings ssh;
+                    ssh.knownHostsFile = knownHosts;
+                    auto session = std::make_shared<SshDatabaseSession>(
+                        std::make_unique<SSHService>(window.dialogs(), ssh),
+                        routeRegistry.find<StorageService>(),
+                        routeRegistry.find<EncryptionService>());
+                    return std::make_unique<DatabaseController>(
+                        DatabaseController::Ports{
+                            window.router(), window.toaster(), databaseDialogs},
+                        std::move(session),
+                        routeRegistry.find<EncryptionService>());
                 },
                 /*recreate=*/true);
         });
