@@ -70,7 +70,6 @@ ConnectionForm::ConnectionForm(const QString &host, QWidget *parent)
     for (QPushButton *button : {m_connect, m_cancel})
         button->setCursor(Qt::PointingHandCursor);
     m_ring = new ProgressRing(ringSize, m_connect);
-    m_ring->setColor(Qt::white);
     m_ring->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_ring->hide();
     m_connect->installEventFilter(this);
@@ -187,7 +186,6 @@ void ConnectionForm::refreshIcons()
     const ThemeColors colors = ThemeColors::of(*this);
     for (const auto &[action, glyph] : std::as_const(m_fieldIcons))
         action->setIcon(Icons::icon(glyph, colors.muted));
-    m_ring->setColor(colors.onPrimary);
 }
 
 void ConnectionForm::placeRing()

@@ -6,6 +6,7 @@
 #include "ui/database/grid_action_bar.h"
 #include "ui/database/pagination_bar.h"
 #include "ui/database/sql_rows_model.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icons.h"
@@ -82,9 +83,6 @@ DataGrid::DataGrid(core::DatabaseController &controller, QWidget *parent)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
-    m_table->setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 0; }"
-                                          "QTableView::item { padding: 0 8px; }"
-                                          "QHeaderView::section { padding: 0 8px; }"));
 
     m_body->addWidget(m_table);
     m_body->addWidget(m_empty);
@@ -135,12 +133,16 @@ void DataGrid::showRows()
     const QStringList columns = m_controller.columns();
     const bool sameColumns = columns == m_model->columnNames();
     m_model->setPage(columns, m_controller.tableData());
+    QHeaderView *header = m_table->horizontalHeader();
     if (!sameColumns) {
-        QHeaderView *header = m_table->horizontalHeader();
-        header->resizeSection(SqlRowsModel::numberColumn, numberColumnWidth);
         for (int column = 1; column < m_model->columnCount(); ++column)
             header->resizeSection(column, columnWidth);
     }
+    // Positions of four digits and more do not fit the usual width.
+    const int digits = m_table->fontMetrics().horizontalAdvance(
+        QString::number(std::max(m_model->rowCount(), 1)));
+    header->resizeSection(SqlRowsModel::numberColumn,
+                          std::max(numberColumnWidth, digits + 2 * Spacing::s));
     showState();
 }
 

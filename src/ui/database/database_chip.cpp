@@ -4,6 +4,7 @@
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace corvane::ui {
@@ -49,14 +50,24 @@ QFont DatabaseChip::chipFont() const
 
 QSize DatabaseChip::sizeHint() const
 {
+    // The theme's font arrives with polishing; measured before it, the text would not fit.
+    ensurePolished();
     const int textWidth = QFontMetrics(chipFont()).horizontalAdvance(text());
     const int icon = m_glyph ? glyphSize + Spacing::xs : 0;
-    return {Spacing::m + icon + textWidth + Spacing::m, chipHeight};
+    // A little room over the measured text: eliding measures a little wider than advancing.
+    return {Spacing::m + icon + textWidth + Spacing::xs + Spacing::m, chipHeight};
 }
 
 QSize DatabaseChip::minimumSizeHint() const
 {
     return {qMin(sizeHint().width(), 80), chipHeight};
+}
+
+void DatabaseChip::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
 }
 
 void DatabaseChip::paintEvent(QPaintEvent *)
@@ -79,7 +90,7 @@ void DatabaseChip::paintEvent(QPaintEvent *)
     const QFont f = chipFont();
     painter.setFont(f);
     painter.setPen(ink);
-    const int room = width() - x - Spacing::m;
+    const int room = width() - x - Spacing::m + Spacing::xs / 2;
     painter.drawText(QRect(x, 0, room, height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(f).elidedText(text(), Qt::ElideRight, room));

@@ -109,7 +109,7 @@ DatabaseDesktopView *DatabaseScreen::desktop()
     m_desktop = new DatabaseDesktopView(m_controller, m_queryPage, m_layouts);
     m_layouts->addWidget(m_desktop);
     DatabaseTree *tree = m_desktop->tree();
-    SearchField *databaseFilter = tree->filterField();
+    QLineEdit *databaseFilter = tree->filterField();
     SearchField *tableFilter = m_desktop->toolbar()->tableFilter();
     showText(databaseFilter, m_databaseQuery);
     showText(tableFilter, m_tableQuery);

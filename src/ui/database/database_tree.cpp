@@ -6,10 +6,10 @@
 #include "ui/theme/spacing.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/glyph_button.h"
-#include "ui/widgets/search_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -102,7 +102,9 @@ QWidget *DatabaseTree::buildHeader()
     m_create->setObjectName(QStringLiteral("createDatabaseButton"));
     m_create->setProperty("kind", QStringLiteral("text"));
     m_create->setCursor(Qt::PointingHandCursor);
-    m_filter = new SearchField(header);
+    // Narrow as it is, the field gives its whole width to the text and its hint.
+    m_filter = new QLineEdit(header);
+    m_filter->setStyleSheet(QStringLiteral("QLineEdit { padding: 6px 6px; font-size: 13px; }"));
     m_filter->setObjectName(QStringLiteral("databaseFilter"));
     m_filter->setPlaceholderText(QStringLiteral("Database filter"));
     m_filter->setAccessibleName(QStringLiteral("Database filter"));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -18,7 +19,6 @@ namespace corvane::ui {
 class DatabaseTreeRow;
 class EmptyState;
 class GlyphButton;
-class SearchField;
 
 // The left pane of the desktop browser: a header (back, "Create DB", the database filter,
 // refresh), the databases with the tables of the expanded ones under them, and a footer naming
@@ -33,7 +33,7 @@ public:
 
     explicit DatabaseTree(core::DatabaseController &controller, QWidget *parent = nullptr);
 
-    SearchField *filterField() const { return m_filter; }
+    QLineEdit *filterField() const { return m_filter; }
     QPushButton *createButton() const { return m_create; }
     GlyphButton *backButton() const { return m_back; }
     GlyphButton *refreshButton() const { return m_refresh; }
@@ -59,7 +59,7 @@ private:
     core::DatabaseController &m_controller;
     GlyphButton *m_back = nullptr;
     QPushButton *m_create = nullptr;
-    SearchField *m_filter = nullptr;
+    QLineEdit *m_filter = nullptr;
     GlyphButton *m_refresh = nullptr;
     QStackedWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;

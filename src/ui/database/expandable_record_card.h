@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QStringList>
 
+class QAbstractButton;
 class QLabel;
 class QVariantAnimation;
 

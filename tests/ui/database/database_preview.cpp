@@ -1,5 +1,6 @@
 // Renders the database page to PNG files in both themes at the widths where its layout changes
 // and at a phone's width, for looking at them without a display: database_preview <folder>.
+#include "core/database/app_tab_controller.h"
 #include "database_screen_fixture.h"
 #include "ui/database/data_grid.h"
 #include "ui/database/database_desktop_view.h"
@@ -39,7 +40,7 @@ void renderAll(const QString &folder, const QString &theme)
             test::awaitTask(stage.controller->selectDatabase(QStringLiteral("shop")));
             stage.controller->toggleDatabaseExpand(QStringLiteral("shop"));
             save(stage.window, folder, prefix + QStringLiteral("database"));
-            if (ui::DatabaseNarrowView *narrow = stage.screen->narrowView()) {
+            if (stage.screen->narrowView()) {
                 stage.screen->tabs()->switchToTab(1);
                 save(stage.window, folder, prefix + QStringLiteral("tables"));
             }

@@ -390,6 +390,7 @@ private Q_SLOTS:
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("name"));
         QCOMPARE(model->index(row, 0).data().toString(), QString::number(row + 1));
+        QCOMPARE(grid->table()->columnWidth(0), ui::DataGrid::numberColumnWidth);
         const QModelIndex cell = model->index(row, 2);
         QCOMPARE(cell.data().toString(), text);
         const ui::ThemeColors colors = ui::ThemeColors::of(*grid);
@@ -416,7 +417,9 @@ private Q_SLOTS:
         QCOMPARE(table->indexWidget(table->model()->index(5, 1)), nullptr);
         QCOMPARE(table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(table->rowHeight(1000), ui::DataGrid::rowHeight);
-        QCOMPARE(table->columnWidth(0), ui::DataGrid::numberColumnWidth);
+        // The positions fit their column, four digits as well as one.
+        QVERIFY(table->columnWidth(0)
+                > table->fontMetrics().horizontalAdvance(QStringLiteral("1234")));
         QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(table->alternatingRowColors());
