@@ -5,9 +5,12 @@
 #include "ui/theme/spacing.h"
 #include "ui/widgets/glyph_button.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
+#include <QToolTip>
 
 namespace corvane::ui {
 
@@ -48,6 +51,7 @@ GridActionBar::GridActionBar(core::DatabaseController &controller, QWidget *pare
     , m_filter(new GlyphButton(
           MaterialIcon::filterList, QStringLiteral("Filter"), 18, GlyphButton::Tone::heading, this))
     , m_rows(new QLabel(this))
+    , m_toolTipTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("gridActionBar"));
     setFixedHeight(barHeight);
@@ -85,12 +89,52 @@ GridActionBar::GridActionBar(core::DatabaseController &controller, QWidget *pare
         m_controller.toggleFilterPanel();
         m_filter->setChecked(m_controller.showFilterPanel());
     });
+    // The buttons are bare icons, so their names show sooner than the style's tooltips would.
+    m_toolTipTimer->setSingleShot(true);
+    m_toolTipTimer->setInterval(toolTipDelayMs);
+    connect(m_toolTipTimer, &QTimer::timeout, this, &GridActionBar::showToolTip);
+    for (GlyphButton *button : {m_previous, m_next, m_refresh, m_showAll, m_filter})
+        button->installEventFilter(this);
+
     using C = core::DatabaseController;
     connect(&m_controller, &C::currentPageChanged, this, &GridActionBar::showState);
     connect(&m_controller, &C::rowsPerPageChanged, this, &GridActionBar::showState);
     connect(&m_controller, &C::totalRowsChanged, this, &GridActionBar::showState);
     connect(&m_controller, &C::showFilterPanelChanged, this, &GridActionBar::showState);
     showState();
+}
+
+bool GridActionBar::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_hovered = qobject_cast<GlyphButton *>(watched);
+        m_toolTipTimer->start();
+        break;
+    case QEvent::Leave:
+        m_hovered = nullptr;
+        m_toolTipTimer->stop();
+        QToolTip::hideText();
+        break;
+    case QEvent::MouseButtonPress:
+        m_toolTipTimer->stop();
+        QToolTip::hideText();
+        break;
+    case QEvent::ToolTip:
+        // The timer shows it; the style's own, later one would show it twice.
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GridActionBar::showToolTip()
+{
+    if (m_hovered)
+        QToolTip::showText(m_hovered->mapToGlobal(QPoint(0, m_hovered->height())),
+                           m_hovered->toolTip(),
+                           m_hovered);
 }
 
 void GridActionBar::showState()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace corvane::core {
 class DatabaseController;
@@ -31,8 +33,15 @@ public:
     GlyphButton *filterButton() const { return m_filter; }
     QLabel *rowCount() const { return m_rows; }
 
+    // How long the pointer rests on a button before its tooltip shows.
+    static constexpr int toolTipDelayMs = 400;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showState();
+    void showToolTip();
 
     core::DatabaseController &m_controller;
     GlyphButton *m_previous;
@@ -41,6 +50,8 @@ private:
     GlyphButton *m_showAll;
     GlyphButton *m_filter;
     QLabel *m_rows;
+    QTimer *m_toolTipTimer;
+    QPointer<GlyphButton> m_hovered;
 };
 
 } // namespace corvane::ui

@@ -50,6 +50,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolTip>
 
 using namespace corvane;
 using core::AppTabController;
@@ -450,6 +451,35 @@ private Q_SLOTS:
         QVERIFY(!grid->paginationBar()->isVisible());
         QTest::mouseClick(grid->emptyState()->actionButton(), Qt::LeftButton);
         QCOMPARE(adds.size(), 1);
+    }
+
+    void actionBarNamesItsButtonsOnHover()
+    {
+        DatabaseStage stage(1280);
+        stage.openTable();
+        ui::GridActionBar *bar = stage.screen->desktopView()->dataGrid()->actionBar();
+        const QList<std::pair<ui::GlyphButton *, QString>> buttons{
+            {bar->previousButton(), "Previous"},
+            {bar->nextButton(), "Next"},
+            {bar->refreshButton(), "Refresh"},
+            {bar->showAllButton(), "Show all"},
+            {bar->filterButton(), "Filter"}};
+        for (const auto &[button, name] : buttons) {
+            QCOMPARE(button->accessibleName(), name);
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+            QCoreApplication::sendEvent(button, &enter);
+            QTRY_COMPARE(QToolTip::text(), name);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
+        // A press before the delay has run shows nothing.
+        QEnterEvent enter(
+            QPointF(4, 4), QPointF(4, 4), bar->nextButton()->mapToGlobal(QPointF(4, 4)));
+        QCoreApplication::sendEvent(bar->nextButton(), &enter);
+        QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+        QTest::qWait(2 * ui::GridActionBar::toolTipDelayMs);
+        QVERIFY(!QToolTip::isVisible());
     }
 
     void pagingTextsAndButtons_data()
