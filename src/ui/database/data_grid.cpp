@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -101,6 +102,8 @@ DataGrid::DataGrid(core::DatabaseController &controller, QWidget *parent)
         if (index.column() != SqlRowsModel::numberColumn)
             Q_EMIT cellActivated(index.row(), m_model->columnName(index.column()));
     });
+    // Enter opens the current cell like a tap, for whoever works the grid from the keyboard.
+    m_table->installEventFilter(this);
     connect(m_empty, &EmptyState::actionTriggered, this, &DataGrid::addRecordRequested);
     using C = core::DatabaseController;
     connect(&m_controller, &C::tableDataChanged, this, &DataGrid::showRows);
@@ -111,6 +114,20 @@ DataGrid::DataGrid(core::DatabaseController &controller, QWidget *parent)
     connect(&m_controller, &C::totalRowsChanged, this, &DataGrid::showState);
     refreshTheme();
     showRows();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = m_table->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()
+            && current.column() != SqlRowsModel::numberColumn) {
+            Q_EMIT cellActivated(current.row(), m_model->columnName(current.column()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool DataGrid::showsTable() const

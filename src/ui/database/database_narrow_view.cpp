@@ -2,6 +2,7 @@
 
 #include "core/database/app_tab_controller.h"
 #include "core/database/database_controller.h"
+#include "ui/database/assistant_clearance.h"
 #include "ui/database/narrow_data_page.h"
 #include "ui/database/narrow_databases_page.h"
 #include "ui/database/narrow_tables_page.h"
@@ -120,6 +121,10 @@ QWidget *DatabaseNarrowView::buildBottomNav()
         m_navItems << item;
         row->addWidget(item);
     }
+    // The last entry sits where the window's assistant button floats.
+    new AssistantClearance(*bar, [row](int room) {
+        row->setContentsMargins(Spacing::s, Spacing::xs, Spacing::s + room, Spacing::xs);
+    });
     connect(
         m_navGroup, &QButtonGroup::idClicked, this, [this](int page) { m_tabs.switchToTab(page); });
     return bar;

@@ -1,6 +1,7 @@
 #include "ui/database/narrow_data_page.h"
 
 #include "core/database/database_controller.h"
+#include "ui/database/assistant_clearance.h"
 #include "ui/database/database_glyphs.h"
 #include "ui/database/expandable_record_card.h"
 #include "ui/theme/spacing.h"
@@ -167,6 +168,8 @@ QWidget *NarrowDataPage::buildBottomBar()
     row->addWidget(m_page, 1);
     row->addWidget(m_next);
     row->addWidget(m_last);
+    new AssistantClearance(
+        *bar, [row](int room) { row->setContentsMargins(Spacing::s, 0, Spacing::s + room, 0); });
     connect(m_first, &QToolButton::clicked, this, [this] { m_controller.firstPage(); });
     connect(m_previous, &QToolButton::clicked, this, [this] { m_controller.previousPage(); });
     connect(m_next, &QToolButton::clicked, this, [this] { m_controller.nextPage(); });

@@ -2,6 +2,7 @@
 
 #include "core/database/database_controller.h"
 #include "core/database/database_texts.h"
+#include "ui/database/assistant_clearance.h"
 #include "ui/database/database_glyphs.h"
 #include "ui/theme/spacing.h"
 #include "ui/widgets/glyph_button.h"
@@ -68,6 +69,9 @@ PaginationBar::PaginationBar(core::DatabaseController &controller, QWidget *pare
     row->addWidget(m_last);
     row->addSpacing(Spacing::l);
     row->addWidget(m_size);
+    // The page size sits where the window's assistant button floats.
+    new AssistantClearance(
+        *this, [row](int room) { row->setContentsMargins(Spacing::m, 0, Spacing::m + room, 0); });
 
     connect(m_first, &QToolButton::clicked, this, [this] { m_controller.firstPage(); });
     connect(m_previous, &QToolButton::clicked, this, [this] { m_controller.previousPage(); });

@@ -443,6 +443,11 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 1);
         QCOMPARE(cells.first().at(0).toInt(), 3);
         QCOMPARE(cells.first().at(1).toString(), QStringLiteral("name"));
+        table->setCurrentIndex(table->model()->index(5, 3));
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.last().at(0).toInt(), 5);
+        QCOMPARE(cells.last().at(1).toString(), QStringLiteral("is_paid"));
 
         awaitTask(stage.controller->selectTable(QStringLiteral("empty_log")));
         ui::DataGrid *grid = stage.screen->desktopView()->dataGrid();
@@ -851,6 +856,40 @@ private Q_SLOTS:
         screen->resize(800, 700);
         QCOMPARE(&registry.find<AppTabController>(), screen->tabs());
         delete screen;
+    }
+
+    void barsKeepClearOfTheAssistantButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("narrow") << 400;
+    }
+    void barsKeepClearOfTheAssistantButton()
+    {
+        QFETCH(int, width);
+        DatabaseStage stage(width);
+        // Where the window floats its assistant button over every page.
+        auto *assistant = new QWidget(&stage.window);
+        assistant->setObjectName(QStringLiteral("assistantButton"));
+        assistant->setGeometry(width - 76, stage.window.height() - 76, 52, 52);
+        assistant->show();
+        assistant->raise();
+        stage.openTable();
+        stage.setWidth(width);
+        const auto covered = [&](QWidget *control) {
+            const QRect at(control->mapTo(&stage.window, QPoint(0, 0)), control->size());
+            return at.intersects(assistant->geometry());
+        };
+        if (ui::DatabaseNarrowView *narrow = stage.screen->narrowView()) {
+            narrow->navItem(AppTabController::data)->click();
+            QTRY_VERIFY(!covered(narrow->navItem(AppTabController::data)));
+            QVERIFY(!covered(narrow->dataPage()->lastButton()));
+            QVERIFY(narrow->navItem(AppTabController::data)->width() > 40);
+        } else {
+            ui::PaginationBar *bar = stage.screen->desktopView()->dataGrid()->paginationBar();
+            QTRY_VERIFY(!covered(bar->pageSizeBox()));
+            QVERIFY(!covered(bar->lastButton()));
+        }
     }
 
     // --- Dialogs and names ----------------------------------------------------------------
