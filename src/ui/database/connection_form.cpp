@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::ui {
 
 namespace {
@@ -30,7 +32,6 @@ ConnectionForm::ConnectionForm(const QString &host, QWidget *parent)
     setObjectName(QStringLiteral("connectionForm"));
     m_card->setObjectName(QStringLiteral("connectionCard"));
     m_card->setProperty("card", true);
-    m_card->setMaximumWidth(cardWidth);
 
     auto *icon = new GlyphTile(MaterialIcon::storage, 48, GlyphTile::Fill::soft, m_card);
     auto *title = new QLabel(QStringLiteral("MySQL Connection"), m_card);
@@ -199,6 +200,13 @@ bool ConnectionForm::event(QEvent *event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         refreshIcons();
     return handled;
+}
+
+void ConnectionForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The card keeps its width while the window has room for it, and narrows with a phone's.
+    m_card->setFixedWidth(std::min(cardWidth, width() - 2 * Spacing::l));
 }
 
 bool ConnectionForm::eventFilter(QObject *watched, QEvent *event)

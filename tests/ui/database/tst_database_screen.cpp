@@ -228,7 +228,10 @@ private Q_SLOTS:
                  QStringLiteral("MySQL Connection"));
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("connectionSubtitle"))->text(),
                  QStringLiteral("Enter your database credentials"));
-        QVERIFY(form->card()->width() <= ui::ConnectionForm::cardWidth);
+        // A phone's window narrows the card; a wide one gives it its full width.
+        QVERIFY(form->card()->width() <= 400);
+        stage.setWidth(1100);
+        QTRY_COMPARE(form->card()->width(), ui::ConnectionForm::cardWidth);
         QCOMPARE(test::unnamedButtons(*stage.screen), QStringList{});
     }
 
