@@ -13,6 +13,7 @@
 #include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "support/scripted_database_dialogs.h"
+#include "support/scripted_record_dialogs.h"
 #include "support/test_servers.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,11 @@ int main(int argc, char **argv)
     RecordingNavigator navigator;
     RecordingToaster toaster;
     ScriptedDatabaseDialogs databaseDialogs;
-    DatabaseController controller({navigator, toaster, databaseDialogs}, session, *local.vault);
+    ScriptedRecordDialogs recordDialogs;
+    DatabaseController controller({navigator, toaster, databaseDialogs, recordDialogs},
+                                  session,
+                                  *local.vault,
+                                  *local.storage);
     run(controller.connectDatabase(DatabaseConnection{
         servers.mysqlHost(), servers.mysqlPort(), servers.mysqlUser(), servers.mysqlPassword()}));
     run(controller.selectDatabase(servers.mysqlDatabase()));

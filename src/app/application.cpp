@@ -7,6 +7,8 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/database/database_controller.h"
+#include "core/database/ssh_database_session.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/history/history_controller.h"
@@ -31,6 +33,10 @@
 #include "ui/app/status_toaster.h"
 #include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/database/database_screen.h"
+#include "ui/database/query_view.h"
+#include "ui/database/widget_database_dialogs.h"
+#include "ui/database/widget_record_dialogs.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/history/history_screen.h"
@@ -360,6 +366,39 @@ void Application::plugScreens()
                                      registry.find<ServerController>(),
                                      context.navigator);
     });
+
+    // The database browser: a controller per visit, on a connection of its own, with its
+    // dialogs drawn over the window.
+    auto &databaseDialogs = registry.put(std::make_unique<ui::WidgetDatabaseDialogs>(*m_window));
+    auto &recordDialogs = registry.put(std::make_unique<ui::WidgetRecordDialogs>(*m_window));
+    m_window->router().routes().setScreen(
+        routes::database,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::DatabaseScreen(
+                registry.find<DatabaseController>(),
+                ui::DatabaseScreen::Ports{context.navigator, context.toaster, &registry},
+                context.argument.toMap().value(QStringLiteral("host")).toString(),
+                [](DatabaseController &controller, QWidget *parent) -> QWidget * {
+                    return new ui::QueryView(controller, parent);
+                });
+        },
+        [&window = *m_window, &databaseDialogs, &recordDialogs, ssh = sshSettingsFor(m_paths)](
+            ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<DatabaseController>(
+                [&routeRegistry, &window, &databaseDialogs, &recordDialogs, ssh] {
+                    auto session = std::make_shared<SshDatabaseSession>(
+                        std::make_unique<SSHService>(window.dialogs(), ssh),
+                        routeRegistry.find<StorageService>(),
+                        routeRegistry.find<EncryptionService>());
+                    return std::make_unique<DatabaseController>(
+                        DatabaseController::Ports{
+                            window.router(), window.toaster(), databaseDialogs, recordDialogs},
+                        std::move(session),
+                        routeRegistry.find<EncryptionService>(),
+                        routeRegistry.find<StorageService>());
+                },
+                /*recreate=*/true);
+        });
 }
 
 void Application::tellAboutProblems()

@@ -149,6 +149,11 @@ QCoro::Task<void> DatabaseController::connectServer()
     }
 }
 
+void DatabaseController::logOut()
+{
+    setConnected(false);
+}
+
 QCoro::Task<void> DatabaseController::connectDatabase(DatabaseConnection connection)
 {
     if (!m_session->isConnected()) {

@@ -158,6 +158,8 @@ public:
     // to report it.
     QCoro::Task<void> connectServer();
     QCoro::Task<void> connectDatabase(DatabaseConnection connection);
+    // Back to the connection form; the SSH connection stays until the page is left.
+    void logOut();
     QCoro::Task<void> loadDatabases();
     // The name filters, run on every keystroke.
     void filterDatabases(const QString &query);

@@ -37,6 +37,11 @@ NameDialog::NameDialog(QWidget &host, const Texts &texts, const QString &initial
     auto *label = new QLabel(texts.label, panel());
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setBuddy(m_field);
+    // A dialog that only hints at what to type has no caption; the hint names the field.
+    if (texts.label.isEmpty()) {
+        label->hide();
+        m_field->setAccessibleName(texts.hint);
+    }
     m_field->setObjectName(QStringLiteral("nameField"));
     m_field->setPlaceholderText(texts.hint);
     m_field->selectAll();

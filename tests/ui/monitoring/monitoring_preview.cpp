@@ -105,7 +105,7 @@ int main(int argc, char **argv)
                           : QSize(size.width(), 700);
                 screen.resize(shown);
                 screen.show();
-                QTest::qWaitForWindowExposed(&screen);
+                static_cast<void>(QTest::qWaitForWindowExposed(&screen));
                 QTest::qWait(300); // let the charts' animation finish
                 const QString file
                     = QStringLiteral("%1/%2-%3-%4.png").arg(folder, theme, label, state);
