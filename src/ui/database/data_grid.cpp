@@ -155,11 +155,12 @@ void DataGrid::showRows()
         for (int column = 1; column < m_model->columnCount(); ++column)
             header->resizeSection(column, columnWidth);
     }
-    // Positions of four digits and more do not fit the usual width.
-    const int digits = m_table->fontMetrics().horizontalAdvance(
-        QString::number(std::max(m_model->rowCount(), 1)));
-    header->resizeSection(SqlRowsModel::numberColumn,
-                          std::max(numberColumnWidth, digits + 2 * Spacing::s));
+    // The usual width holds one digit beside the cell's padding; every further digit of the
+    // last position widens it by its own width.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const int extra = metrics.horizontalAdvance(QString::number(std::max(m_model->rowCount(), 1)))
+                      - metrics.horizontalAdvance(QLatin1Char('0'));
+    header->resizeSection(SqlRowsModel::numberColumn, numberColumnWidth + std::max(extra, 0));
     showState();
 }
 

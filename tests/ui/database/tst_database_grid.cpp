@@ -156,6 +156,13 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 2);
         QCOMPARE(cells.last().at(0).toInt(), 5);
         QCOMPARE(cells.last().at(1).toString(), QStringLiteral("is_paid"));
+        // Each tap opens the cell editor on the row it names.
+        QTRY_COMPARE(stage.recordDialogs.cells.size(), 2);
+        QCOMPARE(stage.recordDialogs.cells.first().table, QStringLiteral("orders"));
+        QCOMPARE(stage.recordDialogs.cells.first().column, QStringLiteral("name"));
+        QCOMPARE(stage.recordDialogs.cells.first().value.text(), QStringLiteral("orders 4"));
+        QCOMPARE(stage.recordDialogs.cells.last().column, QStringLiteral("is_paid"));
+        QCOMPARE(stage.recordDialogs.cells.last().rowPosition, 5);
 
         awaitTask(stage.controller->selectTable(QStringLiteral("empty_log")));
         ui::DataGrid *grid = stage.screen->desktopView()->dataGrid();
@@ -164,6 +171,10 @@ private Q_SLOTS:
         QVERIFY(!grid->paginationBar()->isVisible());
         QTest::mouseClick(grid->emptyState()->actionButton(), Qt::LeftButton);
         QCOMPARE(adds.size(), 1);
+        QTRY_COMPARE(stage.recordDialogs.forms.size(), 1);
+        QCOMPARE(stage.recordDialogs.forms.first().kind,
+                 core::RecordDialogs::RecordForm::Kind::add);
+        QCOMPARE(stage.recordDialogs.forms.first().table, QStringLiteral("empty_log"));
     }
 
     void actionBarNamesItsButtonsOnHover()

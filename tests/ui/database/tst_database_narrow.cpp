@@ -219,6 +219,14 @@ private Q_SLOTS:
         QCOMPARE(edits.first().first().toInt(), 1);
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().first().toInt(), 3);
+        // The edit form holds the card's row; the delete asks first, and "no" deletes nothing.
+        QTRY_COMPARE(stage.recordDialogs.forms.size(), 1);
+        QCOMPARE(stage.recordDialogs.forms.first().kind,
+                 core::RecordDialogs::RecordForm::Kind::edit);
+        QCOMPARE(stage.recordDialogs.forms.first().record.at(0).text(), QStringLiteral("2"));
+        QTRY_COMPARE(stage.recordDialogs.asked.size(), 1);
+        QVERIFY(stage.recordDialogs.asked.first().startsWith(QStringLiteral("Delete Record|")));
+        QCOMPARE(stage.controller->tableData().size(), 4);
         // Pressing edit does not fold the card open.
         QVERIFY(!data->cards().at(1)->isExpanded());
     }
