@@ -1,14 +1,12 @@
 #pragma once
 
-#include "ui/files/overlay_dialog.h"
-
-class QPushButton;
+#include "ui/files/prompt_dialog.h"
 
 namespace corvane::ui {
 
-// A plain yes/no question drawn over the window: the title, the message and two buttons, the
-// confirming one filled. Accepted means the user went ahead.
-class QuestionPrompt final : public OverlayDialog
+// A plain yes/no question before something slow or large: the confirming button is filled and
+// Enter confirms. Accepted means the user went ahead.
+class QuestionPrompt final : public PromptDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuestionPrompt)
@@ -19,13 +17,6 @@ public:
                    const QString &message,
                    const QString &confirmLabel,
                    const QString &cancelLabel);
-
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
-private:
-    QPushButton *m_confirm;
-    QPushButton *m_cancel;
 };
 
 } // namespace corvane::ui

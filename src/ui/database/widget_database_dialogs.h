@@ -23,9 +23,6 @@ public:
     confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) override;
 
 private:
-    // Opens the dialog and completes with its result once it has closed.
-    static QCoro::Task<int> run(OverlayDialog *dialog);
-
     QWidget &m_window;
 };
 

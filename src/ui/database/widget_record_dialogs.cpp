@@ -1,6 +1,5 @@
 #include "ui/database/widget_record_dialogs.h"
 
-#include "ui/app/dialog_finished.h"
 #include "ui/app/owned_dialog.h"
 #include "ui/database/cell_editor_dialog.h"
 #include "ui/database/json_editor_dialog.h"
@@ -48,9 +47,8 @@ WidgetRecordDialogs::WidgetRecordDialogs(QWidget &window)
 QCoro::Task<int> WidgetRecordDialogs::run(OverlayDialog *dialog)
 {
     m_current = dialog;
-    dialog->present();
-    DialogFinished finished(dialog);
-    const int result = co_await finished;
+    auto answering = dialog->answer();
+    const int result = co_await answering;
     co_return result;
 }
 

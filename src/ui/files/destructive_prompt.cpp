@@ -1,12 +1,5 @@
 #include "ui/files/destructive_prompt.h"
 
-#include "ui/theme/spacing.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 namespace corvane::ui {
 
 DestructivePrompt::DestructivePrompt(QWidget &host,
@@ -14,36 +7,9 @@ DestructivePrompt::DestructivePrompt(QWidget &host,
                                      const QString &message,
                                      const QString &confirmLabel,
                                      const QString &cancelLabel)
-    : OverlayDialog(host, Placement::centered)
-    , m_confirm(new QPushButton(confirmLabel, panel()))
-    , m_cancel(new QPushButton(cancelLabel, panel()))
+    : PromptDialog(host, title, message, confirmLabel, cancelLabel, Tone::destructive)
 {
     setObjectName(QStringLiteral("destructivePrompt"));
-    auto *heading = new QLabel(title, panel());
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setProperty("role", QStringLiteral("title"));
-    auto *text = new QLabel(message, panel());
-    text->setObjectName(QStringLiteral("dialogMessage"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-
-    m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setProperty("kind", QStringLiteral("danger"));
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    // Destroying something takes a deliberate click, not the Enter key.
-    m_cancel->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(Spacing::s);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-
-    panelLayout()->addWidget(heading);
-    panelLayout()->addWidget(text);
-    panelLayout()->addSpacing(Spacing::s);
-    panelLayout()->addLayout(buttons);
-    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 } // namespace corvane::ui

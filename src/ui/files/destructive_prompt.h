@@ -1,14 +1,12 @@
 #pragma once
 
-#include "ui/files/overlay_dialog.h"
-
-class QPushButton;
+#include "ui/files/prompt_dialog.h"
 
 namespace corvane::ui {
 
-// A question whose confirming answer destroys something: the title, the message and two
-// buttons, the confirming one in red. Accepted means confirmed.
-class DestructivePrompt final : public OverlayDialog
+// A question whose confirming answer destroys something: the confirming button is red and
+// Enter cancels. Accepted means confirmed.
+class DestructivePrompt final : public PromptDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DestructivePrompt)
@@ -19,13 +17,6 @@ public:
                       const QString &message,
                       const QString &confirmLabel,
                       const QString &cancelLabel);
-
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
-private:
-    QPushButton *m_confirm;
-    QPushButton *m_cancel;
 };
 
 } // namespace corvane::ui

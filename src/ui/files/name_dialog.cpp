@@ -1,5 +1,7 @@
 #include "ui/files/name_dialog.h"
 
+#include <QPointer>
+
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
@@ -11,6 +13,24 @@
 #include <QVBoxLayout>
 
 namespace corvane::ui {
+
+namespace {
+
+// Tries one typed name while the dialog waits; closes it when the name was taken care of.
+QCoro::Task<void>
+tryName(QPointer<NameDialog> dialog, std::function<QCoro::Task<bool>(QString)> submit, QString text)
+{
+    dialog->setBusy(true);
+    auto submitting = submit(text);
+    const bool close = co_await submitting;
+    if (!dialog)
+        co_return;
+    dialog->setBusy(false);
+    if (close)
+        dialog->accept();
+}
+
+} // namespace
 
 namespace {
 constexpr int headerIconSize = 24;
@@ -78,6 +98,13 @@ void NameDialog::setBusy(bool busy)
     m_confirm->setEnabled(!busy);
     if (!busy)
         m_field->setFocus();
+}
+
+void NameDialog::submitThrough(std::function<QCoro::Task<bool>(QString)> submit)
+{
+    connect(this, &NameDialog::submitted, this, [this, submit](const QString &text) {
+        tryName(this, submit, text);
+    });
 }
 
 } // namespace corvane::ui

@@ -3,6 +3,10 @@
 #include "ui/files/overlay_dialog.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +39,8 @@ public:
     QString title() const;
 
     void setBusy(bool busy);
+    // Each submitted name goes to submit while the dialog waits, busy; true closes the dialog.
+    void submitThrough(std::function<QCoro::Task<bool>(QString)> submit);
 
 Q_SIGNALS:
     void submitted(const QString &text);

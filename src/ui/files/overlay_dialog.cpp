@@ -1,5 +1,7 @@
 #include "ui/files/overlay_dialog.h"
 
+#include "ui/app/dialog_finished.h"
+
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 
@@ -128,6 +130,13 @@ void OverlayDialog::mousePressEvent(QMouseEvent *event)
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+QCoro::Task<int> OverlayDialog::answer()
+{
+    present();
+    DialogFinished finished(this);
+    co_return co_await finished;
 }
 
 } // namespace corvane::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 
 class QFrame;
@@ -27,6 +28,9 @@ public:
 
     // Shows the dialog over the window and gives the keyboard to the focus widget.
     void present();
+    // Presents the dialog and completes with its result code once the user has closed it
+    // (QDialog::Rejected when it went away unanswered).
+    QCoro::Task<int> answer();
     void setFocusWidget(QWidget *widget) { m_focus = widget; }
     // How wide a centred card is at most; narrower windows narrow it further.
     void setCardWidth(int width) { m_cardWidth = width; }

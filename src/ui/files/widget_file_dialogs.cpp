@@ -1,6 +1,5 @@
 #include "ui/files/widget_file_dialogs.h"
 
-#include "ui/app/dialog_finished.h"
 #include "ui/app/owned_dialog.h"
 #include "ui/files/destructive_prompt.h"
 #include "ui/files/details_dialog.h"
@@ -8,38 +7,12 @@
 #include "ui/files/text_editor_screen.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 namespace corvane::ui {
-
-namespace {
-
-// Tries one typed name while the dialog waits; closes it when the name was taken care of.
-QCoro::Task<void>
-tryName(QPointer<NameDialog> dialog, core::FileDialogs::NameSubmit submit, QString text)
-{
-    dialog->setBusy(true);
-    auto submitting = submit(text);
-    const bool close = co_await submitting;
-    if (!dialog)
-        co_return;
-    dialog->setBusy(false);
-    if (close)
-        dialog->accept();
-}
-
-} // namespace
 
 WidgetFileDialogs::WidgetFileDialogs(QWidget &window)
     : m_window(window)
 {}
-
-QCoro::Task<int> WidgetFileDialogs::run(OverlayDialog *dialog)
-{
-    dialog->present();
-    DialogFinished finished(dialog);
-    co_return co_await finished;
-}
 
 QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
                                                         QString message,
@@ -48,7 +21,7 @@ QCoro::Task<bool> WidgetFileDialogs::confirmDestructive(QString title,
 {
     const OwnedDialog<DestructivePrompt> dialog(
         new DestructivePrompt(m_window, title, message, confirmLabel, cancelLabel));
-    auto running = run(dialog.get());
+    auto running = dialog->answer();
     const int result = co_await running;
     co_return result == QDialog::Accepted;
 }
@@ -60,19 +33,15 @@ QCoro::Task<void> WidgetFileDialogs::askName(
         m_window,
         {MaterialIcon::driveFileRenameOutline, title, label, QString(), confirmLabel},
         initialText));
-    QPointer<NameDialog> guarded(dialog.get());
-    QObject::connect(dialog.get(),
-                     &NameDialog::submitted,
-                     dialog.get(),
-                     [guarded, submit](const QString &text) { tryName(guarded, submit, text); });
-    auto running = run(dialog.get());
+    dialog->submitThrough(std::move(submit));
+    auto running = dialog->answer();
     co_await running;
 }
 
 QCoro::Task<void> WidgetFileDialogs::showDetails(QString title, DetailRows rows)
 {
     const OwnedDialog<DetailsDialog> dialog(new DetailsDialog(m_window, title, rows));
-    auto running = run(dialog.get());
+    auto running = dialog->answer();
     co_await running;
 }
 
@@ -81,7 +50,7 @@ WidgetFileDialogs::editText(QString fileName, QString text, std::optional<QStrin
 {
     const OwnedDialog<TextEditorScreen> page(
         new TextEditorScreen(m_window, fileName, text, readOnlyReason));
-    auto running = run(page.get());
+    auto running = page->answer();
     const int result = co_await running;
     if (result != QDialog::Accepted || !page.get())
         co_return std::nullopt;

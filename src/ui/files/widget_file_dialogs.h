@@ -28,9 +28,6 @@ public:
     editText(QString fileName, QString text, std::optional<QString> readOnlyReason) override;
 
 private:
-    // Opens the dialog and completes with its result once it has closed.
-    static QCoro::Task<int> run(OverlayDialog *dialog);
-
     QWidget &m_window;
 };
 

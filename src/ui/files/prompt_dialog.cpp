@@ -1,0 +1,55 @@
+#include "ui/files/prompt_dialog.h"
+
+#include "ui/theme/spacing.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+PromptDialog::PromptDialog(QWidget &host,
+                           const QString &title,
+                           const QString &message,
+                           const QString &confirmLabel,
+                           const QString &cancelLabel,
+                           Tone tone)
+    : OverlayDialog(host, Placement::centered)
+    , m_confirm(new QPushButton(confirmLabel, panel()))
+    , m_cancel(new QPushButton(cancelLabel, panel()))
+{
+    auto *heading = new QLabel(title, panel());
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setProperty("role", QStringLiteral("title"));
+    auto *text = new QLabel(message, panel());
+    text->setObjectName(QStringLiteral("dialogMessage"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    if (tone == Tone::destructive) {
+        m_confirm->setProperty("kind", QStringLiteral("danger"));
+        // Destroying something takes a deliberate click, not the Enter key.
+        m_cancel->setDefault(true);
+    } else {
+        m_confirm->setProperty("kind", QStringLiteral("primary"));
+        m_confirm->setDefault(true);
+        setFocusWidget(m_confirm);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Spacing::s);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+
+    panelLayout()->addWidget(heading);
+    panelLayout()->addWidget(text);
+    panelLayout()->addSpacing(Spacing::s);
+    panelLayout()->addLayout(buttons);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+} // namespace corvane::ui
