@@ -44,13 +44,6 @@ function(corvane_precompile_test target)
     if(STANDALONE IN_LIST libraries)
         return()
     endif()
-    # A test's moc output is included by its own source, which leaves the generated
-    # mocs_compilation.cpp empty; loading the precompiled header into it would cost seconds
-    # per test for nothing.
-    set_source_files_properties(
-        "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
-        TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     string(MAKE_C_IDENTIFIER "CORVANE_PCH_OWNER_${libraries}" owner_property)
     get_property(owner GLOBAL PROPERTY ${owner_property})
     if(owner)
