@@ -15,6 +15,7 @@
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
 #include "core/servers/server_controller.h"
+#include "core/settings/data_reset.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
@@ -43,6 +44,7 @@
 #include "ui/home/home_screen.h"
 #include "ui/monitoring/monitoring_screen.h"
 #include "ui/servers/add_server_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/shortcuts/shortcuts_screen.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/terminal/terminal_screen.h"
@@ -183,7 +185,8 @@ QCoro::Task<> Application::start()
         std::make_unique<AiApiService>(m_config.aiEndpointUrl, m_config.aiToken)));
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));
     m_registry->put(std::make_unique<AiChatController>(ai));
-    auto &settings = m_registry->put(std::make_unique<SettingsController>(storage));
+    auto &settings
+        = m_registry->put(std::make_unique<SettingsController>(storage, window.toaster()));
     m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));
 
     // The root of the interface: the theme follows the dark-mode preference from here on.
@@ -225,8 +228,9 @@ void Application::registerAppBindings()
         /*recreate=*/true);
     // SettingsController is registered again here on purpose: the instance from start-up stays.
     registry.lazyPut<SettingsController>(
-        [&registry] {
-            return std::make_unique<SettingsController>(registry.find<StorageService>());
+        [&registry, &window] {
+            return std::make_unique<SettingsController>(registry.find<StorageService>(),
+                                                        window.toaster());
         },
         /*recreate=*/true);
 }
@@ -260,14 +264,38 @@ void Application::plugScreens()
                 /*recreate=*/true);
         });
 
+    // The settings, as a page of their own and as the home screen's Settings tab.
+    const auto settingsScreen = [&registry](const ui::RouteContext &context, bool withBack) {
+        auto reset = std::make_shared<DataReset>(registry.find<StorageService>(),
+                                                 registry.find<EncryptionService>(),
+                                                 context.toaster,
+                                                 [&registry] {
+                                                     return DataReset::Lists{
+                                                         registry.findBuilt<ServerController>(),
+                                                         registry.findBuilt<ShortcutController>(),
+                                                         registry.findBuilt<HistoryController>()};
+                                                 });
+        return new ui::SettingsScreen(registry.find<SettingsController>(),
+                                      registry.find<ThemeController>(),
+                                      std::move(reset),
+                                      ui::SettingsScreen::Ports{context.navigator, context.toaster},
+                                      ui::SettingsScreen::Options{withBack, {}});
+    };
     auto &table = m_window->router().routes();
-    table.setScreen(routes::home, [&registry](const ui::RouteContext &context) {
+    table.setScreen(routes::home, [&registry, settingsScreen](const ui::RouteContext &context) {
         // The account, settings and theme controllers are looked up so that they exist while
         // the home screen is shown.
         const auto &auth = registry.find<AuthController>();
         registry.find<SettingsController>();
         registry.find<ThemeController>();
-        return new ui::HomeScreen(registry.find<ServerController>(), context.navigator, &auth);
+        return new ui::HomeScreen(
+            registry.find<ServerController>(),
+            context.navigator,
+            &auth,
+            [context, settingsScreen]() -> QWidget * { return settingsScreen(context, false); });
+    });
+    table.setScreen(routes::settings, [settingsScreen](const ui::RouteContext &context) {
+        return settingsScreen(context, true);
     });
     const auto form = [&registry](const ui::RouteContext &context) -> QWidget * {
         return new ui::AddServerScreen(registry.find<ServerController>(),

@@ -4,6 +4,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/recording_ports.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/theme/app_style_sheet.h"
@@ -55,7 +56,7 @@ struct Preferences
         store = test::awaitTask(
             core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
         auto &storage = registry.put(std::make_unique<core::StorageService>(*store, dir.path()));
-        settings = &registry.put(std::make_unique<core::SettingsController>(storage));
+        settings = &registry.put(std::make_unique<core::SettingsController>(storage, toaster));
     }
 
     core::ThemeController &theme()
@@ -64,6 +65,7 @@ struct Preferences
     }
 
     QTemporaryDir dir;
+    test::RecordingToaster toaster;
     std::unique_ptr<core::PreferenceStore> store;
     core::ServiceRegistry registry;
     core::SettingsController *settings = nullptr;

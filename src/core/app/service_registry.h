@@ -87,6 +87,16 @@ public:
         return *static_cast<T *>(entry.instance.get());
     }
 
+    // The instance when one is built, else null; never builds one.
+    template<class T>
+    T *findBuilt()
+    {
+        const auto it = m_entries.find(std::type_index(typeid(T)));
+        if (it == m_entries.end() || !it->second.instance)
+            return nullptr;
+        return static_cast<T *>(it->second.instance.get());
+    }
+
     // Removes the instance (running onClose). Lazy registrations with recreate keep their
     // factory for the next lookup.
     template<class T>

@@ -12,14 +12,16 @@ ThemeController::ThemeController(SettingsController &settings, QObject *parent)
 
 void ThemeController::onInit()
 {
-    connect(&m_settings, &SettingsController::darkModeChanged, this, &ThemeController::apply);
-    apply(m_settings.darkMode());
+    connect(&m_settings, &SettingsController::isDarkModeChanged, this, &ThemeController::apply);
+    apply(m_settings.isDarkMode());
 }
 
-void ThemeController::toggleTheme()
+QCoro::Task<bool> ThemeController::toggleTheme()
 {
-    m_settings.setDarkMode(!m_settings.darkMode());
-    m_settings.saveSettings();
+    m_settings.setDarkMode(!m_settings.isDarkMode());
+    auto saving = m_settings.saveSettings();
+    const bool saved = co_await saving;
+    co_return saved;
 }
 
 void ThemeController::apply(bool darkMode)

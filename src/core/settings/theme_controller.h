@@ -2,6 +2,7 @@
 
 #include "core/app/lifecycle.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 namespace corvane::core {
@@ -26,8 +27,9 @@ public:
     ThemeMode themeMode() const { return m_themeMode; }
     bool isDark() const { return m_themeMode == ThemeMode::dark; }
 
-    // Flips dark mode and saves the settings.
-    void toggleTheme();
+    // Flips dark mode and saves the settings; the new theme stays for the session even when
+    // they cannot be saved. Returns whether they were.
+    QCoro::Task<bool> toggleTheme();
 
 Q_SIGNALS:
     void themeModeChanged(corvane::core::ThemeController::ThemeMode mode);

@@ -379,8 +379,17 @@ QCoro::Task<> StorageService::clearCommandHistory()
 
 QCoro::Task<> StorageService::savePreference(QString name, json value)
 {
+    json values = json::object();
+    values[name.toStdString()] = std::move(value);
+    auto writing = savePreferences(std::move(values));
+    co_await writing;
+}
+
+QCoro::Task<> StorageService::savePreferences(json values)
+{
     json preferences = getAllPreferences();
-    preferences[name.toStdString()] = std::move(value);
+    for (auto &[key, value] : values.items())
+        preferences[key] = std::move(value);
     auto writing = m_store.write(preferencesKey, std::move(preferences));
     co_await writing;
 }

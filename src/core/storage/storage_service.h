@@ -68,6 +68,9 @@ public:
     QCoro::Task<> saveCommand(json command);
     QCoro::Task<> clearCommandHistory();
     QCoro::Task<> savePreference(QString name, json value);
+    // Sets each key of the object in the preferences map, in the object's order, in one write;
+    // other keys keep their values.
+    QCoro::Task<> savePreferences(json values);
     QCoro::Task<> clearAllData();
 
     // Moves the scrambled secrets that stores written by earlier versions keep in server

@@ -83,7 +83,7 @@ void AssistantOverlay::resizeEvent(QResizeEvent *event)
 bool AssistantOverlay::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshButtonIcon();
     return handled;
 }

@@ -152,7 +152,7 @@ bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 bool ToastOverlay::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         applyColors();
     return handled;
 }

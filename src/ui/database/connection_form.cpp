@@ -197,7 +197,7 @@ void ConnectionForm::placeRing()
 bool ConnectionForm::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcons();
     return handled;
 }

@@ -187,7 +187,7 @@ void DataGrid::refreshTheme()
 void DataGrid::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshTheme();
 }
 

@@ -130,7 +130,7 @@ void BreadcrumbBar::styleCrumb(QToolButton *crumb, bool current)
 void BreadcrumbBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         rebuild();
 }
 

@@ -72,7 +72,7 @@ void ConnectionLostCard::refreshIcon()
 void ConnectionLostCard::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshIcon();
 }
 

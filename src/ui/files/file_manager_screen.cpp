@@ -319,7 +319,7 @@ void FileManagerScreen::refreshIcons()
 void FileManagerScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (isThemeChange(event)) {
         refreshIcons();
         m_entries->viewport()->update();
     }

@@ -114,7 +114,7 @@ void FileOptionsSheet::refreshIcons()
 void FileOptionsSheet::changeEvent(QEvent *event)
 {
     OverlayDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshIcons();
 }
 

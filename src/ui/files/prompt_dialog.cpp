@@ -1,6 +1,7 @@
 #include "ui/files/prompt_dialog.h"
 
 #include "ui/theme/spacing.h"
+#include "ui/widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@ PromptDialog::PromptDialog(QWidget &host,
                            const QString &cancelLabel,
                            Tone tone)
     : OverlayDialog(host, Placement::centered)
+    , m_titleRow(new QHBoxLayout)
     , m_confirm(new QPushButton(confirmLabel, panel()))
     , m_cancel(new QPushButton(cancelLabel, panel()))
 {
@@ -44,12 +46,22 @@ PromptDialog::PromptDialog(QWidget &host,
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
 
-    panelLayout()->addWidget(heading);
+    m_titleRow->setSpacing(Spacing::s);
+    m_titleRow->addWidget(heading, 1);
+    panelLayout()->addLayout(m_titleRow);
     panelLayout()->addWidget(text);
     panelLayout()->addSpacing(Spacing::s);
     panelLayout()->addLayout(buttons);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PromptDialog::setTitleGlyph(MaterialIcon glyph, const QColor &colour)
+{
+    auto *icon = new QLabel(panel());
+    icon->setObjectName(QStringLiteral("titleIcon"));
+    icon->setPixmap(Icons::pixmap(glyph, colour, 24, devicePixelRatioF()));
+    m_titleRow->insertWidget(0, icon);
 }
 
 } // namespace corvane::ui

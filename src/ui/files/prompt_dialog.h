@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/files/overlay_dialog.h"
+#include "ui/widgets/material_icon.h"
 
+class QHBoxLayout;
 class QPushButton;
 
 namespace corvane::ui {
@@ -31,7 +33,11 @@ protected:
                  const QString &cancelLabel,
                  Tone tone);
 
+    // Puts an icon in front of the title, in the given colour.
+    void setTitleGlyph(MaterialIcon glyph, const QColor &colour);
+
 private:
+    QHBoxLayout *m_titleRow;
     QPushButton *m_confirm;
     QPushButton *m_cancel;
 };

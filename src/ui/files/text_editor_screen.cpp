@@ -217,7 +217,7 @@ void TextEditorScreen::refreshIcons()
 void TextEditorScreen::changeEvent(QEvent *event)
 {
     OverlayDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshIcons();
 }
 

@@ -123,7 +123,7 @@ void TransferCard::refreshIcons()
 void TransferCard::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshIcons();
 }
 

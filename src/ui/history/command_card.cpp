@@ -82,7 +82,7 @@ QString CommandCard::timeLine() const
 bool CommandCard::event(QEvent *event)
 {
     const bool handled = PressableCard::event(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

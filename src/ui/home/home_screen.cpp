@@ -36,6 +36,7 @@ bool matches(const core::ServerModel &server, const QString &needle)
 HomeScreen::HomeScreen(core::ServerController &controller,
                        core::Navigator &navigator,
                        const core::AuthController *auth,
+                       PageFactory settingsPage,
                        QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
@@ -44,10 +45,11 @@ HomeScreen::HomeScreen(core::ServerController &controller,
     , m_layouts(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("homeScreen"));
-    m_layouts->addWidget(buildWide());
-    m_narrow = new HomeNarrowView(HomePlaceholders::settingsPage(navigator, nullptr),
-                                  HomePlaceholders::profilePage(auth, nullptr),
-                                  m_layouts);
+    if (!settingsPage)
+        settingsPage = [&navigator] { return HomePlaceholders::settingsPage(navigator, nullptr); };
+    m_layouts->addWidget(buildWide(settingsPage));
+    m_narrow = new HomeNarrowView(
+        settingsPage(), HomePlaceholders::profilePage(auth, nullptr), m_layouts);
     m_layouts->addWidget(m_narrow);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +85,7 @@ HomeScreen::HomeScreen(core::ServerController &controller,
 
 HomeScreen::~HomeScreen() = default;
 
-QWidget *HomeScreen::buildWide()
+QWidget *HomeScreen::buildWide(const PageFactory &settingsPage)
 {
     m_wide = new QWidget;
     m_wide->setObjectName(QStringLiteral("homeWide"));
@@ -102,7 +104,7 @@ QWidget *HomeScreen::buildWide()
     m_widePages = new QStackedWidget(m_wide);
     m_widePages->setObjectName(QStringLiteral("wideMain"));
     m_widePages->addWidget(m_wideDashboardArea);
-    m_widePages->addWidget(HomePlaceholders::settingsPage(m_navigator, nullptr));
+    m_widePages->addWidget(settingsPage());
     m_widePages->addWidget(HomePlaceholders::profilePage(m_auth, nullptr));
     m_widePages->installEventFilter(this);
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QStackedWidget;
@@ -37,9 +38,13 @@ class HomeScreen final : public QWidget
 public:
     static constexpr int wideAbove = 900;
 
+    // Builds a page for the home screen's Settings tab; each layout gets its own.
+    using PageFactory = std::function<QWidget *()>;
+
     HomeScreen(core::ServerController &controller,
                core::Navigator &navigator,
                const core::AuthController *auth = nullptr,
+               PageFactory settingsPage = {},
                QWidget *parent = nullptr);
     ~HomeScreen() override;
 
@@ -62,7 +67,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildWide();
+    QWidget *buildWide(const PageFactory &settingsPage);
     void connectSearch(SearchField *field);
     void setQuery(const QString &query);
     void chooseLayout();

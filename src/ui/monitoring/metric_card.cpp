@@ -67,7 +67,7 @@ QString MetricCard::valueText() const
 bool MetricCard::event(QEvent *event)
 {
     const bool handled = QFrame::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshColor();
     return handled;
 }

@@ -388,7 +388,7 @@ bool MonitoringScreen::eventFilter(QObject *watched, QEvent *event)
 bool MonitoringScreen::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshThemeParts();
     return handled;
 }

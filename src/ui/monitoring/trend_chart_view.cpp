@@ -194,7 +194,7 @@ void TrendChartView::showTooltipAt(const QPointF &position)
 bool TrendChartView::event(QEvent *event)
 {
     const bool handled = QChartView::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         applyTheme();
     return handled;
 }

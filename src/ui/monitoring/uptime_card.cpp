@@ -52,7 +52,7 @@ QString UptimeCard::uptime() const
 bool UptimeCard::event(QEvent *event)
 {
     const bool handled = QFrame::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

@@ -388,7 +388,7 @@ bool AddServerScreen::eventFilter(QObject *watched, QEvent *event)
 bool AddServerScreen::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcons();
     return handled;
 }

@@ -116,7 +116,7 @@ void FeatureCard::leaveEvent(QEvent *event)
 bool FeatureCard::event(QEvent *event)
 {
     const bool handled = QAbstractButton::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshArrow();
     return handled;
 }

@@ -1,5 +1,6 @@
 #include "ui/shortcuts/accent_button.h"
 
+#include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>
@@ -23,7 +24,7 @@ AccentButton::AccentButton(
 bool AccentButton::event(QEvent *event)
 {
     const bool handled = QToolButton::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

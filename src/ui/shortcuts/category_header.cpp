@@ -44,7 +44,7 @@ QString CategoryHeader::category() const
 bool CategoryHeader::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshColors();
     return handled;
 }

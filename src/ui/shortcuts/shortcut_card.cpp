@@ -3,6 +3,7 @@
 #include "ui/shortcuts/accent_button.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
+#include "ui/theme/theme_colors.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/icons.h"
 
@@ -107,7 +108,7 @@ QString ShortcutCard::commandText() const
 bool ShortcutCard::event(QEvent *event)
 {
     const bool handled = PressableCard::event(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

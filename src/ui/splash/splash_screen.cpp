@@ -106,7 +106,7 @@ void SplashScreen::showEvent(QShowEvent *event)
 bool SplashScreen::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshBadge();
     return handled;
 }

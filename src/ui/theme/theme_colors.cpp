@@ -1,5 +1,7 @@
 #include "ui/theme/theme_colors.h"
 
+#include <QEvent>
+
 #include <QPalette>
 #include <QWidget>
 
@@ -67,6 +69,11 @@ ThemeColors ThemeColors::of(const QWidget &widget)
     // widget (a primary button's window colour is the primary colour) but a window keeps the
     // page or dialog colour.
     return of(widget.window()->palette());
+}
+
+bool isThemeChange(const QEvent *event)
+{
+    return event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange;
 }
 
 QColor withAlpha(QColor colour, qreal alpha)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+class QEvent;
 class QPalette;
 class QWidget;
 
@@ -43,6 +44,12 @@ struct ThemeColors
     // The theme the widget's window shows.
     static ThemeColors of(const QWidget &widget);
 };
+
+// Whether the event tells a widget that the theme changed. Palette changes reach widgets in no
+// particular order, so a widget may hear of its own before its window's; the style change that
+// follows reaches each once every palette is new. Widgets that paint with ThemeColors::of()
+// refresh on both.
+bool isThemeChange(const QEvent *event);
 
 // The colour at the given opacity, from 0 (clear) to 1 (solid).
 QColor withAlpha(QColor colour, qreal alpha);

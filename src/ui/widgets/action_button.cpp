@@ -47,7 +47,7 @@ void ActionButton::setGlyph(MaterialIcon glyph)
 bool ActionButton::event(QEvent *event)
 {
     const bool handled = QPushButton::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

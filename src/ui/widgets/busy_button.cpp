@@ -43,7 +43,7 @@ void BusyButton::setBusy(bool busy)
 bool BusyButton::event(QEvent *event)
 {
     const bool handled = QPushButton::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

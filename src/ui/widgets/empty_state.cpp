@@ -109,7 +109,7 @@ void EmptyState::setMessage(const QString &message)
 bool EmptyState::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

@@ -30,7 +30,7 @@ void GlyphButton::setGlyph(MaterialIcon glyph)
 bool GlyphButton::event(QEvent *event)
 {
     const bool handled = QToolButton::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcon();
     return handled;
 }

@@ -34,7 +34,7 @@ SearchField::SearchField(QWidget *parent)
 bool SearchField::event(QEvent *event)
 {
     const bool handled = QLineEdit::event(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (isThemeChange(event))
         refreshIcons();
     return handled;
 }

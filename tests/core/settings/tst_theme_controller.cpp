@@ -3,6 +3,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/recording_ports.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ void TestThemeController::freshInstallIsLight()
     QTemporaryDir dir;
     auto store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
     StorageService storage(*store, dir.path());
-    SettingsController settings(storage);
+    corvane::test::RecordingToaster toaster;
+    SettingsController settings(storage, toaster);
     settings.onInit();
     ThemeController theme(settings);
     QCOMPARE(theme.themeMode(), Mode::system);
@@ -43,7 +45,8 @@ void TestThemeController::storedDarkModeIsApplied()
     auto store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
     StorageService storage(*store, dir.path());
     awaitTask(storage.savePreference(QStringLiteral("dark_mode"), true));
-    SettingsController settings(storage);
+    corvane::test::RecordingToaster toaster;
+    SettingsController settings(storage, toaster);
     settings.onInit();
     ThemeController theme(settings);
     theme.onInit();
@@ -57,15 +60,19 @@ void TestThemeController::toggleSwitchesAtOnceAndPersists()
     {
         auto store = awaitTask(PreferenceStore::open(path));
         StorageService storage(*store, dir.path());
-        SettingsController settings(storage);
+        corvane::test::RecordingToaster toaster;
+        SettingsController settings(storage, toaster);
         settings.onInit();
         ThemeController theme(settings);
         theme.onInit();
         QSignalSpy changes(&theme, &ThemeController::themeModeChanged);
-        theme.toggleTheme();
+        auto toggling = theme.toggleTheme();
+        // The theme changes before the write completes, not after it.
         QCOMPARE(changes.size(), 1);
         QCOMPARE(theme.themeMode(), Mode::dark);
-        QTRY_COMPARE(storage.getAllPreferences().value("dark_mode", false), true);
+        QVERIFY(awaitTask(std::move(toggling)));
+        QCOMPARE(storage.getAllPreferences().value("dark_mode", false), true);
+        QCOMPARE(toaster.last(), QStringLiteral("Success|Settings saved successfully"));
     }
     auto store = awaitTask(PreferenceStore::open(path));
     StorageService storage(*store, dir.path());

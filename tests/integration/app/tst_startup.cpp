@@ -6,6 +6,7 @@
 #include "core/assistant/ai_service.h"
 #include "core/history/history_controller.h"
 #include "core/settings/settings_controller.h"
+#include "core/settings/theme_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
@@ -15,7 +16,11 @@
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/router.h"
 #include "ui/history/history_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_tile.h"
 #include "ui/shortcuts/shortcuts_screen.h"
+#include "ui/theme/theme_colors.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,11 +29,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace corvane;
 using corvane::test::awaitTask;
 
 namespace {
+
+// The settings page's tile with this title, whichever of the home screen's layouts it is in.
+ui::SettingsTile *settingsTile(const QWidget &page, const QString &title)
+{
+    for (ui::SettingsTile *tile : page.findChildren<ui::SettingsTile *>()) {
+        if (tile->title() == title)
+            return tile;
+    }
+    return nullptr;
+}
 
 bool withoutKeyring()
 {
@@ -63,6 +79,7 @@ private Q_SLOTS:
     void gateRoutes_data();
     void gateRoutes();
     void shortcutsAndHistoryOpenFromHome();
+    void themeSwitchRestylesEveryOpenPage();
     void vaultFileWhereNoKeyringAnswers();
 };
 
@@ -133,12 +150,13 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
     QVERIFY(application.registry().isRegistered<core::ShortcutController>());
     QVERIFY(application.registry().isRegistered<core::HistoryController>());
 
+    // The home screen's Settings tab leads there.
     const std::pair<const char *, QString> links[]
-        = {{"shortcutsLink", core::routes::shortcuts}, {"historyLink", core::routes::history}};
-    for (const auto &[link, route] : links) {
-        auto *button = router.currentPage()->findChild<QPushButton *>(QString::fromLatin1(link));
-        QVERIFY2(button, link);
-        button->click();
+        = {{"Shortcuts", core::routes::shortcuts}, {"Command History", core::routes::history}};
+    for (const auto &[title, route] : links) {
+        ui::SettingsTile *tile = settingsTile(*router.currentPage(), QString::fromLatin1(title));
+        QVERIFY2(tile, title);
+        Q_EMIT tile->tapped();
         QCOMPARE(router.currentRoute(), route);
         QWidget *page = router.currentPage();
         if (route == core::routes::shortcuts)
@@ -148,6 +166,49 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
         page->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
         QCOMPARE(router.currentRoute(), core::routes::home);
     }
+}
+
+// Dark mode switched on the settings page restyles every page on the stack at once, and the
+// operating system's theme changing afterwards does not take it back.
+void TestStartup::themeSwitchRestylesEveryOpenPage()
+{
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
+    QTemporaryDir dir;
+    app::Application application(
+        *qApp, core::AppConfig{}, {dir.filePath(QStringLiteral("data")), dir.path()});
+    awaitTask(application.start());
+    auto &router = application.window().router();
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+
+    // Each page grabbed while it is on top, before and after the switch.
+    QList<QImage> before;
+    before << router.currentPage()->grab().toImage();
+    router.toNamed(core::routes::settings);
+    auto *settings = qobject_cast<ui::SettingsScreen *>(router.currentPage());
+    QVERIFY(settings);
+    before << settings->grab().toImage();
+    router.toNamed(core::routes::shortcuts);
+    before << router.currentPage()->grab().toImage();
+
+    settings->darkModeSwitch()->click();
+    QVERIFY(application.registry().find<core::SettingsController>().isDarkMode());
+    // What the platform sends when the desktop's theme changes.
+    for (QObject *receiver : QList<QObject *>{qApp, application.window().windowHandle()}) {
+        QEvent themeChange(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(receiver, &themeChange);
+    }
+    QCoreApplication::processEvents();
+
+    for (qsizetype i = before.size() - 1; i >= 0; --i) {
+        QWidget *page = router.currentPage();
+        QVERIFY2(ui::ThemeColors::of(*page).dark, qPrintable(router.currentRoute()));
+        QVERIFY2(page->grab().toImage() != before[i], qPrintable(router.currentRoute()));
+        if (i > 0)
+            router.closePage();
+    }
+    QCOMPARE(router.currentRoute(), core::routes::home);
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFF1E1E1E));
 }
 
 // Without a keyring the program keeps secrets in its vault file: the master password is chosen

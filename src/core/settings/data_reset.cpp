@@ -1,0 +1,94 @@
+#include "core/settings/data_reset.h"
+
+#include "core/app/failure.h"
+#include "core/app/toaster.h"
+#include "core/history/history_controller.h"
+#include "core/servers/server_controller.h"
+#include "core/shortcuts/shortcut_controller.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/storage_service.h"
+
+#include <QLoggingCategory>
+
+#include <nlohmann/json.hpp>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+
+namespace corvane::core {
+
+DataReset::DataReset(StorageService &storage,
+                     EncryptionService &vault,
+                     Toaster &toaster,
+                     std::function<Lists()> lists)
+    : m_storage(storage)
+    , m_vault(vault)
+    , m_toaster(toaster)
+    , m_lists(std::move(lists))
+{}
+
+QCoro::Task<bool> DataReset::clearEverything()
+{
+    bool cleared = true;
+    try {
+        auto deletingServers = deleteServers();
+        co_await deletingServers;
+        auto deletingShortcuts = deleteShortcuts();
+        co_await deletingShortcuts;
+        auto clearingHistory = m_storage.clearCommandHistory();
+        co_await clearingHistory;
+    } catch (const std::exception &failure) {
+        qCWarning(lcSettings).noquote() << "Clearing all data stopped:" << failureText(failure);
+        cleared = false;
+    }
+    // Whatever was deleted before a failure is gone: the lists show what is left.
+    const Lists lists = m_lists ? m_lists() : Lists{};
+    if (lists.servers)
+        lists.servers->loadServers();
+    if (lists.shortcuts)
+        lists.shortcuts->loadShortcuts();
+    if (lists.history)
+        lists.history->loadHistory();
+    if (cleared) {
+        m_toaster.showSuccess(QStringLiteral("All data cleared"), Toast::Role::Success);
+    } else {
+        m_toaster.show(Toast{QStringLiteral("Error"),
+                             QStringLiteral("Failed to clear data"),
+                             Toast::Position::Bottom,
+                             Toast::Role::Error});
+    }
+    co_return cleared;
+}
+
+QCoro::Task<> DataReset::deleteServers()
+{
+    // A snapshot: the stored list changes under the loop.
+    const QList<ServerModel> servers = m_storage.getAllServers();
+    for (const ServerModel &server : servers) {
+        auto deleting = m_storage.deleteServer(server.id);
+        co_await deleting;
+        static constexpr const char *secrets[]
+            = {"password_%1", "private_key_%1", "passphrase_%1", "mysql_%1_password"};
+        for (const char *secret : secrets) {
+            auto removing = m_vault.deleteCredentials(QString::fromLatin1(secret).arg(server.id));
+            co_await removing;
+        }
+    }
+}
+
+QCoro::Task<> DataReset::deleteShortcuts()
+{
+    // One by one, so that the backend forgets each and keeps the user's other records.
+    const StorageService::json shortcuts = m_storage.getAllShortcuts();
+    for (const auto &shortcut : shortcuts) {
+        const auto id = shortcut.find("id");
+        if (id == shortcut.end() || !id->is_string())
+            continue;
+        auto deleting = m_storage.deleteShortcut(QString::fromStdString(id->get<std::string>()));
+        co_await deleting;
+    }
+    // Entries without an identifier cannot be deleted one by one.
+    auto removingRest = m_storage.deleteAllShortcuts();
+    co_await removingRest;
+}
+
+} // namespace corvane::core

@@ -1,0 +1,308 @@
+#include "core/settings/pin_verifier.h"
+#include "settings_screen_fixture.h"
+#include "support/await_task.h"
+#include "support/unnamed_buttons.h"
+#include "ui/files/overlay_dialog.h"
+#include "ui/settings/about_dialog.h"
+#include "ui/settings/backup_dialog.h"
+#include "ui/settings/clear_data_prompt.h"
+#include "ui/settings/pin_dialog.h"
+#include "ui/settings/settings_tile.h"
+#include "ui/theme/theme_colors.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+template<class Dialog>
+Dialog *openDialog(const QWidget &screen)
+{
+    for (Dialog *dialog : screen.findChildren<Dialog *>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QStringList labelTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (const QLabel *label : root.findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestSettingsScreen final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tilesCarryTheirTexts_data();
+    void tilesCarryTheirTexts();
+    void everyControlHasAName();
+    void linksLeadToTheirScreens();
+    void darkModeSwitchRestylesAndSaves();
+    void pinDialogRefusesWhatCannotBeStored_data();
+    void pinDialogRefusesWhatCannotBeStored();
+    void pinDialogStoresAVerifierAndCloses();
+    void clearAllAsksFirst();
+    void backupAndAboutShowTheirTexts();
+};
+
+void TestSettingsScreen::tilesCarryTheirTexts_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::newRow("dark") << "Dark Mode"
+                          << "Toggle between light and dark themes";
+    QTest::newRow("pin") << "PIN Lock"
+                         << "Set PIN for extra security";
+    QTest::newRow("history") << "Command History"
+                             << "View and manage command history";
+    QTest::newRow("shortcuts") << "Shortcuts"
+                               << "Create quick command shortcuts";
+    QTest::newRow("scripts") << "Scripts"
+                             << "Create scripts";
+    QTest::newRow("backup") << "Backup & Restore"
+                            << "Backup your data to cloud or local";
+    QTest::newRow("clear") << "Clear All Data"
+                           << "Remove all servers, shortcuts, and history";
+    QTest::newRow("about") << "About Brisken"
+                           << "Version 1.0.0 (Build 101)";
+    QTest::newRow("rate") << "Rate App"
+                          << "Rate Brisken on App Store";
+    QTest::newRow("share") << "Share App"
+                           << "Share Brisken with friends";
+}
+
+void TestSettingsScreen::tilesCarryTheirTexts()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    SettingsScreenFixture f;
+    ui::SettingsTile *tile = f.screen->tile(title);
+    QVERIFY(tile);
+    QCOMPARE(tile->subtitle(), subtitle);
+    QCOMPARE(tile->accessibleName(), title);
+    const QStringList texts = labelTexts(*f.screen);
+    for (const char *heading :
+         {"Settings", "Appearance", "Security & Privacy", "Data Management", "About"})
+        QVERIFY2(texts.contains(QString::fromUtf8(heading)), heading);
+}
+
+void TestSettingsScreen::everyControlHasAName()
+{
+    SettingsScreenFixture f;
+    f.screen->show();
+    QCOMPARE(unnamedButtons(*f.screen), QStringList());
+    f.screen->openPinDialog();
+    auto *pin = openDialog<ui::PinDialog>(*f.screen);
+    QVERIFY(pin);
+    QCOMPARE(unnamedButtons(*pin), QStringList());
+    QCOMPARE(pin->pinField()->accessibleName(), QStringLiteral("Enter PIN"));
+    QCOMPARE(pin->confirmField()->accessibleName(), QStringLiteral("Confirm PIN"));
+}
+
+void TestSettingsScreen::linksLeadToTheirScreens()
+{
+    SettingsScreenFixture f;
+    f.screen->show();
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Command History")), Qt::LeftButton);
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Shortcuts")), Qt::LeftButton);
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Scripts")), Qt::LeftButton);
+    QCOMPARE(f.navigator.steps.size(), 2);
+    QCOMPARE(f.navigator.steps[0].route, QStringLiteral("/history"));
+    QCOMPARE(f.navigator.steps[1].route, QStringLiteral("/shortcuts"));
+    QCOMPARE(f.scriptsOpened, 1);
+
+    // Inside the home screen there is no way back.
+    SettingsScreenFixture embedded(false);
+    QVERIFY(!embedded.screen->findChild<QWidget *>(QStringLiteral("backButton")));
+    QVERIFY(f.screen->findChild<QWidget *>(QStringLiteral("backButton")));
+}
+
+void TestSettingsScreen::darkModeSwitchRestylesAndSaves()
+{
+    SettingsScreenFixture f;
+    f.screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.screen.get()));
+    const QImage light = f.screen->grab().toImage();
+    ui::ToggleSwitch *toggle = f.screen->darkModeSwitch();
+    QVERIFY(!toggle->isChecked());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+
+    QVERIFY(toggle->isChecked());
+    QVERIFY(f.settings->isDarkMode());
+    QVERIFY(ui::ThemeColors::of(*f.screen).dark);
+    QVERIFY(f.screen->grab().toImage() != light);
+    QTRY_COMPARE(f.toaster.last(), QStringLiteral("Success|Settings saved successfully"));
+    QCOMPARE(f.data.storage->getAllPreferences().value("dark_mode", false), true);
+    // The switch stays where the click put it once the save is done.
+    QVERIFY(toggle->isChecked());
+
+    // A tap anywhere on the row flips it back.
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Dark Mode")), Qt::LeftButton);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!ui::ThemeColors::of(*f.screen).dark);
+    QTRY_COMPARE(f.data.storage->getAllPreferences().value("dark_mode", true), false);
+}
+
+void TestSettingsScreen::pinDialogRefusesWhatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("typedPin");
+    QTest::addColumn<QString>("typedConfirmation");
+    QTest::addColumn<QString>("shownPin"); // what the field holds after typing
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("three digits") << "123"
+                                  << "123"
+                                  << "123"
+                                  << "Error|PIN must be at least 4 digits";
+    QTest::newRow("letters are not taken") << "12a4"
+                                           << "124"
+                                           << "124"
+                                           << "Error|PIN must be at least 4 digits";
+    QTest::newRow("different") << "1234"
+                               << "1235"
+                               << "1234"
+                               << "Error|PINs do not match";
+    QTest::newRow("seventh digit is not taken") << "1234567"
+                                                << "123457"
+                                                << "123456"
+                                                << "Error|PINs do not match";
+}
+
+void TestSettingsScreen::pinDialogRefusesWhatCannotBeStored()
+{
+    QFETCH(QString, typedPin);
+    QFETCH(QString, typedConfirmation);
+    QFETCH(QString, shownPin);
+    QFETCH(QString, toast);
+
+    SettingsScreenFixture f;
+    f.screen->show();
+    QTest::mouseClick(f.screen->tile(QStringLiteral("PIN Lock")), Qt::LeftButton);
+    auto *dialog = openDialog<ui::PinDialog>(*f.screen);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->pinField()->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog->pinField()->placeholderText(), QStringLiteral("••••"));
+    QTest::keyClicks(dialog->pinField(), typedPin);
+    QTest::keyClicks(dialog->confirmField(), typedConfirmation);
+    QCOMPARE(dialog->pinField()->text(), shownPin);
+
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+
+    QCOMPARE(f.toaster.last(), toast);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!f.settings->pinEnabled());
+    QVERIFY(!f.data.storage->getAllPreferences().contains("stored_pin"));
+}
+
+void TestSettingsScreen::pinDialogStoresAVerifierAndCloses()
+{
+    SettingsScreenFixture f;
+    f.screen->show();
+    f.screen->openPinDialog();
+    QPointer<ui::PinDialog> dialog = openDialog<ui::PinDialog>(*f.screen);
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->pinField(), QStringLiteral("4711"));
+    QTest::keyClicks(dialog->confirmField(), QStringLiteral("4711"));
+
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    // While the PIN is stored the dialog takes no second press.
+    QVERIFY(!dialog->saveButton()->isEnabled());
+
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+    QCOMPARE(f.toaster.toasts.size(), 1);
+    QCOMPARE(f.toaster.last(), QStringLiteral("Success|PIN set successfully"));
+    const auto preferences = f.data.storage->getAllPreferences();
+    QCOMPARE(preferences.value("pin_enabled", false), true);
+    const QString stored = QString::fromStdString(preferences.value("stored_pin", std::string()));
+    QVERIFY(!stored.contains(QStringLiteral("4711")));
+    QVERIFY(awaitTask(core::PinVerifier::matches(QStringLiteral("4711"), stored)));
+}
+
+void TestSettingsScreen::clearAllAsksFirst()
+{
+    SettingsScreenFixture f;
+    core::ServerModel server;
+    server.id = QStringLiteral("1700000000001");
+    server.name = QStringLiteral("web");
+    server.host = QStringLiteral("192.0.2.7");
+    server.username = QStringLiteral("root");
+    server.createdAt = *core::IsoDateTime::parse(QStringLiteral("2024-03-05T07:08:09.123"));
+    awaitTask(f.data.storage->saveServer(server));
+    f.screen->show();
+
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Clear All Data")), Qt::LeftButton);
+    auto *prompt = openDialog<ui::ClearDataPrompt>(*f.screen);
+    QVERIFY(prompt);
+    QVERIFY(labelTexts(*prompt).contains(QStringLiteral("Clear All Data")));
+    QVERIFY(labelTexts(*prompt).contains(
+        QStringLiteral("This action will permanently delete all your servers, shortcuts, "
+                       "command history, and settings. \nThis cannot be undone.")));
+    QVERIFY(prompt->findChild<QLabel *>(QStringLiteral("titleIcon")));
+    QCOMPARE(prompt->confirmButton()->text(), QStringLiteral("Clear Everything"));
+    QCOMPARE(prompt->cancelButton()->text(), QStringLiteral("Cancel"));
+
+    QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog<ui::ClearDataPrompt>(*f.screen));
+    QCOMPARE(f.data.storage->getAllServers().size(), 1);
+
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Clear All Data")), Qt::LeftButton);
+    prompt = openDialog<ui::ClearDataPrompt>(*f.screen);
+    QVERIFY(prompt);
+    QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.toaster.last(), QStringLiteral("Success|All data cleared"));
+    QVERIFY(f.data.storage->getAllServers().isEmpty());
+}
+
+void TestSettingsScreen::backupAndAboutShowTheirTexts()
+{
+    SettingsScreenFixture f;
+    f.screen->show();
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Backup & Restore")), Qt::LeftButton);
+    auto *backup = openDialog<ui::BackupDialog>(*f.screen);
+    QVERIFY(backup);
+    QStringList titles;
+    for (const ui::SettingsTile *tile : backup->tiles())
+        titles << tile->title() + QLatin1Char('|') + tile->subtitle();
+    QCOMPARE(titles,
+             QStringList({"Backup to Cloud|Save data to Google Drive/iCloud",
+                          "Backup Locally|Save backup file to device",
+                          "Restore from Backup|Restore your data from backup"}));
+    auto *close = backup->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY(!openDialog<ui::BackupDialog>(*f.screen));
+
+    QTest::mouseClick(f.screen->tile(QStringLiteral("About Brisken")), Qt::LeftButton);
+    auto *about = f.screen->findChild<ui::AboutDialog *>();
+    QVERIFY(about);
+    QVERIFY(about->text().contains(QStringLiteral("Corvane")));
+    QVERIFY(about->text().contains(QStringLiteral("Version 1.0.0 (Build 101)")));
+    for (const char *line : {"Features:",
+                             "• SSH Server Management",
+                             "• Dark Mode Support",
+                             "Made with ❤️ for developers"})
+        QVERIFY2(about->informativeText().contains(QString::fromUtf8(line)), line);
+    QVERIFY(!about->iconPixmap().isNull());
+    about->accept();
+}
+
+QTEST_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
