@@ -36,6 +36,17 @@ ScriptStorageService::ScriptStorageService(QString documentsPath,
     , m_backend(backend)
 {}
 
+ScriptStorageService::ScriptStorageService(QString documentsPath,
+                                           SecureStore &secureStore,
+                                           std::unique_ptr<BackendClient> ownBackend)
+    : m_documentsPath(std::move(documentsPath))
+    , m_secureStore(secureStore)
+    , m_ownBackend(std::move(ownBackend))
+    , m_backend(m_ownBackend.get())
+{}
+
+ScriptStorageService::~ScriptStorageService() = default;
+
 QString ScriptStorageService::scriptsDirectory() const
 {
     const QString path = m_documentsPath + QStringLiteral("/scripts");

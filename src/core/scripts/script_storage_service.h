@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace corvane::core {
@@ -26,6 +27,11 @@ class ScriptStorageService final
 public:
     // A null backend is local mode: nothing is sent anywhere.
     ScriptStorageService(QString documentsPath, SecureStore &secureStore, BackendClient *backend);
+    // The same with a client of its own, which lives as long as the service.
+    ScriptStorageService(QString documentsPath,
+                         SecureStore &secureStore,
+                         std::unique_ptr<BackendClient> ownBackend);
+    ~ScriptStorageService();
 
     // Never fails.
     QCoro::Task<QList<ScriptTemplateModel>> loadTemplates();
@@ -49,6 +55,7 @@ private:
 
     QString m_documentsPath;
     SecureStore &m_secureStore;
+    std::unique_ptr<BackendClient> m_ownBackend;
     BackendClient *m_backend;
 };
 

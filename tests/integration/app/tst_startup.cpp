@@ -15,6 +15,7 @@
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/router.h"
 #include "ui/history/history_screen.h"
+#include "ui/scripts/scripts_screen.h"
 #include "ui/shortcuts/shortcuts_screen.h"
 
 #include <QApplication>
@@ -133,8 +134,9 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
     QVERIFY(application.registry().isRegistered<core::ShortcutController>());
     QVERIFY(application.registry().isRegistered<core::HistoryController>());
 
-    const std::pair<const char *, QString> links[]
-        = {{"shortcutsLink", core::routes::shortcuts}, {"historyLink", core::routes::history}};
+    const std::pair<const char *, QString> links[] = {{"shortcutsLink", core::routes::shortcuts},
+                                                      {"historyLink", core::routes::history},
+                                                      {"scriptsLink", core::routes::scripts}};
     for (const auto &[link, route] : links) {
         auto *button = router.currentPage()->findChild<QPushButton *>(QString::fromLatin1(link));
         QVERIFY2(button, link);
@@ -143,6 +145,8 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
         QWidget *page = router.currentPage();
         if (route == core::routes::shortcuts)
             QVERIFY(qobject_cast<ui::ShortcutsScreen *>(page));
+        else if (route == core::routes::scripts)
+            QVERIFY(qobject_cast<ui::ScriptsScreen *>(page));
         else
             QVERIFY(qobject_cast<ui::HistoryScreen *>(page));
         page->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
