@@ -152,7 +152,9 @@ void ScriptsScreen::renderList()
     column->setSpacing(Spacing::m);
     // Cards that were open stay open across a rebuild.
     QList<std::optional<QString>> expanded;
-    for (const ScriptCard *card : cards()) {
+    const QList<ScriptCard *> previous
+        = m_list ? m_list->findChildren<ScriptCard *>() : QList<ScriptCard *>();
+    for (const ScriptCard *card : previous) {
         if (card->isExpanded())
             expanded << card->script().id;
     }
