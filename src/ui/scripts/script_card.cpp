@@ -41,6 +41,7 @@ ScriptCard::ScriptCard(core::ScriptTemplateModel script, QWidget *parent)
     auto *name = new QLabel(m_script.name, this);
     name->setObjectName(QStringLiteral("scriptName"));
     name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
     QFont bold = name->font();
     bold.setWeight(QFont::Bold);
     bold.setPixelSize(15);
@@ -59,6 +60,7 @@ ScriptCard::ScriptCard(core::ScriptTemplateModel script, QWidget *parent)
         label->setObjectName(QStringLiteral("summaryLine"));
         label->setTextFormat(Qt::PlainText);
         label->setProperty("role", QStringLiteral("caption"));
+        label->setWordWrap(true);
         texts->addWidget(label);
         m_summary << label;
     }
@@ -109,6 +111,9 @@ QWidget *ScriptCard::buildDetails()
         m_detailIcons << icon;
         auto *label = new QLabel(texts.first, m_detailBox);
         label->setProperty("role", QStringLiteral("muted"));
+        QFont small = label->font();
+        small.setPixelSize(12);
+        label->setFont(small);
         label->setFixedWidth(labelWidth);
         auto *value = new ElidedLabel(texts.second, m_detailBox);
         value->setObjectName(QStringLiteral("detailValue"));

@@ -74,12 +74,21 @@ ScriptUploadedDialog::ScriptUploadedDialog(QWidget &host, const core::ScriptUplo
     m_copy->setObjectName(QStringLiteral("copyCommandButton"));
     m_copy->setProperty("kind", QStringLiteral("outlined"));
     m_shortcut->setObjectName(QStringLiteral("createShortcutButton"));
-    auto *buttons = new QHBoxLayout;
+    // Three buttons side by side need a card of desktop width; a phone stacks them.
+    QBoxLayout *buttons = nullptr;
+    if (host.width() >= stackedBelow) {
+        buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(m_close);
+        buttons->addWidget(m_copy);
+        buttons->addWidget(m_shortcut);
+    } else {
+        buttons = new QVBoxLayout;
+        buttons->addWidget(m_shortcut);
+        buttons->addWidget(m_copy);
+        buttons->addWidget(m_close);
+    }
     buttons->setSpacing(Spacing::s);
-    buttons->addStretch(1);
-    buttons->addWidget(m_close);
-    buttons->addWidget(m_copy);
-    buttons->addWidget(m_shortcut);
 
     panelLayout()->setSpacing(Spacing::m);
     panelLayout()->addLayout(head);

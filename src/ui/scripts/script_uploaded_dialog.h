@@ -18,6 +18,7 @@ class ScriptUploadedDialog final : public OverlayDialog
 
 public:
     using Choice = core::ScriptDialogs::UploadChoice;
+    static constexpr int stackedBelow = 560;
 
     ScriptUploadedDialog(QWidget &host, const core::ScriptUploadResult &result);
 
