@@ -413,8 +413,7 @@ void Application::plugScreens()
                             return std::make_unique<SSHService>(window.dialogs(), ssh);
                         });
                     return std::make_unique<ScriptController>(
-                        ScriptController::Ports{
-                            window.toaster(), window.dialogs(), scriptDialogs, clipboard},
+                        ScriptController::Ports{window.toaster(), scriptDialogs, clipboard},
                         std::move(storage),
                         routeRegistry.find<StorageService>(),
                         std::move(uploader),

@@ -2,7 +2,6 @@
 
 #include "core/app/busy_scope.h"
 #include "core/app/clipboard.h"
-#include "core/app/dialogs.h"
 #include "core/app/failure.h"
 #include "core/app/published.h"
 #include "core/app/system_clock.h"
@@ -110,11 +109,12 @@ QCoro::Task<bool> ScriptController::updateScript(ScriptTemplateModel script)
 QCoro::Task<> ScriptController::deleteScript(QString id)
 {
     QPointer<ScriptController> self(this);
-    auto asking = m_ports.dialogs.confirm(QStringLiteral("Delete Script"),
-                                          QStringLiteral("Are you sure you want to delete this "
-                                                         "script?"),
-                                          QStringLiteral("Delete"),
-                                          QStringLiteral("Cancel"));
+    auto asking
+        = m_ports.scriptDialogs.confirmDelete(QStringLiteral("Delete Script"),
+                                              QStringLiteral("Are you sure you want to delete this "
+                                                             "script?"),
+                                              QStringLiteral("Delete"),
+                                              QStringLiteral("Cancel"));
     const bool confirmed = co_await asking;
     if (!self || !confirmed)
         co_return;

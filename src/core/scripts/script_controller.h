@@ -16,7 +16,6 @@
 namespace corvane::core {
 
 class Clipboard;
-class Dialogs;
 class ScriptDialogs;
 class ScriptStorageService;
 class ScriptUploader;
@@ -37,7 +36,6 @@ public:
     struct Ports
     {
         Toaster &toaster;
-        Dialogs &dialogs;
         ScriptDialogs &scriptDialogs;
         Clipboard &clipboard;
     };

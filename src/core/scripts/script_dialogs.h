@@ -21,6 +21,9 @@ public:
 
     virtual ~ScriptDialogs() = default;
 
+    // A question with a red confirming button; true when the user confirmed.
+    virtual QCoro::Task<bool>
+    confirmDelete(QString title, QString message, QString confirmLabel, QString cancelLabel) = 0;
     // "Script Preview" with the text shown as given; true when the user chose "Copy Script".
     virtual QCoro::Task<bool> showPreview(QString script) = 0;
     // A progress dialog the user cannot dismiss; a second call replaces the first.

@@ -1,5 +1,6 @@
 #include "ui/scripts/widget_script_dialogs.h"
 
+#include "ui/files/destructive_prompt.h"
 #include "ui/scripts/script_preview_dialog.h"
 #include "ui/scripts/script_progress_dialog.h"
 #include "ui/scripts/script_uploaded_dialog.h"
@@ -15,6 +16,20 @@ WidgetScriptDialogs::WidgetScriptDialogs(QWidget &window)
 WidgetScriptDialogs::~WidgetScriptDialogs()
 {
     closeProgress();
+}
+
+QCoro::Task<bool> WidgetScriptDialogs::confirmDelete(QString title,
+                                                     QString message,
+                                                     QString confirmLabel,
+                                                     QString cancelLabel)
+{
+    QPointer<DestructivePrompt> prompt
+        = new DestructivePrompt(m_window, title, message, confirmLabel, cancelLabel);
+    prompt->setObjectName(QStringLiteral("deletePrompt"));
+    QObject::connect(prompt, &QDialog::finished, prompt, &QObject::deleteLater);
+    auto answering = prompt->answer();
+    const int result = co_await answering;
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<bool> WidgetScriptDialogs::showPreview(QString script)

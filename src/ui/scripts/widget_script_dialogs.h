@@ -16,6 +16,10 @@ public:
     explicit WidgetScriptDialogs(QWidget &window);
     ~WidgetScriptDialogs() override;
 
+    QCoro::Task<bool> confirmDelete(QString title,
+                                    QString message,
+                                    QString confirmLabel,
+                                    QString cancelLabel) override;
     QCoro::Task<bool> showPreview(QString script) override;
     void showProgress(QString message) override;
     void closeProgress() override;

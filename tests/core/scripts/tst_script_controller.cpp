@@ -59,6 +59,11 @@ public:
 class ScriptedScriptDialogs final : public ScriptDialogs
 {
 public:
+    QCoro::Task<bool> confirmDelete(QString title, QString, QString confirm, QString) override
+    {
+        asked.append(title + QLatin1Char('|') + confirm);
+        co_return confirmAnswer;
+    }
     QCoro::Task<bool> showPreview(QString script) override
     {
         previews.append(script);
@@ -72,6 +77,8 @@ public:
         co_return choice;
     }
 
+    QStringList asked;
+    bool confirmAnswer = false;
     QStringList previews;
     bool copyPreview = false;
     QStringList events;
@@ -123,7 +130,6 @@ private:
 
     std::unique_ptr<LocalData> m_data;
     RecordingToaster m_toaster;
-    ScriptedDialogs m_dialogs;
     ScriptedScriptDialogs m_scriptDialogs;
     RecordingClipboard m_clipboard;
     std::shared_ptr<ManualClock> m_clock;
@@ -138,7 +144,6 @@ void TestScriptController::init()
     m_data = std::make_unique<LocalData>();
     m_clock = std::make_shared<ManualClock>();
     m_toaster = {};
-    m_dialogs.confirmAnswers.clear();
     m_scriptDialogs = {};
     m_clipboard = {};
     m_shortcuts.clear();
@@ -158,7 +163,7 @@ void TestScriptController::build()
     auto uploader = std::make_unique<FakeUploader>();
     m_uploader = uploader.get();
     m_controller = std::make_unique<ScriptController>(
-        ScriptController::Ports{m_toaster, m_dialogs, m_scriptDialogs, m_clipboard},
+        ScriptController::Ports{m_toaster, m_scriptDialogs, m_clipboard},
         std::make_unique<ScriptStorageService>(documents(), m_data->secrets, nullptr),
         *m_data->storage,
         std::move(uploader),
@@ -261,10 +266,10 @@ void TestScriptController::deleteAsksFirst()
     QFETCH(bool, confirmed);
     QVERIFY(awaitTask(m_controller->addScript(draft())));
     const QString id = *m_controller->scripts()[0].id;
-    m_dialogs.confirmAnswers = {confirmed};
+    m_scriptDialogs.confirmAnswer = confirmed;
     awaitTask(m_controller->deleteScript(id));
 
-    QCOMPARE(m_dialogs.asked, QStringList{QStringLiteral("Delete Script")});
+    QCOMPARE(m_scriptDialogs.asked, QStringList{QStringLiteral("Delete Script|Delete")});
     QCOMPARE(m_controller->scripts().isEmpty(), confirmed);
     QCOMPARE(
         QFile::exists(documents() + QStringLiteral("/scripts/") + id + QStringLiteral(".json")),
@@ -274,7 +279,6 @@ void TestScriptController::deleteAsksFirst()
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|Script deleted successfully"));
     else
         QVERIFY(m_toaster.toasts.isEmpty());
-    m_dialogs.asked.clear();
 }
 
 void TestScriptController::previewMasksAndCopyTakesTheToken_data()

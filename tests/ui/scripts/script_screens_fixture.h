@@ -67,7 +67,7 @@ struct ScriptScreens
         auto uploader = std::make_unique<RecordingUploader>();
         uploads = uploader->calls;
         controller = std::make_unique<core::ScriptController>(
-            core::ScriptController::Ports{toaster, dialogs, *scriptDialogs, clipboard},
+            core::ScriptController::Ports{toaster, *scriptDialogs, clipboard},
             std::make_unique<core::ScriptStorageService>(dir.path(), secrets, nullptr),
             *storage,
             std::move(uploader),

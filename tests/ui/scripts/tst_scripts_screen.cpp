@@ -1,5 +1,6 @@
 #include "script_screens_fixture.h"
 #include "support/unnamed_buttons.h"
+#include "ui/files/destructive_prompt.h"
 #include "ui/scripts/add_script_screen.h"
 #include "ui/scripts/script_card.h"
 #include "ui/scripts/script_preview_dialog.h"
@@ -128,10 +129,15 @@ void TestScriptsScreen::cardsSummariseAndExpand()
     QCOMPARE(card->deleteButton()->text(), QStringLiteral("Delete"));
 
     // Delete asks through the controller; a "Delete" answer removes the card at once.
-    f.dialogs.confirmAnswers = {true};
     card->deleteButton()->click();
+    auto *prompt = f.shown<ui::DestructivePrompt>();
+    QVERIFY(prompt);
+    QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+             QStringLiteral("Delete Script"));
+    QCOMPARE(prompt->confirmButton()->text(), QStringLiteral("Delete"));
+    QCOMPARE(prompt->confirmButton()->property("kind").toString(), QStringLiteral("danger"));
+    prompt->confirmButton()->click();
     QTRY_COMPARE(screen.cards().size(), 1);
-    QCOMPARE(f.dialogs.asked, QStringList{QStringLiteral("Delete Script")});
     QCOMPARE(f.toaster.last(), QStringLiteral("Success|Script deleted successfully"));
 }
 
