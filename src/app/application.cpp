@@ -14,6 +14,9 @@
 #include "core/history/history_controller.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/ssh_monitoring_session.h"
+#include "core/scripts/script_controller.h"
+#include "core/scripts/script_storage_service.h"
+#include "core/scripts/ssh_script_uploader.h"
 #include "core/servers/server_controller.h"
 #include "core/settings/data_reset.h"
 #include "core/settings/settings_controller.h"
@@ -27,6 +30,7 @@
 #include "core/storage/storage_service.h"
 #include "core/storage/vault_file.h"
 #include "core/storage/vault_file_secure_store.h"
+#include "core/sync/backend_client.h"
 #include "core/terminal/terminal_controller.h"
 #include "ui/app/app_routes.h"
 #include "ui/app/main_window.h"
@@ -43,6 +47,8 @@
 #include "ui/history/history_screen.h"
 #include "ui/home/home_screen.h"
 #include "ui/monitoring/monitoring_screen.h"
+#include "ui/scripts/scripts_screen.h"
+#include "ui/scripts/widget_script_dialogs.h"
 #include "ui/servers/add_server_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shortcuts/shortcuts_screen.h"
@@ -275,11 +281,14 @@ void Application::plugScreens()
                                                          registry.findBuilt<ShortcutController>(),
                                                          registry.findBuilt<HistoryController>()};
                                                  });
-        return new ui::SettingsScreen(registry.find<SettingsController>(),
-                                      registry.find<ThemeController>(),
-                                      std::move(reset),
-                                      ui::SettingsScreen::Ports{context.navigator, context.toaster},
-                                      ui::SettingsScreen::Options{withBack, {}});
+        return new ui::SettingsScreen(
+            registry.find<SettingsController>(),
+            registry.find<ThemeController>(),
+            std::move(reset),
+            ui::SettingsScreen::Ports{context.navigator, context.toaster},
+            ui::SettingsScreen::Options{withBack, [&navigator = context.navigator] {
+                                            navigator.toNamed(routes::scripts);
+                                        }});
     };
     auto &table = m_window->router().routes();
     table.setScreen(routes::home, [&registry, settingsScreen](const ui::RouteContext &context) {
@@ -394,6 +403,57 @@ void Application::plugScreens()
                                      registry.find<ServerController>(),
                                      context.navigator);
     });
+
+    // Deployment scripts: a controller per visit of the page, with its own backend client and a
+    // connection of its own for every upload; a created shortcut goes to the shortcut controller.
+    auto &scriptDialogs = registry.put(std::make_unique<ui::WidgetScriptDialogs>(*m_window));
+    m_window->router().routes().setScreen(
+        routes::scripts,
+        [&registry](const ui::RouteContext &context) {
+            return new ui::ScriptsScreen(registry.find<ScriptController>(),
+                                         registry.find<ServerController>(),
+                                         context.navigator,
+                                         context.toaster);
+        },
+        [&registry,
+         &window = *m_window,
+         &scriptDialogs,
+         &clipboard,
+         secureStore = m_secureStore.get(),
+         documents = m_paths.documentsDir,
+         backendUrl = m_config.backendBaseUrl,
+         ssh = sshSettingsFor(m_paths)](ServiceRegistry &routeRegistry) {
+            routeRegistry.lazyPut<ScriptController>(
+                [&registry,
+                 &routeRegistry,
+                 &window,
+                 &scriptDialogs,
+                 &clipboard,
+                 secureStore,
+                 documents,
+                 backendUrl,
+                 ssh] {
+                    auto storage = std::make_unique<ScriptStorageService>(
+                        documents,
+                        *secureStore,
+                        backendUrl.isEmpty()
+                            ? nullptr
+                            : std::make_unique<BackendClient>(*secureStore, backendUrl));
+                    auto uploader = std::make_unique<SshScriptUploader>(
+                        routeRegistry.find<EncryptionService>(), [&window, ssh] {
+                            return std::make_unique<SSHService>(window.dialogs(), ssh);
+                        });
+                    return std::make_unique<ScriptController>(
+                        ScriptController::Ports{window.toaster(), scriptDialogs, clipboard},
+                        std::move(storage),
+                        routeRegistry.find<StorageService>(),
+                        std::move(uploader),
+                        [&registry](ShortcutModel shortcut) {
+                            registry.find<ShortcutController>().addShortcut(std::move(shortcut));
+                        });
+                },
+                /*recreate=*/true);
+        });
 
     // The database browser: a controller per visit, on a connection of its own, with its
     // dialogs drawn over the window.

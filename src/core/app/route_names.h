@@ -16,6 +16,7 @@ inline const QString database = QStringLiteral("/database/:serverId");
 inline const QString monitoring = QStringLiteral("/monitoring/:serverId");
 inline const QString shortcuts = QStringLiteral("/shortcuts");
 inline const QString history = QStringLiteral("/history");
+inline const QString scripts = QStringLiteral("/scripts");
 inline const QString settings = QStringLiteral("/settings");
 
 } // namespace corvane::core::routes

@@ -416,6 +416,10 @@ QCoro::Task<> StorageService::mirrorDelete(QString id)
 {
     if (!m_backend)
         co_return;
+    if (!userdata::isLocalId(id)) {
+        qCWarning(lcSync) << "Not sending the delete of a record whose id is not a number";
+        co_return;
+    }
     try {
         auto deleting = m_backend->deleteResource(userdata::itemPath(id));
         co_await deleting;

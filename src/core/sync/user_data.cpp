@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace corvane::core::userdata {
@@ -14,6 +16,13 @@ QString listPath(const QString &type)
 {
     return itemsPath + QStringLiteral("?type=")
            + QString::fromLatin1(QUrl::toPercentEncoding(type));
+}
+
+bool isLocalId(const QString &id)
+{
+    return !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 QString itemPath(const QString &localId)

@@ -22,6 +22,11 @@ inline const QString serversName = QStringLiteral("servers");
 inline const QString shortcutsName = QStringLiteral("shortcuts");
 inline const QString scriptTemplatePrefix = QStringLiteral("script_");
 
+// Whether a record's identifier may name a backend request or a local file: decimal digits
+// only, as identifiers made here are. Anything else could address another endpoint (such as
+// "delete-all-by-user") or a path outside its folder.
+bool isLocalId(const QString &id);
+
 // GET path listing the items of one type.
 QString listPath(const QString &type);
 // DELETE path of the items mirrored from the local record with this identifier.

@@ -22,6 +22,7 @@ AppRoutes::AppRoutes()
                              r::monitoring,
                              r::shortcuts,
                              r::history,
+                             r::scripts,
                              r::settings};
     for (const QString &path : table) {
         m_routes.push_back({path,

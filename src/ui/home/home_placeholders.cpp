@@ -19,7 +19,8 @@ QWidget *HomePlaceholders::settingsPage(core::Navigator &navigator, QWidget *par
     QObject::connect(page, &EmptyState::actionTriggered, page, [&navigator] {
         navigator.toNamed(core::routes::settings);
     });
-    // The settings screen's links to the history and the shortcuts, until it has a page.
+    // The settings screen's links to the history, the shortcuts and the scripts, until it has
+    // a page.
     const auto link = [page, &navigator](MaterialIcon glyph,
                                          const QString &label,
                                          const QString &hint,
@@ -41,6 +42,11 @@ QWidget *HomePlaceholders::settingsPage(core::Navigator &navigator, QWidget *par
          QStringLiteral("Create quick command shortcuts"),
          "shortcutsLink",
          core::routes::shortcuts);
+    link(MaterialIcon::description,
+         QStringLiteral("Scripts"),
+         QStringLiteral("Manage deployment scripts"),
+         "scriptsLink",
+         core::routes::scripts);
     return page;
 }
 

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void mirroredRecordTakesItsSecretsFromTheVault_data();
     void mirroredRecordTakesItsSecretsFromTheVault();
     void deleteServerAsksTheBackendToDelete();
+    void deletesSendOnlyNumericIds_data();
+    void deletesSendOnlyNumericIds();
     void saveShortcutPostsAShortcutItem();
     void backendFailuresNeverFailALocalChange_data();
     void backendFailuresNeverFailALocalChange();
@@ -274,34 +276,57 @@ void TestStorageSync::mirroredRecordTakesItsSecretsFromTheVault()
 
 void TestStorageSync::deleteServerAsksTheBackendToDelete()
 {
-    ServerModel odd = webServer();
-    odd.id = QStringLiteral("a/b?c");
     awaitTask(m_storage->saveServer(webServer()));
-    awaitTask(m_storage->saveServer(odd));
     m_backend->requests.clear();
 
     awaitTask(m_storage->deleteServer(QStringLiteral("1700000000001")));
-    awaitTask(m_storage->deleteServer(odd.id));
 
-    QCOMPARE(
-        m_backend->requestLines(),
-        QStringList({"DELETE /api/user-data/1700000000001", "DELETE /api/user-data/a%2Fb%3Fc"}));
+    QCOMPARE(m_backend->requestLines(), QStringList({"DELETE /api/user-data/1700000000001"}));
     QVERIFY(m_backend->items.isEmpty());
     QVERIFY(m_storage->getAllServers().empty());
 }
 
+// Identifiers come back from the backend too; one that is not a number must never become a
+// request, least of all the one that wipes the account.
+void TestStorageSync::deletesSendOnlyNumericIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("wipe endpoint") << QStringLiteral("delete-all-by-user");
+    QTest::newRow("path") << QStringLiteral("../../x");
+    QTest::newRow("query") << QStringLiteral("a/b?c");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("signed") << QStringLiteral("-1");
+}
+
+void TestStorageSync::deletesSendOnlyNumericIds()
+{
+    QFETCH(QString, id);
+    ServerModel odd = webServer();
+    odd.id = id;
+    awaitTask(m_storage->saveServer(odd));
+    awaitTask(m_storage->saveShortcut(json{{"id", id.toStdString()}, {"command", "df"}}));
+    m_backend->requests.clear();
+
+    awaitTask(m_storage->deleteServer(id));
+    awaitTask(m_storage->deleteShortcut(id));
+
+    QCOMPARE(m_backend->requestLines(), QStringList());
+    QVERIFY(m_storage->getAllServers().empty());
+    QCOMPARE(m_storage->getAllShortcuts().size(), size_t(0));
+}
+
 void TestStorageSync::saveShortcutPostsAShortcutItem()
 {
-    const json shortcut = {{"id", "s1"}, {"title", "Disk"}, {"command", "df -h"}};
+    const json shortcut = {{"id", "1700000000005"}, {"title", "Disk"}, {"command", "df -h"}};
     awaitTask(m_storage->saveShortcut(shortcut));
-    awaitTask(m_storage->deleteShortcut(QStringLiteral("s1")));
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("1700000000005")));
 
     // The backend forgets it too, or the next synced read would bring it back.
     QCOMPARE(m_backend->requestLines(),
-             QStringList({postItem, QStringLiteral("DELETE /api/user-data/s1")}));
+             QStringList({postItem, QStringLiteral("DELETE /api/user-data/1700000000005")}));
     QVERIFY(m_backend->items.isEmpty());
     QCOMPARE(m_backend->requests[0].bodyJson().dump(),
-             item("script", "shortcuts", shortcut, "s1").dump());
+             item("script", "shortcuts", shortcut, "1700000000005").dump());
 }
 
 void TestStorageSync::backendFailuresNeverFailALocalChange_data()
@@ -319,7 +344,7 @@ void TestStorageSync::backendFailuresNeverFailALocalChange()
     build(200ms);
     const QStringList lines = {postItem,
                                QStringLiteral("DELETE /api/user-data/1700000000001"),
-                               QStringLiteral("DELETE /api/user-data/s1")};
+                               QStringLiteral("DELETE /api/user-data/1700000000002")};
     for (const QString &line : lines) {
         if (fault == QLatin1String("500"))
             m_backend->failWithStatus(line, 500);
@@ -332,13 +357,14 @@ void TestStorageSync::backendFailuresNeverFailALocalChange()
         m_secrets->entries.clear();
 
     QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveServer(webServer())));
-    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveShortcut(json{{"id", "s1"}})));
+    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveShortcut(json{{"id", "1700000000002"}})));
     QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1700000000001"}));
-    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"s1"}));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"1700000000002"}));
     QVERIFY_THROWS_NO_EXCEPTION(
         awaitTask(m_storage->deleteServer(QStringLiteral("1700000000001"))));
     QVERIFY(m_storage->getAllServers().empty());
-    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->deleteShortcut(QStringLiteral("s1"))));
+    QVERIFY_THROWS_NO_EXCEPTION(
+        awaitTask(m_storage->deleteShortcut(QStringLiteral("1700000000002"))));
     QVERIFY(m_storage->getAllShortcuts().empty());
     QCOMPARE(m_backend->requests.size(), 4);
 }
@@ -530,13 +556,13 @@ void TestStorageSync::syncedShortcutsTakeOnlyShortcutItems()
 
 void TestStorageSync::deletedShortcutStaysDeleted()
 {
-    awaitTask(m_storage->saveShortcut(json{{"id", "a"}, {"command", "uptime"}}));
-    awaitTask(m_storage->saveShortcut(json{{"id", "b"}, {"command", "df"}}));
-    awaitTask(m_storage->deleteShortcut(QStringLiteral("a")));
-    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
+    awaitTask(m_storage->saveShortcut(json{{"id", "1"}, {"command", "uptime"}}));
+    awaitTask(m_storage->saveShortcut(json{{"id", "2"}, {"command", "df"}}));
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("1")));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"2"}));
 
-    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"b"}));
-    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
+    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"2"}));
+    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"2"}));
 }
 
 void TestStorageSync::failedShortcutReadKeepsTheLocalList_data()

@@ -16,6 +16,7 @@
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/router.h"
 #include "ui/history/history_screen.h"
+#include "ui/scripts/scripts_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_tile.h"
 #include "ui/shortcuts/shortcuts_screen.h"
@@ -151,8 +152,9 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
     QVERIFY(application.registry().isRegistered<core::HistoryController>());
 
     // The home screen's Settings tab leads there.
-    const std::pair<const char *, QString> links[]
-        = {{"Shortcuts", core::routes::shortcuts}, {"Command History", core::routes::history}};
+    const std::pair<const char *, QString> links[] = {{"Shortcuts", core::routes::shortcuts},
+                                                      {"Command History", core::routes::history},
+                                                      {"Scripts", core::routes::scripts}};
     for (const auto &[title, route] : links) {
         ui::SettingsTile *tile = settingsTile(*router.currentPage(), QString::fromLatin1(title));
         QVERIFY2(tile, title);
@@ -161,6 +163,8 @@ void TestStartup::shortcutsAndHistoryOpenFromHome()
         QWidget *page = router.currentPage();
         if (route == core::routes::shortcuts)
             QVERIFY(qobject_cast<ui::ShortcutsScreen *>(page));
+        else if (route == core::routes::scripts)
+            QVERIFY(qobject_cast<ui::ScriptsScreen *>(page));
         else
             QVERIFY(qobject_cast<ui::HistoryScreen *>(page));
         page->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
