@@ -179,10 +179,15 @@ QCoro::Task<> Application::start()
     m_registry->put(std::make_unique<EncryptionService>(*m_secureStore, keyText));
     auto movingSecrets = storage.moveSecretsToVault(*m_secureStore);
     co_await movingSecrets;
-    auto &ai = m_registry->put(std::make_unique<AiService>(
-        std::make_unique<AiApiService>(m_config.aiEndpointUrl, m_config.aiToken)));
+    // The assistant's token: the environment's, else the one kept with the other settings.
+    auto &ai = m_registry->put(std::make_unique<AiService>(std::make_unique<AiApiService>(
+        m_config.aiEndpointUrl, m_config.aiToken, m_settingsStore.get())));
+    if (const QString problem = AiApiService::endpointProblem(m_config.aiEndpointUrl);
+        !m_config.aiEndpointUrl.isEmpty() && !problem.isEmpty())
+        m_problems << problem;
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));
-    m_registry->put(std::make_unique<AiChatController>(ai));
+    auto &clipboard = m_registry->put<Clipboard>(std::make_unique<ui::SystemClipboard>());
+    m_registry->put(std::make_unique<AiChatController>(ai, window.toaster(), clipboard));
     auto &settings = m_registry->put(std::make_unique<SettingsController>(storage));
     m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));
 
@@ -336,7 +341,7 @@ void Application::plugScreens()
 
     // Shortcuts: registered up front for anyone to find, built when first looked up and again
     // after the page that looked it up has gone; it runs commands over a connection of its own.
-    auto &clipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
+    auto &clipboard = registry.find<Clipboard>();
     registry.lazyPut<ShortcutController>(
         [&registry, &window = *m_window, ssh = sshSettingsFor(m_paths)] {
             return std::make_unique<ShortcutController>(
