@@ -33,6 +33,7 @@
 #include "ui/app/status_toaster.h"
 #include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/assistant/ai_chat_widget.h"
 #include "ui/database/database_screen.h"
 #include "ui/database/query_view.h"
 #include "ui/database/widget_database_dialogs.h"
@@ -187,7 +188,9 @@ QCoro::Task<> Application::start()
         m_problems << problem;
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));
     auto &clipboard = m_registry->put<Clipboard>(std::make_unique<ui::SystemClipboard>());
-    m_registry->put(std::make_unique<AiChatController>(ai, window.toaster(), clipboard));
+    auto &assistant
+        = m_registry->put(std::make_unique<AiChatController>(ai, window.toaster(), clipboard));
+    new ui::AiChatWidget(window.assistantOverlay(), assistant);
     auto &settings = m_registry->put(std::make_unique<SettingsController>(storage));
     m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));
 
