@@ -187,9 +187,11 @@ QCoro::Task<> Application::start()
         !m_config.aiEndpointUrl.isEmpty() && !problem.isEmpty())
         m_problems << problem;
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));
-    auto &clipboard = m_registry->put<Clipboard>(std::make_unique<ui::SystemClipboard>());
-    auto &assistant
-        = m_registry->put(std::make_unique<AiChatController>(ai, window.toaster(), clipboard));
+    // A clipboard of its own: the shared one is registered with the screens, after the fixed
+    // start-up order.
+    m_assistantClipboard = std::make_unique<ui::SystemClipboard>();
+    auto &assistant = m_registry->put(
+        std::make_unique<AiChatController>(ai, window.toaster(), *m_assistantClipboard));
     new ui::AiChatWidget(window.assistantOverlay(), assistant);
     auto &settings = m_registry->put(std::make_unique<SettingsController>(storage));
     m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));
@@ -344,7 +346,7 @@ void Application::plugScreens()
 
     // Shortcuts: registered up front for anyone to find, built when first looked up and again
     // after the page that looked it up has gone; it runs commands over a connection of its own.
-    auto &clipboard = registry.find<Clipboard>();
+    auto &clipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
     registry.lazyPut<ShortcutController>(
         [&registry, &window = *m_window, ssh = sshSettingsFor(m_paths)] {
             return std::make_unique<ShortcutController>(
