@@ -38,18 +38,16 @@ QLineEdit#aiInput { background: @surfaceAlt; border: 1px solid @border; border-r
 QLineEdit#aiInput:focus { border-color: @primary; }
 QToolButton#aiSendButton { background: @primary; border-radius: 19px; padding: 0; }
 QToolButton#aiSendButton:hover { background: @primaryHover; }
-QToolButton#aiSendButton:disabled { background: @primaryDisabled; }
+QToolButton#aiSendButton:disabled { background: @surfaceAlt; border: 1px solid @border; }
 )QSS";
 
 QString sheetFor(const ThemeColors &c)
 {
     const auto hex = [](const QColor &color) { return color.name(QColor::HexRgb); };
     const QColor hover = c.dark ? c.primary.lighter(112) : c.primary.darker(110);
-    const QColor disabled = c.dark ? c.primary.darker(160) : c.primary.lighter(160);
     QString sheet = QString::fromLatin1(sheetTemplate);
     // Longer names first, so "@primary" does not eat the start of "@primaryHover".
     const std::pair<const char *, QColor> tokens[] = {
-        {"@primaryDisabled", disabled},
         {"@primaryHover", hover},
         {"@primary", c.primary},
         {"@onPrimary", c.onPrimary},
@@ -371,7 +369,8 @@ void AiChatPanel::restyle()
     m_close->setIcon(Icons::icon(MaterialIcon::close, colors.muted));
     m_send->setIcon(m_controller.isThinking() ? QIcon()
                                               : Icons::icon(MaterialIcon::send, colors.onPrimary));
-    m_sending->setColor(colors.onPrimary);
+    // The waiting button is greyed, and the ring on it in the primary colour.
+    m_sending->setColor(colors.primary);
 }
 
 } // namespace corvane::ui
