@@ -38,6 +38,7 @@
 #include "ui/app/status_toaster.h"
 #include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/assistant/ai_chat_widget.h"
 #include "ui/database/database_screen.h"
 #include "ui/database/query_view.h"
 #include "ui/database/widget_database_dialogs.h"
@@ -187,10 +188,19 @@ QCoro::Task<> Application::start()
     m_registry->put(std::make_unique<EncryptionService>(*m_secureStore, keyText));
     auto movingSecrets = storage.moveSecretsToVault(*m_secureStore);
     co_await movingSecrets;
-    auto &ai = m_registry->put(std::make_unique<AiService>(
-        std::make_unique<AiApiService>(m_config.aiEndpointUrl, m_config.aiToken)));
+    // The assistant's token: the environment's, else the one kept with the other settings.
+    auto &ai = m_registry->put(std::make_unique<AiService>(std::make_unique<AiApiService>(
+        m_config.aiEndpointUrl, m_config.aiToken, m_settingsStore.get())));
+    if (const QString problem = AiApiService::endpointProblem(m_config.aiEndpointUrl);
+        !m_config.aiEndpointUrl.isEmpty() && !problem.isEmpty())
+        m_problems << problem;
     m_registry->put(std::make_unique<AuthService>(*m_secureStore));
-    m_registry->put(std::make_unique<AiChatController>(ai));
+    // A clipboard of its own: the shared one is registered with the screens, after the fixed
+    // start-up order.
+    m_assistantClipboard = std::make_unique<ui::SystemClipboard>();
+    auto &assistant = m_registry->put(
+        std::make_unique<AiChatController>(ai, window.toaster(), *m_assistantClipboard));
+    new ui::AiChatWidget(window.assistantOverlay(), assistant);
     auto &settings
         = m_registry->put(std::make_unique<SettingsController>(storage, window.toaster()));
     m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));

@@ -11,6 +11,7 @@
 class QApplication;
 
 namespace corvane::core {
+class Clipboard;
 class PreferenceStore;
 class SecureStore;
 class VaultFile;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<core::VaultFile> m_vault;
     std::unique_ptr<core::SecureStore> m_secureStore;
     std::unique_ptr<core::SecureStore> m_settingsStore;
+    std::unique_ptr<core::Clipboard> m_assistantClipboard;
     std::unique_ptr<core::ServiceRegistry> m_registry;
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;

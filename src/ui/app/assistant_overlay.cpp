@@ -12,10 +12,20 @@ namespace corvane::ui {
 
 namespace {
 constexpr int buttonSize = 52;
-constexpr int edgeMargin = Spacing::xl;
-constexpr int shadowRoom = 12; // kept inside the mask so the button's shadow is drawn
-constexpr QSize panelSize{400, 560};
+constexpr int edgeMargin = Spacing::l;
+constexpr int panelGap = Spacing::m;
+constexpr int shadowRoom = 12; // kept inside the mask so the button's and panel's shadows show
+constexpr int panelWidth = 420;
+constexpr int panelHeight = 450;
+constexpr int compactBelow = 680;
+// The chat-bubble outline, which the icon names do not list.
+constexpr char32_t chatBubbleOutline = 0xe0cb;
 } // namespace
+
+int AssistantOverlay::panelWidthFor(int windowWidth)
+{
+    return windowWidth >= compactBelow ? panelWidth : windowWidth - 2 * edgeMargin;
+}
 
 AssistantOverlay::AssistantOverlay(QWidget *parent)
     : QWidget(parent)
@@ -25,8 +35,8 @@ AssistantOverlay::AssistantOverlay(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_button->setObjectName(QStringLiteral("assistantButton"));
-    m_button->setToolTip(QStringLiteral("Assistant"));
-    m_button->setAccessibleName(QStringLiteral("Assistant"));
+    m_button->setToolTip(QStringLiteral("AI Assistant"));
+    m_button->setAccessibleName(QStringLiteral("AI Assistant"));
     m_button->setCheckable(true);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setFixedSize(buttonSize, buttonSize);
@@ -51,6 +61,11 @@ void AssistantOverlay::setPanel(QWidget *panel)
     if (m_panel) {
         m_panel->setParent(this);
         m_panel->installEventFilter(this);
+        auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 4);
+        shadow->setColor(QColor(0, 0, 0, 60));
+        m_panel->setGraphicsEffect(shadow);
         m_panel->setVisible(m_button->isChecked());
     }
     relayout();
@@ -71,6 +86,7 @@ void AssistantOverlay::setPanelOpen(bool open)
             m_panel->raise();
     }
     relayout();
+    refreshButtonIcon();
     Q_EMIT panelToggled(open);
 }
 
@@ -111,13 +127,13 @@ void AssistantOverlay::relayout()
     m_button->move(area.right() - edgeMargin - buttonSize + 1,
                    area.bottom() - edgeMargin - buttonSize + 1);
     if (m_panel) {
-        const int width = qMin(panelSize.width(), area.width() - 2 * edgeMargin);
-        const int height
-            = qMin(panelSize.height(), area.height() - 2 * edgeMargin - buttonSize - Spacing::m);
+        const int width = qMax(panelWidthFor(area.width()), 0);
+        // Lower only in a window too short for it, never above the window's top.
+        const int height = qMax(qMin(panelHeight, m_button->y() - panelGap - edgeMargin), 0);
         m_panel->setGeometry(area.right() - edgeMargin - width + 1,
-                             m_button->y() - Spacing::m - height,
+                             m_button->y() - panelGap - height,
                              width,
-                             qMax(height, 0));
+                             height);
     }
     updateMask();
 }
@@ -128,14 +144,15 @@ void AssistantOverlay::updateMask()
         = m_button->geometry().adjusted(-shadowRoom, -shadowRoom, shadowRoom, shadowRoom);
     QRegion region(button, QRegion::Ellipse);
     if (m_panel && m_panel->isVisible())
-        region += m_panel->geometry();
+        region += m_panel->geometry().adjusted(-shadowRoom, -shadowRoom, shadowRoom, shadowRoom);
     setMask(region);
 }
 
 void AssistantOverlay::refreshButtonIcon()
 {
     const ThemeColors colors = ThemeColors::of(*this);
-    m_button->setIcon(Icons::icon(MaterialIcon::smartToy, colors.onPrimary));
+    m_button->setIcon(m_button->isChecked() ? Icons::icon(MaterialIcon::close, colors.onPrimary)
+                                            : Icons::icon(chatBubbleOutline, colors.onPrimary));
 }
 
 } // namespace corvane::ui

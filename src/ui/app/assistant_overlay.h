@@ -23,6 +23,8 @@ public:
     QToolButton *toggleButton() const { return m_button; }
 
     bool isPanelOpen() const;
+    // The panel is 420 wide, or the window's width less the margins in a narrow window.
+    static int panelWidthFor(int windowWidth);
     void setPanelOpen(bool open);
 
 Q_SIGNALS:
