@@ -36,17 +36,20 @@ bool matches(const core::ServerModel &server, const QString &needle)
 HomeScreen::HomeScreen(core::ServerController &controller,
                        core::Navigator &navigator,
                        const core::AuthController *auth,
-                       QWidget *parent)
+                       QWidget *parent,
+                       PageFactory profilePage)
     : QWidget(parent)
     , m_controller(controller)
     , m_navigator(navigator)
     , m_auth(auth)
+    , m_profilePage(std::move(profilePage))
     , m_layouts(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("homeScreen"));
     m_layouts->addWidget(buildWide());
     m_narrow = new HomeNarrowView(HomePlaceholders::settingsPage(navigator, nullptr),
-                                  HomePlaceholders::profilePage(auth, nullptr),
+                                  m_profilePage ? m_profilePage()
+                                                : HomePlaceholders::profilePage(auth, nullptr),
                                   m_layouts);
     m_layouts->addWidget(m_narrow);
     auto *column = new QVBoxLayout(this);
@@ -103,7 +106,8 @@ QWidget *HomeScreen::buildWide()
     m_widePages->setObjectName(QStringLiteral("wideMain"));
     m_widePages->addWidget(m_wideDashboardArea);
     m_widePages->addWidget(HomePlaceholders::settingsPage(m_navigator, nullptr));
-    m_widePages->addWidget(HomePlaceholders::profilePage(m_auth, nullptr));
+    m_widePages->addWidget(m_profilePage ? m_profilePage()
+                                         : HomePlaceholders::profilePage(m_auth, nullptr));
     m_widePages->installEventFilter(this);
 
     auto *row = new QHBoxLayout(m_wide);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class QStackedWidget;
@@ -36,11 +38,14 @@ class HomeScreen final : public QWidget
 
 public:
     static constexpr int wideAbove = 900;
+    // Builds the profile page; each layout asks for one of its own.
+    using PageFactory = std::function<QWidget *()>;
 
     HomeScreen(core::ServerController &controller,
                core::Navigator &navigator,
                const core::AuthController *auth = nullptr,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr,
+               PageFactory profilePage = {});
     ~HomeScreen() override;
 
     bool isWide() const;
@@ -77,6 +82,7 @@ private:
     core::ServerController &m_controller;
     core::Navigator &m_navigator;
     const core::AuthController *m_auth;
+    PageFactory m_profilePage;
     int m_page = 0;
     QString m_query;
 
