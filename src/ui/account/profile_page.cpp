@@ -94,7 +94,6 @@ ProfilePage::ProfilePage(core::ProfileController &controller,
     cardLayout->addWidget(m_avatar, 0, Qt::AlignHCenter);
     cardLayout->addWidget(m_name);
     cardLayout->addWidget(m_signOut);
-    cardLayout->addStretch(1);
 
     // The details.
     auto *detailsBox = new QFrame;
@@ -135,14 +134,18 @@ ProfilePage::ProfilePage(core::ProfileController &controller,
     detailsLayout->setSpacing(Spacing::l);
     detailsLayout->addWidget(heading);
     detailsLayout->addLayout(m_details);
-    detailsLayout->addStretch(1);
 
     auto *content = new QWidget;
-    m_columns = new QBoxLayout(QBoxLayout::LeftToRight, content);
+    m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
     m_columns->setContentsMargins(0, 0, 0, 0);
     m_columns->setSpacing(Spacing::l);
     m_columns->addWidget(card, 3);
     m_columns->addWidget(detailsBox, 7);
+    // The cards keep their own height; what is left of the page stays below them.
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(m_columns);
+    rows->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("profileScroll"));
     scroll->setFrameShape(QFrame::NoFrame);

@@ -100,7 +100,6 @@ SignInCard::SignInCard(core::AuthController &auth, QWidget *parent)
 
     m_signIn->setObjectName(QStringLiteral("signInButton"));
     m_signIn->setAccessibleName(QStringLiteral("Sign with Google"));
-    m_signIn->setProperty("kind", QStringLiteral("primary"));
     // The style sheet's heights win over a fixed height; they measure the contents, inside
     // the 8 px padding and the 1 px border.
     m_signIn->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; }")
