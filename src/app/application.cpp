@@ -2,6 +2,9 @@
 
 #include "core/account/auth_controller.h"
 #include "core/account/auth_service.h"
+#include "core/account/avatar_fetcher.h"
+#include "core/account/google_sign_in_service.h"
+#include "core/account/profile_controller.h"
 #include "core/app/failure.h"
 #include "core/app/route_names.h"
 #include "core/assistant/ai_api_service.h"
@@ -32,10 +35,13 @@
 #include "core/storage/vault_file_secure_store.h"
 #include "core/sync/backend_client.h"
 #include "core/terminal/terminal_controller.h"
+#include "ui/account/login_screen.h"
+#include "ui/account/profile_page.h"
 #include "ui/app/app_routes.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
+#include "ui/app/system_browser.h"
 #include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/assistant/ai_chat_widget.h"
@@ -75,8 +81,6 @@ namespace {
 // installation makes its own once and keeps it in the keyring (apart from the credentials, so
 // clearing them keeps the key that reads the stored records).
 const QString scramblerKeyEntry = QStringLiteral("scrambler_key");
-const QString credentialsService = QStringLiteral("Corvane");
-const QString settingsService = QStringLiteral("Corvane settings");
 constexpr int generatedKeyLength = 25;
 
 QString generatedKeyText()
@@ -115,9 +119,11 @@ Application::Application(QApplication &app, AppConfig config, AppPaths paths, QO
 
 Application::~Application()
 {
-    // Screens hold references to controllers: the window goes before the registry.
+    // Screens hold references to controllers: the window goes before the registry, which holds
+    // the services that use the backend client.
     m_window.reset();
     m_registry.reset();
+    m_backend.reset();
 }
 
 void Application::bringToFront()
@@ -133,6 +139,8 @@ void Application::bringToFront()
 QCoro::Task<> Application::chooseSecureStore()
 {
     const QString vaultPath = m_paths.dataDir + QStringLiteral("/vault.bin");
+    const QString &credentialsService = m_paths.keyringService;
+    const QString settingsService = credentialsService + QStringLiteral(" settings");
     const SecureStoreChooser chooser(vaultPath, settingsService);
     auto choosing = chooser.choose();
     const auto choice = co_await choosing;
@@ -181,8 +189,8 @@ QCoro::Task<> Application::start()
     if (!m_store->recoveryNote().isEmpty())
         m_problems << m_store->recoveryNote();
 
-    auto &storage
-        = m_registry->put(std::make_unique<StorageService>(*m_store, m_paths.documentsDir));
+    auto &storage = m_registry->put(std::make_unique<StorageService>(
+        *m_store, m_paths.documentsDir, backendClient(), *m_secureStore));
     auto readingKey = scramblerKey();
     const QString keyText = co_await readingKey;
     m_registry->put(std::make_unique<EncryptionService>(*m_secureStore, keyText));
@@ -194,7 +202,8 @@ QCoro::Task<> Application::start()
     if (const QString problem = AiApiService::endpointProblem(m_config.aiEndpointUrl);
         !m_config.aiEndpointUrl.isEmpty() && !problem.isEmpty())
         m_problems << problem;
-    m_registry->put(std::make_unique<AuthService>(*m_secureStore));
+    m_registry->put(std::make_unique<AuthService>(*m_secureStore, storage, backendClient()));
+    registerSignIn();
     // A clipboard of its own: the shared one is registered with the screens, after the fixed
     // start-up order.
     m_assistantClipboard = std::make_unique<ui::SystemClipboard>();
@@ -217,20 +226,70 @@ QCoro::Task<> Application::start()
     tellAboutProblems();
 }
 
+BackendClient *Application::backendClient()
+{
+    if (m_backend || m_config.isLocalMode())
+        return m_backend.get();
+    const QString refusal = BackendClient::refusalOf(m_config.backendBaseUrl);
+    if (!refusal.isEmpty()) {
+        m_problems << refusal + QStringLiteral("; working without the account backend.");
+        m_config.backendBaseUrl.clear();
+        return nullptr;
+    }
+    m_backend = std::make_unique<BackendClient>(*m_secureStore, m_config.backendBaseUrl);
+    return m_backend.get();
+}
+
+void Application::registerSignIn()
+{
+    if (m_config.isLocalMode())
+        return;
+    SignInSettings settings;
+    if (!m_config.oauthAuthorizationUrl.isEmpty())
+        settings.authorizationUrl = m_config.oauthAuthorizationUrl;
+    if (!m_config.oauthTokenUrl.isEmpty())
+        settings.tokenUrl = m_config.oauthTokenUrl;
+    if (m_config.oauthRedirectPort != 0)
+        settings.redirectPort = m_config.oauthRedirectPort;
+    settings.clientId = m_config.oauthClientId;
+    settings.clientSecret = m_config.oauthClientSecret;
+    if (!m_browser) {
+        m_systemBrowser = std::make_unique<ui::SystemBrowser>();
+        m_browser = m_systemBrowser.get();
+    }
+    m_registry->put(std::make_unique<GoogleSignInService>(settings, *m_browser));
+}
+
 void Application::registerAppBindings()
 {
     auto &registry = *m_registry;
     auto &navigator = m_window->router();
     const bool localMode = m_config.isLocalMode();
+    auto &toaster = m_window->toaster();
     registry.lazyPut<AuthController>(
-        [&registry, &navigator, localMode] {
-            return std::make_unique<AuthController>(
-                registry.find<AuthService>(), navigator, localMode);
+        [&registry, &navigator, &toaster, localMode] {
+            auto *google = registry.isRegistered<GoogleSignInService>()
+                               ? &registry.find<GoogleSignInService>()
+                               : nullptr;
+            return std::make_unique<AuthController>(registry.find<AuthService>(),
+                                                    google,
+                                                    AuthController::Ports{navigator, toaster},
+                                                    localMode);
         },
         /*recreate=*/false,
         /*permanent=*/true);
-    // The server list lives with the home route and is built again when that route comes back.
+    // The profile page's controller, built with the home page and gone with it.
     auto &window = *m_window;
+    registry.put(std::make_unique<AvatarFetcher>());
+    registry.lazyPut<ProfileController>(
+        [&registry, &window] {
+            return std::make_unique<ProfileController>(registry.find<StorageService>(),
+                                                       registry.find<AuthController>(),
+                                                       window.dialogs(),
+                                                       window.toaster());
+        },
+        /*recreate=*/true);
+    // The server list lives with the home route and is built again when that route comes back.
     registry.lazyPut<ServerController>(
         [&registry, &window, ssh = sshSettingsFor(m_paths)] {
             return std::make_unique<ServerController>(
@@ -301,17 +360,29 @@ void Application::plugScreens()
                                         }});
     };
     auto &table = m_window->router().routes();
+    table.setScreen(routes::login, [&registry](const ui::RouteContext &) {
+        return new ui::LoginScreen(registry.find<AuthController>());
+    });
     table.setScreen(routes::home, [&registry, settingsScreen](const ui::RouteContext &context) {
         // The account, settings and theme controllers are looked up so that they exist while
         // the home screen is shown.
         const auto &auth = registry.find<AuthController>();
         registry.find<SettingsController>();
         registry.find<ThemeController>();
+        ui::HomeScreen::PageFactory profile;
+        // In local mode the placeholder says that nobody is signed in.
+        if (!auth.isLocalMode()) {
+            profile = [&registry] {
+                return new ui::ProfilePage(registry.find<ProfileController>(),
+                                           registry.find<AvatarFetcher>());
+            };
+        }
         return new ui::HomeScreen(
             registry.find<ServerController>(),
             context.navigator,
             &auth,
-            [context, settingsScreen]() -> QWidget * { return settingsScreen(context, false); });
+            [context, settingsScreen]() -> QWidget * { return settingsScreen(context, false); },
+            profile);
     });
     table.setScreen(routes::settings, [settingsScreen](const ui::RouteContext &context) {
         return settingsScreen(context, true);

@@ -12,6 +12,8 @@ class QApplication;
 
 namespace corvane::core {
 class Clipboard;
+class BackendClient;
+class Browser;
 class PreferenceStore;
 class SecureStore;
 class VaultFile;
@@ -29,6 +31,8 @@ struct AppPaths
 {
     QString dataDir;      // the preference store, the known-hosts file and the vault file
     QString documentsDir; // "exports" and "backups" are made here
+    // The keyring service of the credentials; the settings' service is named after it.
+    QString keyringService = QStringLiteral("Corvane");
 
     static AppPaths standard();
 };
@@ -55,14 +59,21 @@ public:
     ui::MainWindow &window() { return *m_window; }
     // Raises and activates the window, for a second copy of the program that was started.
     void bringToFront();
+    // Where the sign-in opens the provider's page instead of the system browser; set before
+    // start().
+    void useBrowser(core::Browser &browser) { m_browser = &browser; }
 
 private:
     // Picks the keyring, or the vault file where no keyring answers, for the rest of the run.
     QCoro::Task<> chooseSecureStore();
     QCoro::Task<QString> scramblerKey();
     void registerAppBindings();
+    void registerSignIn();
     void plugScreens();
     void tellAboutProblems();
+    // The account backend's client, or null in local mode (also when the configured address
+    // is refused, which is one of the problems reported at start).
+    core::BackendClient *backendClient();
 
     QApplication &m_app;
     core::AppConfig m_config;
@@ -74,6 +85,9 @@ private:
     std::unique_ptr<core::SecureStore> m_secureStore;
     std::unique_ptr<core::SecureStore> m_settingsStore;
     std::unique_ptr<core::Clipboard> m_assistantClipboard;
+    std::unique_ptr<core::BackendClient> m_backend;
+    std::unique_ptr<core::Browser> m_systemBrowser;
+    core::Browser *m_browser = nullptr;
     std::unique_ptr<core::ServiceRegistry> m_registry;
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;

@@ -196,7 +196,7 @@ void TestServerControllerSsh::restoredServerConnects()
 {
     FakeBackend backend;
     Installation first(backend.baseUrl());
-    first.secrets.entries.insert(QStringLiteral("auth_token"), backend.acceptedToken);
+    backend.grantSession(first.secrets);
     ServerModel server = ServerModel::create(QStringLiteral("test sshd"),
                                              m_servers->sshHost(),
                                              m_servers->sshPort(),
@@ -208,7 +208,7 @@ void TestServerControllerSsh::restoredServerConnects()
 
     // The same user on a fresh installation: nothing local until the synced load.
     Installation second(backend.baseUrl());
-    second.secrets.entries.insert(QStringLiteral("auth_token"), backend.acceptedToken);
+    backend.grantSession(second.secrets);
     second.dialogs.hostKeyAnswers = {true};
     awaitTask(second.controller->loadServersSynced());
     QCOMPARE(second.controller->servers().size(), 1);

@@ -1,6 +1,8 @@
 #include "support/fake_backend.h"
 
 #include "core/app/failure.h"
+#include "core/sync/backend_client.h"
+#include "support/memory_secure_store.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -18,6 +20,8 @@ using Status = QHttpServerResponder::StatusCode;
 
 const QString itemsPath = QStringLiteral("/api/user-data");
 const QString deleteAllPath = QStringLiteral("/api/user-data/delete-all-by-user");
+const QString googleLoginPath = QStringLiteral("/auth/google-login");
+const QString mePath = QStringLiteral("/auth/me");
 
 QString methodName(QHttpServerRequest::Method method)
 {
@@ -57,6 +61,13 @@ FakeBackend::json FakeBackend::Request::bodyJson() const
 
 FakeBackend::FakeBackend(QObject *parent)
     : QObject(parent)
+    , user(json{{"id", 42},
+                {"firstName", "Zoz"},
+                {"lastName", "Dozorovu"},
+                {"email", "zoz@example.com"},
+                {"phone", nullptr},
+                {"role", "ADMIN"},
+                {"avatarUrl", nullptr}})
 {
     m_server.setMissingHandler(
         [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
@@ -74,6 +85,13 @@ QUrl FakeBackend::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
+void FakeBackend::grantSession(MemorySecureStore &secrets) const
+{
+    secrets.entries.insert(core::BackendClient::tokenOriginKey,
+                           core::BackendClient::originOf(baseUrl()));
+    secrets.entries.insert(core::BackendClient::tokenKey, acceptedToken);
+}
+
 void FakeBackend::failWithStatus(const QString &line, int status)
 {
     m_faults.insert(line, {FaultKind::Status, status});
@@ -87,6 +105,24 @@ void FakeBackend::answerNotJson(const QString &line)
 void FakeBackend::neverAnswer(const QString &line)
 {
     m_faults.insert(line, {FaultKind::Silent});
+}
+
+void FakeBackend::script(const QString &line,
+                         int status,
+                         QByteArray body,
+                         QList<std::pair<QByteArray, QByteArray>> headers)
+{
+    m_faults.insert(line, {FaultKind::Scripted, status, std::move(body), std::move(headers)});
+}
+
+QList<QByteArray> FakeBackend::authorizationHeaders() const
+{
+    QList<QByteArray> headers;
+    for (const Request &request : requests) {
+        if (request.hasHeader("Authorization"))
+            headers << request.header("Authorization");
+    }
+    return headers;
 }
 
 QStringList FakeBackend::requestLines() const
@@ -123,7 +159,19 @@ void FakeBackend::handle(const QHttpServerRequest &httpRequest, QHttpServerRespo
         case FaultKind::Silent:
             m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return;
+        case FaultKind::Scripted:
+            responder.writeStatusLine(static_cast<Status>(fault->status));
+            for (const auto &[name, value] : fault->headers)
+                responder.writeHeader(name, value);
+            responder.writeHeader(QByteArrayLiteral("Content-Length"),
+                                  QByteArray::number(fault->body.size()));
+            responder.writeBody(fault->body);
+            return;
         }
+    }
+    if (request.method == QLatin1String("POST") && request.target == googleLoginPath) {
+        signIn(request, responder);
+        return;
     }
     if (!authorized(request)) {
         reply(responder, 401, json{{"error", "unauthorized"}});
@@ -141,7 +189,9 @@ void FakeBackend::serve(const Request &request, QHttpServerResponder &responder)
 {
     const QUrl url(request.target);
     const QString path = url.path();
-    if (request.method == QLatin1String("GET") && path == itemsPath) {
+    if (request.method == QLatin1String("GET") && path == mePath) {
+        reply(responder, 200, user);
+    } else if (request.method == QLatin1String("GET") && path == itemsPath) {
         const QString type
             = QUrlQuery(url).queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded);
         reply(responder, 200, itemsOfType(type));
@@ -161,6 +211,18 @@ void FakeBackend::serve(const Request &request, QHttpServerResponder &responder)
     } else {
         reply(responder, 404, json{{"error", "no such endpoint"}});
     }
+}
+
+void FakeBackend::signIn(const Request &request, QHttpServerResponder &responder)
+{
+    const json body = request.bodyJson();
+    if (!body.is_object() || text(body, "idToken") != acceptedProviderToken.toStdString()) {
+        reply(responder, 200, json{{"success", false}, {"message", "Invalid Google token"}});
+        return;
+    }
+    json data = user;
+    data["accessToken"] = acceptedToken.toStdString();
+    reply(responder, 200, json{{"success", true}, {"data", std::move(data)}});
 }
 
 FakeBackend::json FakeBackend::itemsOfType(const QString &type) const

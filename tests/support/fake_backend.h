@@ -8,7 +8,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <vector>
@@ -18,11 +18,15 @@ class QHttpServerResponder;
 
 namespace corvane::test {
 
+class MemorySecureStore;
+
 // An in-memory account backend on loopback that speaks the "user-data" endpoints: it keeps
 // posted items, lists them by type, deletes them by local identifier or all at once, and
-// refuses requests without the expected bearer token. Every request is recorded, and any
-// request can be made to fail with a status, answer with a body that is not JSON, or never be
-// answered at all.
+// refuses requests without the expected bearer token. It signs in too: "/auth/google-login"
+// takes the provider's access token `acceptedProviderToken` and answers with `user` and the
+// session token, "/auth/me" answers with `user`. Every request is recorded, and any request can
+// be made to fail with a status, answer with a body that is not JSON, with a scripted answer
+// (a redirect, say), or never be answered at all.
 class FakeBackend final : public QObject
 {
     Q_OBJECT
@@ -52,8 +56,16 @@ public:
 
     QUrl baseUrl() const;
 
+    // Stores the accepted session token in the secure store as a sign-in with this backend
+    // would: bound to its origin.
+    void grantSession(MemorySecureStore &secrets) const;
+
     // What "Authorization: Bearer ..." must carry; anything else is answered with 401.
     QString acceptedToken = QStringLiteral("session-token-for-tests");
+    // The provider's access token "/auth/google-login" exchanges for the session token.
+    QString acceptedProviderToken = QStringLiteral("provider-access-token");
+    // The signed-in user as the backend describes it, without the token.
+    json user;
 
     // The items held, in the order first posted. A post with the "localId" and "name" of a held
     // item replaces it in place.
@@ -63,21 +75,31 @@ public:
     void failWithStatus(const QString &line, int status);
     void answerNotJson(const QString &line);
     void neverAnswer(const QString &line);
+    // Answers the line with exactly this, every time, before the token is checked.
+    void script(const QString &line,
+                int status,
+                QByteArray body,
+                QList<std::pair<QByteArray, QByteArray>> headers = {});
 
     QList<Request> requests;
     QStringList requestLines() const;
+    // Every "Authorization" header this host received, in order.
+    QList<QByteArray> authorizationHeaders() const;
 
 private:
-    enum class FaultKind { Status, NotJson, Silent };
+    enum class FaultKind { Status, NotJson, Silent, Scripted };
     struct Fault
     {
         FaultKind kind;
         int status = 0;
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers;
     };
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     bool authorized(const Request &request) const;
     void serve(const Request &request, QHttpServerResponder &responder);
+    void signIn(const Request &request, QHttpServerResponder &responder);
     json itemsOfType(const QString &type) const;
     int store(const json &item);
     void removeByLocalId(const QString &localId);

@@ -28,6 +28,11 @@ AppConfig AppConfig::load(const QString &configFilePath, const QProcessEnvironme
     config.oauthClientId = pick(environment,
                                 "CORVANE_OAUTH_CLIENT_ID",
                                 file.value(QStringLiteral("oauth/client_id")).toString());
+    config.oauthAuthorizationUrl
+        = QUrl(file.value(QStringLiteral("oauth/authorization_url")).toString());
+    config.oauthTokenUrl = QUrl(file.value(QStringLiteral("oauth/token_url")).toString());
+    config.oauthRedirectPort
+        = static_cast<quint16>(file.value(QStringLiteral("oauth/redirect_port")).toUInt());
     config.aiToken = environment.value(QStringLiteral("CORVANE_AI_TOKEN"));
     config.oauthClientSecret = environment.value(QStringLiteral("CORVANE_OAUTH_CLIENT_SECRET"));
     config.scramblerKey = environment.value(QStringLiteral("CORVANE_SCRAMBLER_KEY"));

@@ -14,6 +14,11 @@ struct AppConfig
     QUrl backendBaseUrl; // empty: local mode, nothing is sent anywhere
     QUrl aiEndpointUrl;
     QString oauthClientId;
+    // The OAuth provider's endpoints and the loopback port it sends the browser back to; empty
+    // or zero: the provider's usual ones and 3260.
+    QUrl oauthAuthorizationUrl;
+    QUrl oauthTokenUrl;
+    quint16 oauthRedirectPort = 0;
 
     // Secrets read from the environment; empty when not given there.
     QString aiToken;

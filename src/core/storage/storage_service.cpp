@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <vector>
 
 namespace corvane::core {
@@ -27,6 +29,8 @@ constexpr const char *shortcutsKey = "shortcuts";
 constexpr const char *commandsKey = "commands";
 constexpr const char *preferencesKey = "preferences";
 constexpr const char *userKey = "user_data";
+constexpr const char *uploadPendingKey = "sync_upload_pending";
+constexpr const char *sessionOwnerKey = "session_owner";
 
 bool hasId(const nlohmann::ordered_json &entry, const std::string &id)
 {
@@ -111,10 +115,17 @@ QList<ServerModel> readServers(const nlohmann::ordered_json &list)
     return servers;
 }
 
-// Runs detached: a failed write costs that server its secret, not the synced read.
-QCoro::Task<> writeSecrets(SecureStore &store, Secrets secrets)
+// Runs detached: a failed write costs that server its secret, not the synced read. A session
+// that ends meanwhile (a sign-out wiping the secure store) stops it, so no secret of the
+// signed-out user is written back after the wipe.
+QCoro::Task<> writeSecrets(SecureStore &store,
+                           QPointer<BackendClient> backend,
+                           quint64 generation,
+                           Secrets secrets)
 {
     for (auto &[key, value] : secrets) {
+        if (!backend || backend->sessionGeneration() != generation)
+            co_return;
         try {
             auto writing = store.write(key, value);
             co_await writing;
@@ -400,6 +411,31 @@ QCoro::Task<> StorageService::clearAllData()
     co_await erasing;
 }
 
+QCoro::Task<> StorageService::saveStoredUser(json user)
+{
+    auto writing = m_store.write(userKey, std::move(user));
+    co_await writing;
+}
+
+QCoro::Task<> StorageService::removeStoredUser()
+{
+    auto removing = m_store.remove(userKey);
+    co_await removing;
+}
+
+QString StorageService::sessionOwner() const
+{
+    return QString::fromStdString(m_store.value(sessionOwnerKey).is_string()
+                                      ? m_store.value(sessionOwnerKey).get<std::string>()
+                                      : std::string());
+}
+
+QCoro::Task<> StorageService::setSessionOwner(QString identity)
+{
+    auto writing = m_store.write(sessionOwnerKey, identity.toStdString());
+    co_await writing;
+}
+
 QCoro::Task<> StorageService::mirror(json item)
 {
     if (!m_backend)
@@ -431,7 +467,12 @@ QCoro::Task<> StorageService::mirrorDelete(QString id)
 QCoro::Task<QList<ServerModel>> StorageService::getAllServersSynced()
 {
     std::optional<json> fetched;
+    bool uploaded = true;
     if (m_backend) {
+        auto uploading = uploadPendingRecords();
+        uploaded = co_await uploading;
+    }
+    if (m_backend && uploaded) {
         try {
             auto fetching = fetchServers();
             fetched = co_await fetching;
@@ -478,12 +519,20 @@ void StorageService::restoreSecrets(const json &servers)
         }
     }
     // Not awaited: the list is usable before the keyring has taken every secret.
-    writeSecrets(*m_secureStore, std::move(secrets));
+    writeSecrets(*m_secureStore,
+                 QPointer<BackendClient>(m_backend),
+                 m_backend->sessionGeneration(),
+                 std::move(secrets));
 }
 
 QCoro::Task<StorageService::json> StorageService::getShortcutsListSynced()
 {
+    bool uploaded = true;
     if (m_backend) {
+        auto uploading = uploadPendingRecords();
+        uploaded = co_await uploading;
+    }
+    if (m_backend && uploaded) {
         try {
             auto fetching = fetchShortcuts();
             co_await fetching;
@@ -524,6 +573,71 @@ QCoro::Task<> StorageService::deleteAllDataFromServer()
         co_await deleting;
     } catch (const std::exception &error) {
         qCDebug(lcSync) << "The backend did not delete the user's data:" << reason(error);
+    }
+}
+
+QCoro::Task<> StorageService::markLocalRecordsForUpload()
+{
+    auto writing = m_store.write(uploadPendingKey, true);
+    co_await writing;
+}
+
+bool StorageService::isUploadPending() const
+{
+    return m_store.value(uploadPendingKey) == json(true);
+}
+
+QCoro::Task<bool> StorageService::uploadPendingRecords()
+{
+    if (!isUploadPending())
+        co_return true;
+    try {
+        auto uploading = uploadLocalOnly();
+        co_await uploading;
+        auto clearing = m_store.remove(uploadPendingKey);
+        co_await clearing;
+        co_return true;
+    } catch (const std::exception &error) {
+        qCDebug(lcSync) << "Keeping the local lists until they are uploaded:" << reason(error);
+        co_return false;
+    }
+}
+
+QCoro::Task<> StorageService::uploadLocalOnly()
+{
+    // Unlike a mirrored save, every step must go through: what fails stays pending.
+    const auto localIdsOf = [](const json &items, const std::string &name) {
+        std::set<std::string> ids;
+        for (const json &item : items.is_array() ? items : json::array()) {
+            if (item.is_object() && (name.empty() || stringField(item, "name") == name))
+                ids.insert(stringField(item, "localId"));
+        }
+        return ids;
+    };
+    auto listingServers = m_backend->get(userdata::listPath(userdata::serverType));
+    const BackendClient::Response servers = co_await listingServers;
+    const std::set<std::string> serverIds = localIdsOf(servers.body, {});
+    for (const json &record : list(serversKey)) {
+        if (!record.is_object() || serverIds.contains(stringField(record, "id")))
+            continue;
+        const ServerModel server = ServerModel::fromJson(record);
+        auto filling = withVaultSecrets(userdata::serverItem(server));
+        std::optional<json> item = co_await filling;
+        if (!item)
+            throw Failure(
+                QStringLiteral("the secrets of server %1 are not readable").arg(server.id));
+        auto posting = m_backend->post(userdata::itemsPath, std::move(*item));
+        co_await posting;
+    }
+    auto listingScripts = m_backend->get(userdata::listPath(userdata::scriptType));
+    const BackendClient::Response scripts = co_await listingScripts;
+    const std::set<std::string> shortcutIds
+        = localIdsOf(scripts.body, userdata::shortcutsName.toStdString());
+    for (const json &shortcut : list(shortcutsKey)) {
+        if (!shortcut.is_object() || shortcutIds.contains(stringField(shortcut, "id")))
+            continue;
+        auto posting = m_backend->post(userdata::itemsPath, userdata::shortcutItem(shortcut));
+        co_await posting;
     }
 }
 

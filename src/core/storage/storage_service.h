@@ -73,6 +73,14 @@ public:
     QCoro::Task<> savePreferences(json values);
     QCoro::Task<> clearAllData();
 
+    // The signed-in user's record ("user_data"), without the token.
+    QCoro::Task<> saveStoredUser(json user);
+    QCoro::Task<> removeStoredUser();
+    // Whose records the local store holds: the identity of the user last signed in, kept when
+    // a session ends so that only a different user's sign-in clears them. Empty when unknown.
+    QString sessionOwner() const;
+    QCoro::Task<> setSessionOwner(QString identity);
+
     // Moves the scrambled secrets that stores written by earlier versions keep in server
     // records into the secure store (where it lacks them) and leaves markers in their place.
     // A record whose secrets cannot all be moved keeps them until the next call. Never fails.
@@ -89,6 +97,14 @@ public:
     // Asks the backend to forget everything of the user; the local store is left alone.
     QCoro::Task<> deleteAllDataFromServer();
 
+    // Called when a session starts: the servers and shortcuts kept here that the backend does
+    // not have yet are uploaded before the next synced read may replace the local lists, so
+    // what was added without an account survives the first sign-in. Kept in the store until
+    // done, so a failed upload (or a restart) is retried by the next synced read, which until
+    // then leaves the local lists alone.
+    QCoro::Task<> markLocalRecordsForUpload();
+    bool isUploadPending() const;
+
     bool isSynced() const { return m_backend != nullptr; }
     const QString &documentsPath() const { return m_documentsPath; }
 
@@ -101,6 +117,10 @@ private:
     QCoro::Task<> mirror(json item);
     QCoro::Task<> mirrorDelete(QString id);
     QCoro::Task<json> fetchServers();
+    // True when nothing is left to upload; false (with the reason logged) when the backend
+    // could not take it all.
+    QCoro::Task<bool> uploadPendingRecords();
+    QCoro::Task<> uploadLocalOnly();
     QCoro::Task<> fetchShortcuts();
     void restoreSecrets(const json &servers);
 

@@ -2,9 +2,11 @@
 
 #include "core/app/failure.h"
 #include "core/storage/secure_store.h"
+#include "core/sync/backend_failure.h"
 #include "core/sync/backend_response.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,16 +28,18 @@ readReply(QNetworkReply &reply, const QString &what, std::chrono::milliseconds t
     if (!statusAttribute.isValid()) {
         // Nothing here aborts a request except the transfer time-out.
         if (reply.error() == QNetworkReply::OperationCanceledError)
-            throw Failure(
-                QStringLiteral("%1: no answer within %2 ms").arg(what).arg(timeout.count()));
-        throw Failure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()));
+            throw BackendFailure(
+                QStringLiteral("%1: no answer within %2 ms").arg(what).arg(timeout.count()), 0);
+        throw BackendFailure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()), 0);
     }
     const int status = statusAttribute.toInt();
     if (status < 200 || status > 299)
-        throw Failure(QStringLiteral("%1 was answered with status %2").arg(what).arg(status));
+        throw BackendFailure(QStringLiteral("%1 was answered with status %2").arg(what).arg(status),
+                             status);
     // The status line arrived but the body did not, e.g. a time-out half-way.
     if (reply.error() != QNetworkReply::NoError)
-        throw Failure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()));
+        throw BackendFailure(QStringLiteral("%1 failed: %2").arg(what, reply.errorString()),
+                             status);
 
     BackendClient::Response response{status, json()};
     const QByteArray bytes = reply.readAll();
@@ -44,7 +48,8 @@ readReply(QNetworkReply &reply, const QString &what, std::chrono::milliseconds t
     response.body
         = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (response.body.is_discarded())
-        throw Failure(QStringLiteral("%1 was answered with a body that is not JSON").arg(what));
+        throw BackendFailure(
+            QStringLiteral("%1 was answered with a body that is not JSON").arg(what), status);
     return response;
 }
 
@@ -66,6 +71,50 @@ BackendClient::BackendClient(SecureStore &secureStore,
 }
 
 BackendClient::~BackendClient() = default;
+
+QString BackendClient::originOf(const QUrl &url)
+{
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+           + QString::number(url.port(defaultPort));
+}
+
+QString BackendClient::refusalOf(const QUrl &baseUrl)
+{
+    if (!baseUrl.isValid() || baseUrl.host().isEmpty())
+        return QStringLiteral("The backend address \"%1\" is not a valid URL")
+            .arg(baseUrl.toString());
+    const QString scheme = baseUrl.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return {};
+    if (scheme == QLatin1String("http")) {
+        // Only the loopback interface keeps a plain-text token on this machine.
+        const QHostAddress address(baseUrl.host());
+        if (baseUrl.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+            || (!address.isNull() && address.isLoopback()))
+            return {};
+        return QStringLiteral("The backend address %1 uses plain http; only https is accepted")
+            .arg(baseUrl.toString());
+    }
+    return QStringLiteral("The backend address %1 is neither https nor http")
+        .arg(baseUrl.toString());
+}
+
+QCoro::Task<> BackendClient::storeToken(QString token)
+{
+    auto bindingOrigin = m_secureStore.write(tokenOriginKey, originOf(m_baseUrl));
+    co_await bindingOrigin;
+    auto writing = m_secureStore.write(tokenKey, std::move(token));
+    co_await writing;
+}
+
+QCoro::Task<> BackendClient::forgetToken()
+{
+    auto removingToken = m_secureStore.remove(tokenKey);
+    co_await removingToken;
+    auto removingOrigin = m_secureStore.remove(tokenOriginKey);
+    co_await removingOrigin;
+}
 
 QCoro::Task<BackendClient::Response> BackendClient::get(QString path)
 {
@@ -93,6 +142,11 @@ QCoro::Task<QNetworkRequest> BackendClient::buildRequest(const QString &path)
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    auto readingOrigin = m_secureStore.read(tokenOriginKey);
+    const std::optional<QString> origin = co_await readingOrigin;
+    // A token issued for another origin (the base URL changed since) stays at home.
+    if (!origin || *origin != originOf(m_baseUrl))
+        co_return request;
     auto reading = m_secureStore.read(tokenKey);
     const std::optional<QString> token = co_await reading;
     if (token && !token->isEmpty())
@@ -123,11 +177,15 @@ BackendClient::send(Method method, QString path, QByteArray body)
         = QString::fromLatin1(names[static_cast<int>(method)]) + QLatin1Char(' ') + path;
     const std::chrono::milliseconds timeout = m_timeout;
     QPointer<BackendClient> self(this);
+    const QString refusal = refusalOf(m_baseUrl);
+    if (!refusal.isEmpty())
+        throw BackendFailure(refusal, 0);
+    const quint64 generation = m_generation;
 
     auto building = buildRequest(path);
     QNetworkRequest request = co_await building;
     if (!self)
-        throw Failure(QStringLiteral("%1 was abandoned").arg(what));
+        throw BackendFailure(QStringLiteral("%1 was abandoned").arg(what), 0);
     // The reply belongs to the network manager: held weakly, and freed only once the signal
     // that resumed us has returned.
     QPointer<QNetworkReply> reply = start(method, request, body);
@@ -137,8 +195,10 @@ BackendClient::send(Method method, QString path, QByteArray body)
     });
     QNetworkReply *pending = reply.get();
     co_await pending; // resumes when the reply has finished
-    if (!reply)
-        throw Failure(QStringLiteral("%1 was abandoned").arg(what));
+    if (!reply || !self)
+        throw BackendFailure(QStringLiteral("%1 was abandoned").arg(what), 0);
+    if (self->m_generation != generation)
+        throw BackendFailure(QStringLiteral("%1 belongs to a session that has ended").arg(what), 0);
     co_return readReply(*reply, what, timeout);
 }
 

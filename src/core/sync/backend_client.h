@@ -20,7 +20,13 @@ struct BackendResponse;
 
 // The HTTP client of one service that talks to the account backend. Request paths are appended
 // to the base URL; bodies go out and come back as JSON. Before every request the session token
-// is read from the secure store and, when one is stored, sent as a bearer token.
+// is read from the secure store and, when one is stored for this client's origin, sent as a
+// bearer token. The token is kept together with the origin it was issued for, so that a base
+// URL changed afterwards never receives it; redirects are never followed.
+//
+// Every request belongs to the session generation current when it started: once endSession()
+// has moved the generation on, its answer is dropped (the request fails), so a reply that
+// arrives after a sign-out cannot bring the signed-out user's data back.
 //
 // A request fails with a Failure when the backend cannot be reached, stays silent for longer
 // than the time-out, answers with a status outside 200..299 or with a body that is not JSON.
@@ -35,6 +41,14 @@ public:
 
     static constexpr std::chrono::milliseconds defaultTimeout{10000};
     static inline const QString tokenKey = QStringLiteral("auth_token");
+    // The origin ("https://host:port") the stored token was issued for.
+    static inline const QString tokenOriginKey = QStringLiteral("auth_token_origin");
+
+    // Scheme, host and port, the port always written out.
+    static QString originOf(const QUrl &url);
+    // Empty when requests may go to this base URL; otherwise why not. Plain http is refused
+    // except on the loopback interface, where nothing leaves the machine.
+    static QString refusalOf(const QUrl &baseUrl);
 
     // Defined in backend_response.h, which holds the whole JSON library.
     using Response = BackendResponse;
@@ -54,6 +68,16 @@ public:
     QCoro::Task<Response> post(QString path, json body);
     QCoro::Task<Response> deleteResource(QString path);
 
+    // Stores the session token bound to this client's origin; the origin goes first so that a
+    // token is never readable without it.
+    QCoro::Task<> storeToken(QString token);
+    // Forgets the token and its origin.
+    QCoro::Task<> forgetToken();
+
+    quint64 sessionGeneration() const { return m_generation; }
+    // Answers to requests started before this call are dropped from now on.
+    void endSession() { ++m_generation; }
+
 private:
     enum class Method { Get, Post, Delete };
 
@@ -65,6 +89,7 @@ private:
     QUrl m_baseUrl;
     std::chrono::milliseconds m_timeout;
     QNetworkAccessManager *m_network;
+    quint64 m_generation = 0;
 };
 
 } // namespace corvane::core

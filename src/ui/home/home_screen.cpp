@@ -37,19 +37,23 @@ HomeScreen::HomeScreen(core::ServerController &controller,
                        core::Navigator &navigator,
                        const core::AuthController *auth,
                        PageFactory settingsPage,
+                       PageFactory profilePage,
                        QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_navigator(navigator)
     , m_auth(auth)
+    , m_profilePage(std::move(profilePage))
     , m_layouts(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("homeScreen"));
     if (!settingsPage)
         settingsPage = [&navigator] { return HomePlaceholders::settingsPage(navigator, nullptr); };
     m_layouts->addWidget(buildWide(settingsPage));
-    m_narrow = new HomeNarrowView(
-        settingsPage(), HomePlaceholders::profilePage(auth, nullptr), m_layouts);
+    m_narrow = new HomeNarrowView(settingsPage(),
+                                  m_profilePage ? m_profilePage()
+                                                : HomePlaceholders::profilePage(auth, nullptr),
+                                  m_layouts);
     m_layouts->addWidget(m_narrow);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +109,8 @@ QWidget *HomeScreen::buildWide(const PageFactory &settingsPage)
     m_widePages->setObjectName(QStringLiteral("wideMain"));
     m_widePages->addWidget(m_wideDashboardArea);
     m_widePages->addWidget(settingsPage());
-    m_widePages->addWidget(HomePlaceholders::profilePage(m_auth, nullptr));
+    m_widePages->addWidget(m_profilePage ? m_profilePage()
+                                         : HomePlaceholders::profilePage(m_auth, nullptr));
     m_widePages->installEventFilter(this);
 
     auto *row = new QHBoxLayout(m_wide);

@@ -37,14 +37,14 @@ class HomeScreen final : public QWidget
 
 public:
     static constexpr int wideAbove = 900;
-
-    // Builds a page for the home screen's Settings tab; each layout gets its own.
+    // Builds the page of the Settings or the Profile tab; each layout asks for one of its own.
     using PageFactory = std::function<QWidget *()>;
 
     HomeScreen(core::ServerController &controller,
                core::Navigator &navigator,
                const core::AuthController *auth = nullptr,
                PageFactory settingsPage = {},
+               PageFactory profilePage = {},
                QWidget *parent = nullptr);
     ~HomeScreen() override;
 
@@ -82,6 +82,7 @@ private:
     core::ServerController &m_controller;
     core::Navigator &m_navigator;
     const core::AuthController *m_auth;
+    PageFactory m_profilePage;
     int m_page = 0;
     QString m_query;
 

@@ -1,14 +1,84 @@
 #include "core/account/auth_controller.h"
 #include "core/account/auth_service.h"
+#include "core/account/google_sign_in_service.h"
 #include "core/app/route_names.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "core/sync/backend_client.h"
 #include "support/await_task.h"
+#include "support/category_log.h"
+#include "support/fake_backend.h"
+#include "support/fake_oauth_provider.h"
+#include "support/loopback_browser.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
 
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 using namespace corvane::core;
 using namespace corvane::test;
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString signInLine = QStringLiteral("POST /auth/google-login");
+const QString meLine = QStringLiteral("GET /auth/me");
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// One installation with a backend: the stores, the fakes and the controller over them.
+struct Account
+{
+    explicit Account(bool localMode = false)
+    {
+        store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
+        client = std::make_unique<BackendClient>(secrets, backend.baseUrl());
+        storage = std::make_unique<StorageService>(*store, dir.path(), client.get(), secrets);
+        auth = std::make_unique<AuthService>(secrets, *storage, client.get());
+        SignInSettings settings;
+        settings.authorizationUrl = provider.authorizationUrl();
+        settings.tokenUrl = provider.tokenUrl();
+        settings.clientId = provider.clientId;
+        settings.clientSecret = provider.clientSecret;
+        settings.redirectPort = freePort();
+        settings.timeout = 5s;
+        provider.redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(settings.redirectPort);
+        provider.accessToken = backend.acceptedProviderToken;
+        browser.provider = [this](const QUrl &url) { return provider.authorize(url); };
+        google = std::make_unique<GoogleSignInService>(settings, browser);
+        navigator.stack.append({routes::splash, {}});
+        controller = std::make_unique<AuthController>(
+            *auth, google.get(), AuthController::Ports{navigator, toaster}, localMode);
+        controller->setSignOutPause(0ms);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<PreferenceStore> store;
+    MemorySecureStore secrets;
+    FakeBackend backend;
+    FakeOAuthProvider provider;
+    LoopbackBrowser browser;
+    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<AuthService> auth;
+    std::unique_ptr<GoogleSignInService> google;
+    RecordingNavigator navigator;
+    RecordingToaster toaster;
+    std::unique_ptr<AuthController> controller;
+};
+
+} // namespace
 
 class TestAuthController final : public QObject
 {
@@ -19,69 +89,224 @@ private Q_SLOTS:
     void gateRoutes();
     void gateDoesNotPushTwice();
     void gateFailureLeavesUserOnSplash();
+
+    void signInLeadsHome();
+    void signInFailuresShowTheirText_data();
+    void signInFailuresShowTheirText();
+    void cancelledSignInSaysNothing();
+
+    void completeSignOutClearsEverythingThenLeaves();
+    void lockedKeyringKeepsTheUserSignedIn();
+    void secondSignOutWhileOneRunsDoesNothing();
 };
 
 void TestAuthController::gateRoutes_data()
 {
     QTest::addColumn<bool>("localMode");
-    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("token"); // null: none stored
+    QTest::addColumn<int>("meStatus");  // 0: the fake's own answer
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("local mode goes home") << true << QString() << routes::home << false;
-    QTest::newRow("backend without token signs in") << false << QString() << routes::login << false;
-    QTest::newRow("backend with empty token signs in")
-        << false << QStringLiteral("") << routes::login << false;
-    QTest::newRow("backend with token goes home")
-        << false << QStringLiteral("tok") << routes::home << true;
+    QTest::newRow("local mode goes home")
+        << true << QString() << 0 << routes::home << false << QStringList();
+    QTest::newRow("no token signs in")
+        << false << QString() << 0 << routes::login << false << QStringList();
+    QTest::newRow("empty token signs in")
+        << false << QStringLiteral("") << 0 << routes::login << false << QStringList();
+    QTest::newRow("valid token goes home")
+        << false << QStringLiteral("valid") << 0 << routes::home << true << QStringList();
+    QTest::newRow("401 ends the session")
+        << false << QStringLiteral("valid") << 401 << routes::login << false
+        << QStringList{QStringLiteral(
+               "Fetch user error: Exception: Network error: GET /auth/me was answered with "
+               "status 401")};
+    QTest::newRow("500 still goes home")
+        << false << QStringLiteral("valid") << 500 << routes::home << true
+        << QStringList{QStringLiteral(
+               "Fetch user error: Exception: Network error: GET /auth/me was answered with "
+               "status 500")};
 }
 
 void TestAuthController::gateRoutes()
 {
     QFETCH(bool, localMode);
     QFETCH(QString, token);
+    QFETCH(int, meStatus);
     QFETCH(QString, expected);
     QFETCH(bool, loggedIn);
+    QFETCH(QStringList, log);
 
-    MemorySecureStore store;
-    if (!token.isNull())
-        store.entries.insert(QStringLiteral("auth_token"), token);
-    AuthService auth(store);
-    RecordingNavigator navigator;
-    navigator.stack.append({routes::splash, {}});
-    AuthController controller(auth, navigator, localMode);
+    Account account(localMode);
+    awaitTask(account.store->write("servers", json::array({json{{"id", "1"}}})));
+    if (token == QLatin1String("valid"))
+        account.backend.grantSession(account.secrets);
+    else if (!token.isNull())
+        account.secrets.entries.insert(QStringLiteral("auth_token"), token);
+    if (meStatus != 0)
+        account.backend.script(meLine, meStatus, "{}", {{"Content-Type", "application/json"}});
+    CategoryLog lines("corvane.account");
 
-    awaitTask(controller.checkAuthStatus());
-    QCOMPARE(navigator.steps.size(), 1);
-    QCOMPARE(navigator.steps.first().kind, QStringLiteral("off"));
-    QCOMPARE(navigator.currentRoute(), expected);
-    QCOMPARE(navigator.stack.size(), 1); // the splash page is gone
-    QCOMPARE(controller.isLoggedIn(), loggedIn);
+    awaitTask(account.controller->checkAuthStatus());
+    QCOMPARE(account.navigator.steps.size(), 1);
+    QCOMPARE(account.navigator.steps.first().kind, QStringLiteral("off"));
+    QCOMPARE(account.navigator.currentRoute(), expected);
+    QCOMPARE(account.navigator.stack.size(), 1); // the splash page is gone
+    QCOMPARE(account.controller->isLoggedIn(), loggedIn);
+    QCOMPARE(lines.lines(), log);
+    // The user was asked for before going home, and only with a token.
+    QCOMPARE(account.backend.requestLines().contains(meLine),
+             token == QLatin1String("valid") && !localMode);
+    if (loggedIn && meStatus == 0)
+        QCOMPARE(account.controller->user()->email,
+                 std::optional<QString>(QStringLiteral("zoz@example.com")));
+    // Whatever the answer, the local records stay.
+    QCOMPARE(account.store->value("servers").size(), 1u);
 }
 
 void TestAuthController::gateDoesNotPushTwice()
 {
-    MemorySecureStore store;
-    AuthService auth(store);
-    RecordingNavigator navigator;
-    navigator.stack.append({routes::home, {}});
-    AuthController controller(auth, navigator, true);
-    awaitTask(controller.checkAuthStatus());
-    QVERIFY(navigator.steps.isEmpty());
+    Account account(true);
+    account.navigator.stack = {{routes::home, {}}};
+    awaitTask(account.controller->checkAuthStatus());
+    QVERIFY(account.navigator.steps.isEmpty());
 }
 
 void TestAuthController::gateFailureLeavesUserOnSplash()
 {
-    MemorySecureStore store;
-    store.failing = true;
-    AuthService auth(store);
-    RecordingNavigator navigator;
-    navigator.stack.append({routes::splash, {}});
-    AuthController controller(auth, navigator, false);
-    QTest::ignoreMessage(QtDebugMsg,
-                         QRegularExpression(QStringLiteral("^Auth status error: Exception: ")));
-    awaitTask(controller.checkAuthStatus());
-    QVERIFY(navigator.steps.isEmpty());
+    Account account;
+    account.secrets.failing = true;
+    CategoryLog lines("corvane.account");
+    awaitTask(account.controller->checkAuthStatus());
+    QVERIFY(account.navigator.steps.isEmpty());
+    QCOMPARE(lines.lines().size(), 1);
+    QVERIFY(lines.lines().first().startsWith(QStringLiteral("Auth status error: Exception: ")));
+}
+
+void TestAuthController::signInLeadsHome()
+{
+    Account account;
+    account.navigator.stack = {{routes::login, {}}};
+    QSignalSpy loading(account.controller.get(), &AuthController::isLoadingChanged);
+    awaitTask(account.controller->signInWithGoogle());
+
+    QCOMPARE(account.provider.problems, QStringList());
+    QCOMPARE(account.controller->errorMessage(), std::nullopt);
+    QVERIFY(account.controller->isLoggedIn());
+    QCOMPARE(account.controller->user()->firstName, std::optional<QString>(QStringLiteral("Zoz")));
+    QCOMPARE(account.navigator.currentRoute(), routes::home);
+    QCOMPARE(account.navigator.stack.size(), 1);
+    QCOMPARE(loading.size(), 2);
+    QVERIFY(!account.controller->isLoading());
+    QCOMPARE(account.backend.requestLines(), QStringList{signInLine});
+    // Neither the provider nor anyone else ever saw the session token.
+    QVERIFY(account.provider.authorizationHeaders().isEmpty());
+    QVERIFY(account.backend.authorizationHeaders().isEmpty());
+}
+
+void TestAuthController::signInFailuresShowTheirText_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused without message")
+        << 200 << QByteArray(R"({"success":false})")
+        << QStringLiteral("Exception: Login error: Exception: Login failed");
+    QTest::newRow("refused with message")
+        << 200 << QByteArray(R"({"success":false,"message":"Account disabled"})")
+        << QStringLiteral("Exception: Login error: Exception: Account disabled");
+    QTest::newRow("server error")
+        << 503 << QByteArray("{}")
+        << QStringLiteral(
+               "Exception: Network error: POST /auth/google-login was answered with status 503");
+}
+
+void TestAuthController::signInFailuresShowTheirText()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    Account account;
+    account.navigator.stack = {{routes::login, {}}};
+    account.backend.script(signInLine, status, body, {{"Content-Type", "application/json"}});
+    CategoryLog lines("corvane.account");
+
+    awaitTask(account.controller->signInWithGoogle());
+    QCOMPARE(account.controller->errorMessage(), std::optional<QString>(shown));
+    QCOMPARE(lines.lines(), QStringList{QStringLiteral("Google sign in error: ") + shown});
+    QVERIFY(!account.controller->isLoggedIn());
+    QVERIFY(!account.controller->isLoading());
+    QVERIFY(account.navigator.steps.isEmpty());
+
+    // A new attempt clears the error first; the close icon clears it too.
+    account.backend.script(signInLine, 200, R"({"success":false})", {});
+    QSignalSpy errors(account.controller.get(), &AuthController::errorMessageChanged);
+    awaitTask(account.controller->signInWithGoogle());
+    QCOMPARE(errors.size(), 2);
+    account.controller->clearError();
+    QCOMPARE(account.controller->errorMessage(), std::nullopt);
+}
+
+void TestAuthController::cancelledSignInSaysNothing()
+{
+    Account account;
+    account.provider.consent = FakeOAuthProvider::Consent::Deny;
+    awaitTask(account.controller->signInWithGoogle());
+    QCOMPARE(account.controller->errorMessage(), std::nullopt);
+    QVERIFY(!account.controller->isLoading());
+    QVERIFY(account.backend.requests.isEmpty());
+    QVERIFY(account.navigator.steps.isEmpty());
+}
+
+void TestAuthController::completeSignOutClearsEverythingThenLeaves()
+{
+    Account account;
+    awaitTask(account.controller->serverCall(account.backend.acceptedProviderToken));
+    awaitTask(account.store->write("servers", json::array({json{{"id", "1"}}})));
+    account.secrets.entries.insert(QStringLiteral("password_1"), QStringLiteral("cw=="));
+    account.navigator.steps.clear();
+    QSignalSpy signingOut(account.controller.get(), &AuthController::isSigningOutChanged);
+
+    QVERIFY(awaitTask(account.controller->signOutCompletely()));
+    QVERIFY(account.secrets.entries.isEmpty());
+    QVERIFY(account.store->value("servers").is_null());
+    QVERIFY(account.store->value("user_data").is_null());
+    QVERIFY(!account.controller->isLoggedIn());
+    QCOMPARE(account.controller->user(), std::nullopt);
+    QCOMPARE(signingOut.size(), 2);
+    QCOMPARE(account.navigator.steps.size(), 1);
+    QCOMPARE(account.navigator.currentRoute(), routes::login);
+    QVERIFY(account.toaster.toasts.isEmpty());
+}
+
+void TestAuthController::lockedKeyringKeepsTheUserSignedIn()
+{
+    Account account;
+    awaitTask(account.controller->serverCall(account.backend.acceptedProviderToken));
+    account.navigator.steps.clear();
+    account.secrets.failing = true;
+
+    QVERIFY(!awaitTask(account.controller->signOutCompletely()));
+    QCOMPARE(account.toaster.toasts.size(), 1);
+    QCOMPARE(account.toaster.toasts.first().title, QStringLiteral("Error"));
+    QVERIFY(account.toaster.toasts.first().message.startsWith(
+        QStringLiteral("Failed to sign out: Exception: ")));
+    QVERIFY(account.controller->isLoggedIn());
+    QVERIFY(!account.controller->isSigningOut());
+    QVERIFY(account.store->value("user_data").is_object());
+    QVERIFY(account.navigator.steps.isEmpty());
+}
+
+void TestAuthController::secondSignOutWhileOneRunsDoesNothing()
+{
+    Account account;
+    account.controller->setSignOutPause(200ms);
+    auto first = account.controller->signOutCompletely();
+    QVERIFY(account.controller->isSigningOut());
+    QVERIFY(!awaitTask(account.controller->signOutCompletely()));
+    QVERIFY(awaitTask(std::move(first)));
+    QCOMPARE(account.navigator.steps.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAuthController)

@@ -87,7 +87,7 @@ void TestScriptStorage::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_secrets = std::make_unique<MemorySecureStore>();
     m_backend = std::make_unique<FakeBackend>();
-    m_secrets->entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    m_backend->grantSession(*m_secrets);
     m_client = std::make_unique<BackendClient>(*m_secrets, m_backend->baseUrl());
     m_storage = std::make_unique<ScriptStorageService>(
         m_dir->filePath(QStringLiteral("Documents")), *m_secrets, m_client.get());

@@ -129,7 +129,9 @@ void TestServerController::init()
     m_secrets = std::make_unique<JournalSecureStore>();
     m_vault = std::make_unique<EncryptionService>(*m_secrets, QStringLiteral("key text"));
     m_backend = std::make_unique<FakeBackend>();
-    m_secrets->entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    m_secrets->entries.insert(BackendClient::tokenOriginKey,
+                              BackendClient::originOf(m_backend->baseUrl()));
+    m_secrets->entries.insert(BackendClient::tokenKey, m_backend->acceptedToken);
     m_client = std::make_unique<BackendClient>(*m_secrets, m_backend->baseUrl());
     m_storage = std::make_unique<StorageService>(
         *m_store, m_dir->filePath(QStringLiteral("Documents")), m_client.get(), *m_secrets);
@@ -246,8 +248,10 @@ void TestServerController::deleteRemovesTheRecordAndItsSecrets()
 
     QCOMPARE(namesOf(m_controller->servers()), QStringList({"db"}));
     QCOMPARE(m_secrets->removals, QStringList({"password_1", "private_key_1", "passphrase_1"}));
-    QCOMPARE(m_secrets->entries.keys(),
-             QStringList({"auth_token", "passphrase_2", "password_2", "private_key_2"}));
+    QCOMPARE(
+        m_secrets->entries.keys(),
+        QStringList(
+            {"auth_token", "auth_token_origin", "passphrase_2", "password_2", "private_key_2"}));
     QCOMPARE(m_toaster.last(), QStringLiteral("Success|Server deleted successfully"));
     // The confirmation dialog closed itself; nothing else is to be closed.
     QVERIFY(m_navigator.steps.isEmpty());

@@ -58,6 +58,14 @@ private Q_SLOTS:
     void failuresNeverCarryTheToken();
     void defaultTimeOutIsTenSeconds();
 
+    // Where the token may go
+    void tokenGoesOnlyToItsOrigin_data();
+    void tokenGoesOnlyToItsOrigin();
+    void redirectNeverCarriesTheTokenElsewhere();
+    void baseUrlRefusal_data();
+    void baseUrlRefusal();
+    void answersOfAnEndedSessionAreDropped();
+
 private:
     std::unique_ptr<MemorySecureStore> m_secrets;
     std::unique_ptr<FakeBackend> m_backend;
@@ -68,7 +76,7 @@ void TestBackendClient::init()
 {
     m_secrets = std::make_unique<MemorySecureStore>();
     m_backend = std::make_unique<FakeBackend>();
-    m_secrets->entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    m_backend->grantSession(*m_secrets);
     m_client = std::make_unique<BackendClient>(*m_secrets, m_backend->baseUrl());
 }
 
@@ -215,6 +223,97 @@ void TestBackendClient::failuresNeverCarryTheToken()
 void TestBackendClient::defaultTimeOutIsTenSeconds()
 {
     QCOMPARE(m_client->timeout(), 10000ms);
+}
+
+void TestBackendClient::tokenGoesOnlyToItsOrigin_data()
+{
+    QTest::addColumn<QString>("origin"); // null: none stored
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("issued here") << QStringLiteral("=") << true;
+    QTest::newRow("no origin kept") << QString() << false;
+    QTest::newRow("other port") << QStringLiteral("http://127.0.0.1:1") << false;
+    QTest::newRow("other scheme") << QStringLiteral("https-same-host") << false;
+    QTest::newRow("other host") << QStringLiteral("http://localhost-same-port") << false;
+}
+
+void TestBackendClient::tokenGoesOnlyToItsOrigin()
+{
+    QFETCH(QString, origin);
+    QFETCH(bool, sent);
+    QUrl issuedFor = m_backend->baseUrl();
+    if (origin == QLatin1String("https-same-host"))
+        issuedFor.setScheme(QStringLiteral("https"));
+    else if (origin == QLatin1String("http://localhost-same-port"))
+        issuedFor.setHost(QStringLiteral("localhost"));
+    else if (origin != QLatin1String("="))
+        issuedFor = QUrl(origin);
+    m_secrets->entries.remove(BackendClient::tokenOriginKey);
+    if (!origin.isNull())
+        m_secrets->entries.insert(BackendClient::tokenOriginKey,
+                                  BackendClient::originOf(issuedFor));
+
+    failureOf(m_client->get(QStringLiteral("/api/user-data?type=server")));
+    QCOMPARE(m_backend->requests.size(), 1);
+    QCOMPARE(m_backend->requests.first().hasHeader("Authorization"), sent);
+}
+
+void TestBackendClient::redirectNeverCarriesTheTokenElsewhere()
+{
+    FakeBackend elsewhere;
+    // Even a token issued for the other host must not travel there through a redirect.
+    const QString line = QStringLiteral("GET /api/user-data?type=server");
+    m_backend->script(
+        line,
+        307,
+        {},
+        {{"Location", elsewhere.baseUrl().toString().toUtf8() + "/api/user-data?type=server"}});
+    QCOMPARE(failureOf(m_client->get(QStringLiteral("/api/user-data?type=server"))),
+             line + QStringLiteral(" was answered with status 307"));
+
+    // A client built for the new address after the base URL changed does not send it either.
+    BackendClient moved(*m_secrets, elsewhere.baseUrl());
+    failureOf(moved.get(QStringLiteral("/api/user-data?type=server")));
+    QCOMPARE(elsewhere.requestLines(), QStringList{line});
+    QVERIFY(elsewhere.authorizationHeaders().isEmpty());
+    QCOMPARE(m_backend->authorizationHeaders().size(), 1);
+}
+
+void TestBackendClient::baseUrlRefusal_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("https") << QStringLiteral("https://api.example.com/v1") << true;
+    QTest::newRow("http on 127.0.0.1") << QStringLiteral("http://127.0.0.1:8080") << true;
+    QTest::newRow("http on ::1") << QStringLiteral("http://[::1]:8080") << true;
+    QTest::newRow("http on localhost") << QStringLiteral("http://localhost:8080") << true;
+    QTest::newRow("http elsewhere") << QStringLiteral("http://api.example.com") << false;
+    QTest::newRow("http on the LAN") << QStringLiteral("http://192.168.1.20:8080") << false;
+    QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1") << false;
+    QTest::newRow("no host") << QStringLiteral("https://") << false;
+}
+
+void TestBackendClient::baseUrlRefusal()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, accepted);
+    QCOMPARE(BackendClient::refusalOf(QUrl(url)).isEmpty(), accepted);
+    if (accepted)
+        return;
+    // Refused before anything is read or sent.
+    m_secrets->failing = true;
+    BackendClient client(*m_secrets, QUrl(url));
+    QCOMPARE(failureOf(client.get(QStringLiteral("/api/user-data?type=server"))),
+             BackendClient::refusalOf(QUrl(url)));
+}
+
+void TestBackendClient::answersOfAnEndedSessionAreDropped()
+{
+    auto listing = m_client->get(QStringLiteral("/api/user-data?type=server"));
+    m_client->endSession();
+    QCOMPARE(failureOf(std::move(listing)),
+             QStringLiteral("GET /api/user-data?type=server belongs to a session that has ended"));
+    // The next session's requests go through.
+    QCOMPARE(awaitTask(m_client->get(QStringLiteral("/api/user-data?type=server"))).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestBackendClient)

@@ -3,6 +3,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
+#include "core/sync/user_data.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
@@ -135,6 +136,11 @@ private Q_SLOTS:
     void failedShortcutReadKeepsTheLocalList_data();
     void failedShortcutReadKeepsTheLocalList();
 
+    // The start of a session
+    void firstSyncedReadUploadsLocalOnlyRecordsFirst();
+    void failedUploadKeepsTheLocalListsAndStaysPending();
+    void lateServerListOfAnEndedSessionIsDropped();
+
     void deleteAllAsksTheBackendOnly();
     void localModeSendsNothing_data();
     void localModeSendsNothing();
@@ -158,7 +164,7 @@ void TestStorageSync::init()
     m_store = awaitTask(PreferenceStore::open(m_dir->filePath(QStringLiteral("store.json"))));
     m_secrets = std::make_unique<MemorySecureStore>();
     m_backend = std::make_unique<FakeBackend>();
-    m_secrets->entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    m_backend->grantSession(*m_secrets);
     build();
 }
 
@@ -271,7 +277,7 @@ void TestStorageSync::mirroredRecordTakesItsSecretsFromTheVault()
     QVERIFY(sent("privateKey", "private_key_"));
     QVERIFY(sent("privateKeyPassphrase", "passphrase_"));
     QCOMPARE(data.size(), size_t(11));
-    QCOMPARE(m_secrets->entries.size(), vault.size() + 1); // the vault only read
+    QCOMPARE(m_secrets->entries.size(), vault.size() + 2); // the vault only read
 }
 
 void TestStorageSync::deleteServerAsksTheBackendToDelete()
@@ -444,11 +450,13 @@ void TestStorageSync::syncedReadRestoresScrambledSecrets()
     // The record without its other fields is kept but fails the read.
     QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->getAllServersSynced()));
 
-    QMap<QString, QString> expected{{"auth_token", m_backend->acceptedToken},
-                                    {"password_21", "cGFzcw=="},
-                                    {"private_key_22", "a2V5"},
-                                    {"passphrase_22", "cGhy"},
-                                    {"password_24", "a2VwdA=="}};
+    QMap<QString, QString> expected{
+        {"auth_token", m_backend->acceptedToken},
+        {"auth_token_origin", BackendClient::originOf(m_backend->baseUrl())},
+        {"password_21", "cGFzcw=="},
+        {"private_key_22", "a2V5"},
+        {"passphrase_22", "cGhy"},
+        {"password_24", "a2VwdA=="}};
     // Written without being awaited by the read.
     QTRY_COMPARE(m_secrets->entries, expected);
     const json local = json::array({withMarkers(withPassword),
@@ -476,7 +484,7 @@ void TestStorageSync::restoredServerOpensWithTheSameKeyText()
     QTemporaryDir otherDir;
     auto otherStore = awaitTask(PreferenceStore::open(otherDir.filePath(QStringLiteral("s.json"))));
     MemorySecureStore otherSecrets;
-    otherSecrets.entries.insert(QStringLiteral("auth_token"), m_backend->acceptedToken);
+    m_backend->grantSession(otherSecrets);
     BackendClient otherClient(otherSecrets, m_backend->baseUrl());
     StorageService other(*otherStore, otherDir.path(), &otherClient, otherSecrets);
     EncryptionService otherVault(otherSecrets, keyText);
@@ -611,6 +619,69 @@ void TestStorageSync::deleteAllAsksTheBackendOnly()
 
     m_backend->failWithStatus(QStringLiteral("DELETE /api/user-data/delete-all-by-user"), 500);
     QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->deleteAllDataFromServer()));
+}
+
+void TestStorageSync::firstSyncedReadUploadsLocalOnlyRecordsFirst()
+{
+    // Added without an account: only here, with its secret in the vault.
+    ServerModel local = webServer();
+    m_secrets->entries.insert(QStringLiteral("password_") + local.id, *local.password);
+    awaitTask(m_store->write("servers", json::array({withMarkers(local.toJson())})));
+    awaitTask(m_store->write("shortcuts", json::array({json{{"id", "s1"}, {"command", "ls"}}})));
+    const json remote = serverData("61", nullptr, nullptr, nullptr);
+    m_backend->items = {item("server", "servers", remote, "61"),
+                        item("script", "shortcuts", json{{"id", "s2"}}, "s2")};
+
+    awaitTask(m_storage->markLocalRecordsForUpload());
+    QVERIFY(m_storage->isUploadPending());
+    QCOMPARE(ids(awaitTask(m_storage->getAllServersSynced())),
+             QStringList({"61", "1700000000001"}));
+
+    // Posted with its scrambled secret, before the list was read back; only what was missing.
+    const auto posted
+        = *std::find_if(m_backend->items.cbegin(), m_backend->items.cend(), [&](const json &held) {
+              return held.value("localId", std::string()) == local.id.toStdString();
+          });
+    QCOMPARE(QString::fromStdString(posted.dump()),
+             QString::fromStdString(userdata::serverItem(local).dump()));
+    QCOMPARE(m_backend->requestLines(),
+             QStringList({listServers, postItem, listScripts, postItem, listServers}));
+    QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"s2", "s1"}));
+    QVERIFY(!m_storage->isUploadPending());
+}
+
+void TestStorageSync::failedUploadKeepsTheLocalListsAndStaysPending()
+{
+    ServerModel local = webServer();
+    m_secrets->entries.insert(QStringLiteral("password_") + local.id, *local.password);
+    const json stored = json::array({withMarkers(local.toJson())});
+    awaitTask(m_store->write("servers", stored));
+    m_backend->items
+        = {item("server", "servers", serverData("61", nullptr, nullptr, nullptr), "61")};
+    m_backend->failWithStatus(postItem, 500);
+
+    awaitTask(m_storage->markLocalRecordsForUpload());
+    QCOMPARE(ids(awaitTask(m_storage->getAllServersSynced())), QStringList({"1700000000001"}));
+    QCOMPARE(storedServers().dump(), stored.dump());
+    QVERIFY(m_storage->isUploadPending());
+    QCOMPARE(m_backend->requestLines(), QStringList({listServers, postItem}));
+}
+
+void TestStorageSync::lateServerListOfAnEndedSessionIsDropped()
+{
+    const json stored = json::array({withMarkers(webServer().toJson())});
+    awaitTask(m_store->write("servers", stored));
+    m_backend->items
+        = {item("server", "servers", serverData("71", "cHc=", nullptr, nullptr), "71")};
+    const QMap<QString, QString> secretsBefore = m_secrets->entries;
+
+    auto reading = m_storage->getAllServersSynced();
+    // A sign-out while the list is on its way.
+    m_client->endSession();
+    QCOMPARE(ids(awaitTask(std::move(reading))), QStringList({"1700000000001"}));
+    QTest::qWait(50);
+    QCOMPARE(storedServers().dump(), stored.dump());
+    QCOMPARE(m_secrets->entries, secretsBefore);
 }
 
 void TestStorageSync::localModeSendsNothing_data()

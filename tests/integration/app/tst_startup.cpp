@@ -117,6 +117,9 @@ void TestStartup::gateRoutes_data()
     QTest::newRow("local mode goes home") << QString() << core::routes::home;
     QTest::newRow("backend without a token signs in")
         << QStringLiteral("http://127.0.0.1:9") << core::routes::login;
+    // Refused: a token must never travel in the clear over a network.
+    QTest::newRow("plain http off loopback works locally")
+        << QStringLiteral("http://192.0.2.1:8080") << core::routes::home;
 }
 
 void TestStartup::gateRoutes()

@@ -37,7 +37,7 @@ struct Synced
     explicit Synced(FakeBackend &backend)
     {
         store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
-        secrets.entries.insert(core::BackendClient::tokenKey, backend.acceptedToken);
+        backend.grantSession(secrets);
         // Short, so a hanging backend is given up on quickly; the flows must not wait for it.
         client = std::make_unique<core::BackendClient>(secrets, backend.baseUrl(), 700ms);
         storage = std::make_unique<core::StorageService>(*store, dir.path(), client.get(), secrets);

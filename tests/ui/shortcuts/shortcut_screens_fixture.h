@@ -38,7 +38,7 @@ struct ShortcutScreens
     {
         store = awaitTask(core::PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
         if (backend) {
-            secrets.entries.insert(core::BackendClient::tokenKey, backend->acceptedToken);
+            backend->grantSession(secrets);
             client = std::make_unique<core::BackendClient>(
                 secrets, backend->baseUrl(), std::chrono::milliseconds(1500));
         }
