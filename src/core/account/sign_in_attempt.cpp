@@ -106,23 +106,23 @@ void SignInAttempt::start()
     m_flow->setState(randomText());
     m_flow->setReplyHandler(m_handler);
     m_verifier = randomText();
-    m_flow->setModifyParametersFunction(
-        [verifier = m_verifier](QAbstractOAuth::Stage stage,
-                                QMultiMap<QString, QVariant> *parameters) {
-            if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
-                parameters->insert(QStringLiteral("code_challenge"), challengeOf(verifier));
-                parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-            } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
-                parameters->insert(QStringLiteral("code_verifier"), verifier);
-                // Qt 6.4 percent-encodes these before the form encoding encodes them again,
-                // which breaks every code holding "/"; hand it the plain values instead.
-                for (const QString &key : {QStringLiteral("code"), QStringLiteral("redirect_uri")}) {
-                    const auto it = parameters->find(key);
-                    if (it != parameters->end())
-                        *it = QUrl::fromPercentEncoding(it->toString().toUtf8());
-                }
+    m_flow->setModifyParametersFunction([verifier
+                                         = m_verifier](QAbstractOAuth::Stage stage,
+                                                       QMultiMap<QString, QVariant> *parameters) {
+        if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
+            parameters->insert(QStringLiteral("code_challenge"), challengeOf(verifier));
+            parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+        } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
+            parameters->insert(QStringLiteral("code_verifier"), verifier);
+            // Qt 6.4 percent-encodes these before the form encoding encodes them again,
+            // which breaks every code holding "/"; hand it the plain values instead.
+            for (const QString &key : {QStringLiteral("code"), QStringLiteral("redirect_uri")}) {
+                const auto it = parameters->find(key);
+                if (it != parameters->end())
+                    *it = QUrl::fromPercentEncoding(it->toString().toUtf8());
             }
-        });
+        }
+    });
 
     connect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl &url) {
         m_browser.open(url);
