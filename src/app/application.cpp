@@ -61,6 +61,7 @@
 #include "ui/shortcuts/shortcuts_screen.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/terminal/terminal_screen.h"
+#include "ui/terminal/terminal_view.h"
 #include "ui/theme/theme_applier.h"
 
 #include <QApplication>
@@ -325,7 +326,11 @@ void Application::plugScreens()
     m_window->router().routes().setScreen(
         routes::terminal,
         [&registry](const ui::RouteContext &context) {
-            return new ui::TerminalScreen(registry.find<TerminalController>(), context.navigator);
+            auto *screen
+                = new ui::TerminalScreen(registry.find<TerminalController>(), context.navigator);
+            screen->view()->setFontPixelSize(
+                registry.find<SettingsController>().terminalFontSize());
+            return screen;
         },
         [&window = *m_window](ServiceRegistry &routeRegistry) {
             routeRegistry.lazyPut<TerminalController>(

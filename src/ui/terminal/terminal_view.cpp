@@ -78,6 +78,18 @@ TerminalView::TerminalView(QWidget *parent)
 
 TerminalView::~TerminalView() = default;
 
+void TerminalView::setFontPixelSize(int size)
+{
+    // Sizes nobody reads on a screen would make a terminal of thousands of columns.
+    size = std::clamp(size, 6, 72);
+    if (m_renderer.font().pixelSize() == size)
+        return;
+    m_renderer = TerminalRenderer(AppTheme::monoFont(size), lineHeight);
+    fitToViewport();
+    viewport()->update();
+    updateMicroFocus();
+}
+
 void TerminalView::setTerminal(term::TerminalModel *model, term::TerminalViewController *controller)
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))

@@ -36,6 +36,10 @@ public:
     void setTerminal(term::TerminalModel *model, term::TerminalViewController *controller);
     term::TerminalModel *terminal() const;
 
+    // The text size in pixels (the user's terminal font size); the shell is told the new size
+    // in characters at once.
+    void setFontPixelSize(int size);
+
     const TerminalTheme &theme() const { return m_theme; }
     const TerminalRenderer &renderer() const { return m_renderer; }
     // Lines scrolled back from the bottom.

@@ -111,6 +111,7 @@ private:
     std::unique_ptr<ui::ThemeApplier> m_themes;
 
 private Q_SLOTS:
+    void fontSizeChangesTheSizeInCharacters();
     void initTestCase()
     {
         m_themes = std::make_unique<ui::ThemeApplier>(
@@ -384,6 +385,23 @@ private Q_SLOTS:
         QCOMPARE(counter.paints, 1);
     }
 };
+
+void TestTerminalView::fontSizeChangesTheSizeInCharacters()
+{
+    Fixture f;
+    QTRY_VERIFY(f.model.columns() > 1);
+    const int columns = f.model.columns();
+    const int rows = f.model.rows();
+
+    f.view->setFontPixelSize(26);
+
+    QCOMPARE(f.view->renderer().font().pixelSize(), 26);
+    QVERIFY2(f.model.columns() < columns * 0.6, qPrintable(QString::number(f.model.columns())));
+    QVERIFY(f.model.rows() < rows);
+    // Nonsense sizes are brought back to something readable.
+    f.view->setFontPixelSize(0);
+    QCOMPARE(f.view->renderer().font().pixelSize(), 6);
+}
 
 } // namespace corvane::test
 
