@@ -39,8 +39,8 @@ struct Installation
     {
         store = awaitTask(PreferenceStore::open(storePath()));
         if (synced) {
-            awaitTask(keyring.write(QStringLiteral("auth_token"), backend.acceptedToken));
             client = std::make_unique<BackendClient>(keyring, backend.baseUrl());
+            awaitTask(client->storeToken(backend.acceptedToken));
         }
         storage = std::make_unique<StorageService>(
             *store, dir.filePath(QStringLiteral("Documents")), client.get(), keyring);
@@ -166,6 +166,8 @@ void TestDataReset::clearsEverythingButSettings()
                                   {"localId", "1700000000300"}});
     QCOMPARE(app.secretsLeft().size(), 12);
     QCOMPARE(app.servers->servers().size(), 3);
+    // Signed in, every server and shortcut was mirrored.
+    QCOMPARE(app.backend.items.size(), synced ? 6 : 1);
 
     QVERIFY(awaitTask(app.reset().clearEverything()));
 
@@ -186,10 +188,9 @@ void TestDataReset::clearsEverythingButSettings()
                               "DELETE /api/user-data/1700000000003",
                               "DELETE /api/user-data/1700000000100",
                               "DELETE /api/user-data/1700000000101"}));
-        QCOMPARE(std::count_if(app.backend.items.cbegin(),
-                               app.backend.items.cend(),
-                               [](const json &item) { return item["type"] == "script"; }),
-                 1);
+        // The backend forgot the servers and shortcuts it was sent and kept the template.
+        QCOMPARE(app.backend.items.size(), 1);
+        QVERIFY(app.backend.items.first()["type"] == "script");
     } else {
         QCOMPARE(app.backend.requestLines(), QStringList());
     }
