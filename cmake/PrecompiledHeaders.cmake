@@ -2,9 +2,7 @@
 # JSON headers; parsing them once per set of compile flags instead of once per file saves most
 # of a clean build's time (measured: a tenth to a fifth of each file's compile time).
 #
-# Libraries precompile their own set. Tests share: the first test of each set of libraries
-# precompiles, the others reuse its result (REUSE_FROM needs identical compile flags, which
-# tests linking the same libraries have).
+# Each library and each test program precompiles its own set.
 option(CORVANE_PCH "Precompile the headers every file includes" ON)
 
 set(CORVANE_PCH_CORE
@@ -33,27 +31,17 @@ function(corvane_precompile target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# corvane_precompile_test(<target> <libraries...>): precompiles for the first test that links
-# these libraries and reuses that result for every later one.
-function(corvane_precompile_test target)
-    if(NOT CORVANE_PCH)
+option(CORVANE_UNITY "Compile the libraries' sources in batches" ON)
+# corvane_unity(<target>): compiles the target's sources in batches of a few files each, so the
+# headers they share are parsed and their templates instantiated once per batch, not per file.
+function(corvane_unity target)
+    if(NOT CORVANE_UNITY)
         return()
     endif()
-    set(libraries ${ARGN})
-    # Tests of the terminal model link neither QCoro nor JSON; they are few and small.
-    if(STANDALONE IN_LIST libraries)
-        return()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC flags a coroutine frame holding a type of a file's anonymous namespace once that file
+    # is included into a batch; the type is still used by that one file only.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    string(MAKE_C_IDENTIFIER "CORVANE_PCH_OWNER_${libraries}" owner_property)
-    get_property(owner GLOBAL PROPERTY ${owner_property})
-    if(owner)
-        target_precompile_headers(${target} REUSE_FROM ${owner})
-        return()
-    endif()
-    set(widgets)
-    if(corvane_ui IN_LIST libraries OR corvane_app IN_LIST libraries)
-        set(widgets WIDGETS)
-    endif()
-    corvane_precompile(${target} ${widgets} TESTS)
-    set_property(GLOBAL PROPERTY ${owner_property} ${target})
 endfunction()

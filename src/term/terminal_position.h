@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 namespace corvane::term {
 
 // A cell by row and column. Rows 0 and up are the screen; negative rows are the scroll-back,
@@ -17,3 +19,6 @@ struct TerminalPosition
 };
 
 } // namespace corvane::term
+
+// Carried in signals and test tables.
+Q_DECLARE_METATYPE(corvane::term::TerminalPosition)

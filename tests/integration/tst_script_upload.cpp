@@ -8,6 +8,7 @@
 #include "support/await_task.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QCoreApplication>
@@ -171,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScriptUpload)
+CORVANE_TEST_MAIN(TestScriptUpload)
 #include "tst_script_upload.moc"

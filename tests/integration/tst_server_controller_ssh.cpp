@@ -10,6 +10,7 @@
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QFile>
@@ -225,5 +226,5 @@ void TestServerControllerSsh::restoredServerConnects()
     awaitTask(ssh.disconnect());
 }
 
-QTEST_GUILESS_MAIN(TestServerControllerSsh)
+CORVANE_TEST_MAIN(TestServerControllerSsh)
 #include "tst_server_controller_ssh.moc"

@@ -5,6 +5,7 @@
 #include "support/await_task.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QDir>
@@ -153,5 +154,5 @@ private Q_SLOTS:
     void cleanupTestCase() { m_controller.reset(); }
 };
 
-QTEST_GUILESS_MAIN(TestShortcutRuns)
+CORVANE_TEST_MAIN(TestShortcutRuns)
 #include "tst_shortcut_runs.moc"

@@ -3,6 +3,7 @@
 // credential reaches the server.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QProcess>
@@ -178,5 +179,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSshHostKeys)
+CORVANE_TEST_MAIN(corvane::test::TestSshHostKeys)
 #include "tst_ssh_host_keys.moc"

@@ -8,6 +8,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QTest>
@@ -130,5 +131,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSshServerConnector)
+CORVANE_TEST_MAIN(corvane::test::TestSshServerConnector)
 #include "tst_ssh_server_connector.moc"

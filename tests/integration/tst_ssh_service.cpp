@@ -3,6 +3,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QRegularExpression>
@@ -514,5 +515,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSshService)
+CORVANE_TEST_MAIN(corvane::test::TestSshService)
 #include "tst_ssh_service.moc"

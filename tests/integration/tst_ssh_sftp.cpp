@@ -4,6 +4,7 @@
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QCryptographicHash>
@@ -505,5 +506,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSshSftp)
+CORVANE_TEST_MAIN(corvane::test::TestSshSftp)
 #include "tst_ssh_sftp.moc"

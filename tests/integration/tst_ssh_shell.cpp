@@ -2,6 +2,7 @@
 // keystrokes, resizing, replacing and closing the shell, and commands running beside it.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QRegularExpression>
@@ -258,5 +259,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSshShell)
+CORVANE_TEST_MAIN(corvane::test::TestSshShell)
 #include "tst_ssh_shell.moc"

@@ -1,4 +1,6 @@
 #include "core/app/failure.h"
+#include "support/read_file.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QFile>
@@ -41,12 +43,6 @@ Run run(const QString &program,
     }
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return {code, process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
@@ -468,5 +464,5 @@ void TestServersTest::loadNamesWhatIsMissing()
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestServersTest)
+CORVANE_TEST_MAIN(corvane::test::TestServersTest)
 #include "tst_test_servers.moc"

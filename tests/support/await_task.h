@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/failure.h"
+
 #include <QCoro/QCoroTask>
 #include <QTest>
 
@@ -54,6 +56,22 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 60000)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome.value);
+}
+
+// The message of the Failure a task ends with, or "" when it succeeds. Anything that is not a
+// Failure is reported as such so the test shows it. The generous limit only turns a hang into
+// a failure.
+template<class T>
+QString failureOf(QCoro::Task<T> task, int timeoutMs = 240000)
+{
+    try {
+        awaitTask(std::move(task), timeoutMs);
+    } catch (const core::Failure &failure) {
+        return failure.message();
+    } catch (const std::exception &other) {
+        return QStringLiteral("not a Failure: ") + QString::fromUtf8(other.what());
+    }
+    return {};
 }
 
 } // namespace corvane::test

@@ -1,5 +1,6 @@
 // What the terminal model sends to the remote program: keys in every mode that changes them,
 // pastes with and without bracketing, and answers to the program's own queries.
+#include "support/test_main.h"
 #include "term/terminal_model.h"
 
 #include <QSignalSpy>
@@ -251,5 +252,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestTerminalInput)
+CORVANE_TEST_MAIN(corvane::test::TestTerminalInput)
 #include "tst_terminal_input.moc"

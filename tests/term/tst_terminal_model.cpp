@@ -1,5 +1,6 @@
 // The terminal model fed with bytes, no window: what lands in the cells, where the cursor goes,
 // the alternate screen, the scroll-back, resizing and the queue for output that arrives fast.
+#include "support/test_main.h"
 #include "term/terminal_model.h"
 
 #include <QSignalSpy>
@@ -11,7 +12,6 @@ using corvane::term::TerminalModel;
 using corvane::term::TerminalPosition;
 
 Q_DECLARE_METATYPE(corvane::term::TerminalColor)
-Q_DECLARE_METATYPE(corvane::term::TerminalPosition)
 
 namespace corvane::test {
 
@@ -423,5 +423,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestTerminalModel)
+CORVANE_TEST_MAIN(corvane::test::TestTerminalModel)
 #include "tst_terminal_model.moc"

@@ -1,5 +1,6 @@
 // The view controller's selection over a terminal model: by cell, word and line, the text it
 // copies, and how it keeps to its text while output scrolls it away.
+#include "support/test_main.h"
 #include "term/terminal_model.h"
 #include "term/terminal_view_controller.h"
 
@@ -11,7 +12,6 @@ using corvane::term::TerminalPosition;
 using corvane::term::TerminalViewController;
 using Unit = corvane::term::TerminalViewController::Unit;
 
-Q_DECLARE_METATYPE(corvane::term::TerminalPosition)
 Q_DECLARE_METATYPE(corvane::term::TerminalViewController::Unit)
 
 namespace corvane::test {
@@ -116,5 +116,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestTerminalSelection)
+CORVANE_TEST_MAIN(corvane::test::TestTerminalSelection)
 #include "tst_terminal_selection.moc"

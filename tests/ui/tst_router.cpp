@@ -3,6 +3,7 @@
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "ui/app/assistant_overlay.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
@@ -385,5 +386,5 @@ void TestRouter::assistantStaysOnTopAndLetsClicksThrough()
     }
 }
 
-QTEST_MAIN(TestRouter)
+CORVANE_TEST_MAIN(TestRouter)
 #include "tst_router.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
@@ -349,5 +350,5 @@ void TestSharedWidgets::busyOverlayCoversThePageAndHoldsItsKeys()
     QVERIFY(outside->hasFocus());
 }
 
-QTEST_MAIN(TestSharedWidgets)
+CORVANE_TEST_MAIN(TestSharedWidgets)
 #include "tst_shared_widgets.moc"

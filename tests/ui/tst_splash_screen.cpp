@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/splash/splash_screen.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/progress_ring.h"
@@ -145,5 +146,5 @@ void TestSplashScreen::callbackWaitsForTheFirstShow()
     QCOMPARE(calls, expectedCalls);
 }
 
-QTEST_MAIN(TestSplashScreen)
+CORVANE_TEST_MAIN(TestSplashScreen)
 #include "tst_splash_screen.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/toast_overlay.h"
 #include "ui/theme/theme_applier.h"
@@ -180,5 +181,5 @@ void TestStatusToaster::followsTheHostsSize()
     QVERIFY(area.bottom() > 700 * 3 / 4);
 }
 
-QTEST_MAIN(TestStatusToaster)
+CORVANE_TEST_MAIN(TestStatusToaster)
 #include "tst_status_toaster.moc"

@@ -5,6 +5,7 @@
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/theme/app_style_sheet.h"
@@ -250,5 +251,5 @@ void TestTheme::styleSheetLeavesNoTokenUnresolved()
     QVERIFY(sheet.contains(ui::AppTheme::headingFamily()));
 }
 
-QTEST_MAIN(TestTheme)
+CORVANE_TEST_MAIN(TestTheme)
 #include "tst_theme.moc"

@@ -1,4 +1,5 @@
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/theme/theme_applier.h"
@@ -405,5 +406,5 @@ void TestWidgetDialogs::masterPasswordUnlocks()
     QCOMPARE(test::awaitTask(std::move(answer), 5000), expected);
 }
 
-QTEST_MAIN(TestWidgetDialogs)
+CORVANE_TEST_MAIN(TestWidgetDialogs)
 #include "tst_widget_dialogs.moc"

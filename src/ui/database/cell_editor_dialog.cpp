@@ -17,9 +17,7 @@
 
 namespace corvane::ui {
 
-namespace {
-constexpr int headerIconSize = 24;
-}
+namespace {}
 
 CellEditorDialog::CellEditorDialog(QWidget &host, const core::RecordDialogs::CellEdit &edit)
     : OverlayDialog(host, Placement::centered)
@@ -32,8 +30,8 @@ CellEditorDialog::CellEditorDialog(QWidget &host, const core::RecordDialogs::Cel
     setCardSize(QSize(500, 420));
     const ThemeColors colors = ThemeColors::of(host);
     auto *icon = new QLabel(panel());
-    icon->setPixmap(
-        Icons::pixmap(MaterialIcon::edit, colors.primary, headerIconSize, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(
+        MaterialIcon::edit, colors.primary, Spacing::dialogIcon, devicePixelRatioF()));
     auto *title = new QLabel(QStringLiteral("Edit Record"), panel());
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setProperty("role", QStringLiteral("title"));

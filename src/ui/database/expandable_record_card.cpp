@@ -15,7 +15,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int headerHeight = 44;
+constexpr int cardHeaderHeight = 44;
 
 // The header is one button so that the whole row toggles the card; it paints only its focus.
 class CardHeader final : public QAbstractButton
@@ -29,8 +29,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override { return {200, headerHeight}; }
-    QSize minimumSizeHint() const override { return {100, headerHeight}; }
+    QSize sizeHint() const override { return {200, cardHeaderHeight}; }
+    QSize minimumSizeHint() const override { return {100, cardHeaderHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override

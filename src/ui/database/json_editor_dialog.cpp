@@ -18,7 +18,6 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int headerIconSize = 24;
 constexpr char32_t dataObject = 0xead3;
 
 bool isJson(const QString &text)
@@ -38,8 +37,9 @@ JsonEditorDialog::JsonEditorDialog(QWidget &host, const core::RecordDialogs::Cel
     setCardSize(QSize(700, 600));
     const ThemeColors colors = ThemeColors::of(host);
     auto *icon = new QLabel(panel());
-    icon->setPixmap(Icons::icon(dataObject, colors.primary)
-                        .pixmap(QSize(headerIconSize, headerIconSize), devicePixelRatioF()));
+    icon->setPixmap(
+        Icons::icon(dataObject, colors.primary)
+            .pixmap(QSize(Spacing::dialogIcon, Spacing::dialogIcon), devicePixelRatioF()));
     auto *title = new QLabel(QStringLiteral("Edit JSON Data"), panel());
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setProperty("role", QStringLiteral("title"));

@@ -16,7 +16,6 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int headerIconSize = 24;
 
 QLabel *badge(const QString &text, const QColor &colour, QWidget *parent)
 {
@@ -47,7 +46,7 @@ RecordFormDialog::RecordFormDialog(QWidget &host, const core::RecordDialogs::Rec
     auto *icon = new QLabel(panel());
     icon->setPixmap(Icons::pixmap(adding ? MaterialIcon::add : MaterialIcon::edit,
                                   colors.primary,
-                                  headerIconSize,
+                                  Spacing::dialogIcon,
                                   devicePixelRatioF()));
     m_title->setText(
         (adding ? QStringLiteral("Add New Record - ") : QStringLiteral("Edit Record - "))

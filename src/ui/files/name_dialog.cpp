@@ -32,9 +32,7 @@ tryName(QPointer<NameDialog> dialog, std::function<QCoro::Task<bool>(QString)> s
 
 } // namespace
 
-namespace {
-constexpr int headerIconSize = 24;
-}
+namespace {}
 
 NameDialog::NameDialog(QWidget &host, const Texts &texts, const QString &initialText)
     : OverlayDialog(host, Placement::centered)
@@ -46,7 +44,7 @@ NameDialog::NameDialog(QWidget &host, const Texts &texts, const QString &initial
     setObjectName(QStringLiteral("nameDialog"));
     auto *icon = new QLabel(panel());
     icon->setPixmap(Icons::pixmap(
-        texts.glyph, ThemeColors::of(host).primary, headerIconSize, devicePixelRatioF()));
+        texts.glyph, ThemeColors::of(host).primary, Spacing::dialogIcon, devicePixelRatioF()));
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     auto *header = new QHBoxLayout;

@@ -23,7 +23,7 @@ constexpr int iconSize = 40;
 constexpr int checkSize = 20;
 // Room around the card for its shadow, so neighbours never clip it.
 constexpr int shadowRoom = 5;
-constexpr qreal radius = Spacing::radiusLarge;
+constexpr qreal cardRadius = Spacing::radiusLarge;
 } // namespace
 
 QColor ServerCard::selectionBlue()
@@ -124,8 +124,8 @@ void ServerCard::paintEvent(QPaintEvent *)
         const qreal spread = i * 0.9;
         painter.drawRoundedRect(
             card.adjusted(-spread, -spread + lift * 0.5, spread, spread + lift * 0.6),
-            radius + spread,
-            radius + spread);
+            cardRadius + spread,
+            cardRadius + spread);
     }
 
     const QColor base = colors.dark ? colors.surfaceAlt : colors.surface;
@@ -133,21 +133,21 @@ void ServerCard::paintEvent(QPaintEvent *)
     if (m_selected)
         fill = withAlpha(selectionBlue(), colors.dark ? 0.16 : 0.07);
     painter.setBrush(base);
-    painter.drawRoundedRect(card, radius, radius);
+    painter.drawRoundedRect(card, cardRadius, cardRadius);
     if (m_selected || m_hovered || m_pressed) {
         if (!m_selected)
             fill = withAlpha(colors.primary, m_pressed ? 0.10 : 0.04);
         painter.setBrush(fill);
-        painter.drawRoundedRect(card, radius, radius);
+        painter.drawRoundedRect(card, cardRadius, cardRadius);
     }
     if (m_selected) {
         painter.setPen(QPen(selectionBlue(), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
     } else if (hasFocus()) {
         painter.setPen(QPen(withAlpha(colors.primary, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
     }
 }
 

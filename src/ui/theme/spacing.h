@@ -16,6 +16,9 @@ struct Spacing
     static constexpr int radius = 8;
     static constexpr int radiusLarge = 12;
     static constexpr int radiusDialog = 16;
+
+    // The glyph beside a dialog's title.
+    static constexpr int dialogIcon = 24;
 };
 
 } // namespace corvane::ui

@@ -14,7 +14,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int ringSize = 40;
+constexpr int overlayRingSize = 40;
 
 class OverlayCard final : public QWidget
 {
@@ -47,7 +47,7 @@ BusyOverlay::BusyOverlay(QWidget &page, const QString &text)
     setFocusPolicy(Qt::StrongFocus);
     auto *centre = new QVBoxLayout(this);
     if (text.isEmpty()) {
-        centre->addWidget(new ProgressRing(ringSize, this), 0, Qt::AlignCenter);
+        centre->addWidget(new ProgressRing(overlayRingSize, this), 0, Qt::AlignCenter);
     } else {
         auto *card = new OverlayCard(this);
         m_text = new QLabel(text, card);
@@ -56,7 +56,7 @@ BusyOverlay::BusyOverlay(QWidget &page, const QString &text)
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(Spacing::xxl, Spacing::xl, Spacing::xxl, Spacing::xl);
         column->setSpacing(Spacing::l);
-        column->addWidget(new ProgressRing(ringSize, card), 0, Qt::AlignHCenter);
+        column->addWidget(new ProgressRing(overlayRingSize, card), 0, Qt::AlignHCenter);
         column->addWidget(m_text, 0, Qt::AlignHCenter);
         centre->addWidget(card, 0, Qt::AlignCenter);
     }

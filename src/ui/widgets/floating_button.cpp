@@ -9,7 +9,7 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int glyphSize = 26;
+constexpr int buttonGlyphSize = 26;
 }
 
 FloatingButton::FloatingButton(MaterialIcon glyph, const QString &toolTip, QWidget *parent)
@@ -41,9 +41,11 @@ void FloatingButton::paintEvent(QPaintEvent *)
     painter.setPen(hasFocus() ? QPen(colors.heading, 2) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    const int offset = (diameter - glyphSize) / 2;
+    const int offset = (diameter - buttonGlyphSize) / 2;
     painter.drawPixmap(
-        offset, offset, Icons::pixmap(m_glyph, colors.onPrimary, glyphSize, devicePixelRatioF()));
+        offset,
+        offset,
+        Icons::pixmap(m_glyph, colors.onPrimary, buttonGlyphSize, devicePixelRatioF()));
 }
 
 } // namespace corvane::ui

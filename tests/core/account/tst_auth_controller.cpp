@@ -12,6 +12,7 @@
 #include "support/loopback_browser.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -309,5 +310,5 @@ void TestAuthController::secondSignOutWhileOneRunsDoesNothing()
     QCOMPARE(account.navigator.steps.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestAuthController)
+CORVANE_TEST_MAIN(TestAuthController)
 #include "tst_auth_controller.moc"

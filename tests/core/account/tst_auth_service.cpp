@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -22,17 +23,6 @@ namespace {
 
 const QString signInLine = QStringLiteral("POST /auth/google-login");
 const QString meLine = QStringLiteral("GET /auth/me");
-
-template<class T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -292,5 +282,5 @@ void TestAuthService::logoutWaitsForTheKeyringBeforeErasing()
     QVERIFY(!awaitTask(m_auth->isLoggedIn()));
 }
 
-QTEST_GUILESS_MAIN(TestAuthService)
+CORVANE_TEST_MAIN(TestAuthService)
 #include "tst_auth_service.moc"

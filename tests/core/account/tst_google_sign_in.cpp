@@ -4,6 +4,7 @@
 #include "support/await_task.h"
 #include "support/fake_oauth_provider.h"
 #include "support/loopback_browser.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -29,16 +30,6 @@ bool listensOn(quint16 port)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(1000);
-}
-
-QString failureOf(QCoro::Task<std::optional<QString>> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return {};
 }
 
 } // namespace
@@ -193,5 +184,5 @@ void TestGoogleSignIn::randomTextIsLongAndUrlSafe()
         QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
 }
 
-QTEST_GUILESS_MAIN(TestGoogleSignIn)
+CORVANE_TEST_MAIN(TestGoogleSignIn)
 #include "tst_google_sign_in.moc"

@@ -1,5 +1,6 @@
 #include "core/account/user_dto.h"
 #include "core/app/failure.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -110,5 +111,5 @@ void TestUserDto::storedCopyKeepsNoSecrets()
     QCOMPARE(UserDTO::fromJson(user.toStoredJson()), expected);
 }
 
-QTEST_GUILESS_MAIN(TestUserDto)
+CORVANE_TEST_MAIN(TestUserDto)
 #include "tst_user_dto.moc"

@@ -1,4 +1,5 @@
 #include "core/app/app_config.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,5 +63,5 @@ void TestAppConfig::assistantSettingsComeFromFileOrEnvironment()
     QCOMPARE(config.aiToken, token);
 }
 
-QTEST_GUILESS_MAIN(TestAppConfig)
+CORVANE_TEST_MAIN(TestAppConfig)
 #include "tst_app_config.moc"

@@ -1,5 +1,6 @@
 #include "core/app/failure.h"
 #include "core/app/service_registry.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -153,5 +154,5 @@ void TestServiceRegistry::readyHooksRunOnce()
     QCOMPARE(journal.events, QStringList({"s:init", "s:ready"}));
 }
 
-QTEST_GUILESS_MAIN(TestServiceRegistry)
+CORVANE_TEST_MAIN(TestServiceRegistry)
 #include "tst_service_registry.moc"

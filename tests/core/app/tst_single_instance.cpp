@@ -1,4 +1,5 @@
 #include "core/app/single_instance.h"
+#include "support/test_main.h"
 
 #include "support/await_task.h"
 
@@ -103,5 +104,5 @@ void TestSingleInstance::otherFoldersDoNotMeet()
     QCOMPARE(second.acquire(), Outcome::first);
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+CORVANE_TEST_MAIN(TestSingleInstance)
 #include "tst_single_instance.moc"

@@ -2,6 +2,7 @@
 #include "support/await_task.h"
 #include "support/fake_chat_endpoint.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -277,5 +278,5 @@ void TestAiApiService::refusedEndpointIsNeverContacted()
     QVERIFY2(plain.contains(QStringLiteral("must use https://")), qPrintable(plain));
 }
 
-QTEST_GUILESS_MAIN(TestAiApiService)
+CORVANE_TEST_MAIN(TestAiApiService)
 #include "tst_ai_api_service.moc"

@@ -4,6 +4,7 @@
 #include "support/await_task.h"
 #include "support/fake_chat_endpoint.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -228,5 +229,5 @@ void TestAiChatController::controllerGoneWhileThinkingIsNotTouched()
     QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
 }
 
-QTEST_GUILESS_MAIN(TestAiChatController)
+CORVANE_TEST_MAIN(TestAiChatController)
 #include "tst_ai_chat_controller.moc"

@@ -1,4 +1,5 @@
 #include "core/assistant/ai_reply_text.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -105,5 +106,5 @@ void TestAiReplyText::displayTextDropsControlAndBidiCharacters()
     QCOMPARE(AiReplyText::forDisplay(text), shown);
 }
 
-QTEST_GUILESS_MAIN(TestAiReplyText)
+CORVANE_TEST_MAIN(TestAiReplyText)
 #include "tst_ai_reply_text.moc"

@@ -2,6 +2,7 @@
 #include "core/assistant/ai_service.h"
 #include "support/await_task.h"
 #include "support/fake_chat_endpoint.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -155,5 +156,5 @@ void TestAiService::withoutAnEndpointTheLibraryAnswersAloneAndSaysSo()
             "Check system info", "Check uptime", "List open ports", "Check running services"}));
 }
 
-QTEST_GUILESS_MAIN(TestAiService)
+CORVANE_TEST_MAIN(TestAiService)
 #include "tst_ai_service.moc"

@@ -12,6 +12,7 @@
 #include "support/recording_ports.h"
 #include "support/scripted_database_dialogs.h"
 #include "support/scripted_record_dialogs.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,7 +23,6 @@ using corvane::core::SchemaStatements;
 using corvane::core::TableInfo;
 using corvane::core::Toast;
 
-Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(corvane::core::Toast::Role)
 
 namespace corvane::test {
@@ -824,5 +824,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestDatabaseController)
+CORVANE_TEST_MAIN(corvane::test::TestDatabaseController)
 #include "tst_database_controller.moc"

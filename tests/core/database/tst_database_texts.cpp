@@ -2,6 +2,7 @@
 // values fold away as JSON; and the narrow browser's page switch.
 #include "core/database/app_tab_controller.h"
 #include "core/database/database_texts.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabaseTexts)
+CORVANE_TEST_MAIN(TestDatabaseTexts)
 #include "tst_database_texts.moc"

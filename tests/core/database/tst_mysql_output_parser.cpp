@@ -1,6 +1,7 @@
 // The batch-output reader: the grammar of header and rows, the client's escapes, and the typing
 // of each field, with the printed text kept beside the typed value.
 #include "core/database/mysql_output_parser.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -243,5 +244,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestMySQLOutputParser)
+CORVANE_TEST_MAIN(corvane::test::TestMySQLOutputParser)
 #include "tst_mysql_output_parser.moc"

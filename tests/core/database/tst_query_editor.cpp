@@ -4,6 +4,7 @@
 #include "core/database/query_editor.h"
 #include "core/storage/storage_service.h"
 #include "editing_fixture.h"
+#include "support/test_main.h"
 
 #include <nlohmann/json.hpp>
 
@@ -363,5 +364,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestQueryEditor)
+CORVANE_TEST_MAIN(corvane::test::TestQueryEditor)
 #include "tst_query_editor.moc"

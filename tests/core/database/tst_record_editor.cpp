@@ -5,6 +5,7 @@
 #include "core/database/sql_number.h"
 #include "core/database/sql_text.h"
 #include "editing_fixture.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -523,5 +524,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestRecordEditor)
+CORVANE_TEST_MAIN(corvane::test::TestRecordEditor)
 #include "tst_record_editor.moc"

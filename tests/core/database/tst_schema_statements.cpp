@@ -5,6 +5,7 @@
 #include "core/database/schema_statements.h"
 #include "core/database/sql_text.h"
 #include "core/database/table_filter.h"
+#include "support/test_main.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -329,5 +330,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSchemaStatements)
+CORVANE_TEST_MAIN(corvane::test::TestSchemaStatements)
 #include "tst_schema_statements.moc"

@@ -1,6 +1,7 @@
 // Which files come back byte for byte from a text field, and the bytes an edit turns into.
 #include "core/app/failure.h"
 #include "core/files/editor_text.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditorText)
+CORVANE_TEST_MAIN(TestEditorText)
 #include "tst_editor_text.moc"

@@ -5,6 +5,7 @@
 #include "core/files/file_kind.h"
 #include "core/files/relative_date.h"
 #include "core/ssh/remote_path.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -388,5 +389,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileFormatting)
+CORVANE_TEST_MAIN(TestFileFormatting)
 #include "tst_file_formatting.moc"

@@ -5,6 +5,7 @@
 #include "support/fake_file_session.h"
 #include "support/recording_ports.h"
 #include "support/scripted_file_dialogs.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <QTest>
 
 using namespace corvane::core;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace corvane::test {
 
@@ -915,5 +914,5 @@ private:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestFileManagerController)
+CORVANE_TEST_MAIN(corvane::test::TestFileManagerController)
 #include "tst_file_manager_controller.moc"

@@ -1,6 +1,7 @@
 #include "core/history/command_model.h"
 #include "core/history/relative_time.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -145,5 +146,5 @@ void TestCommandRecords::relativeTimes()
     QCOMPARE(relativeTime(now.addSecs(-secondsAgo), now), text);
 }
 
-QTEST_GUILESS_MAIN(TestCommandRecords)
+CORVANE_TEST_MAIN(TestCommandRecords)
 #include "tst_command_records.moc"

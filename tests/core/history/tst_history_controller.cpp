@@ -3,6 +3,7 @@
 #include "support/local_data.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -149,5 +150,5 @@ void TestHistoryController::copyPutsTheCommandOnTheClipboard()
     QCOMPARE(f.toaster.last(), QStringLiteral("Copied|Command copied to clipboard"));
 }
 
-QTEST_GUILESS_MAIN(TestHistoryController)
+CORVANE_TEST_MAIN(TestHistoryController)
 #include "tst_history_controller.moc"

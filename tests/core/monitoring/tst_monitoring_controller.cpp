@@ -9,6 +9,7 @@
 #include "support/canned_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,8 +20,6 @@
 using corvane::core::MonitoringController;
 using corvane::core::StatsReaders;
 using json = nlohmann::ordered_json;
-
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace corvane::test {
 
@@ -389,5 +388,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestMonitoringController)
+CORVANE_TEST_MAIN(corvane::test::TestMonitoringController)
 #include "tst_monitoring_controller.moc"

@@ -4,13 +4,12 @@
 #include "support/await_task.h"
 #include "support/canned_session.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 using corvane::core::StatsReaders;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace corvane::test {
 
@@ -337,5 +336,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestStatsReaders)
+CORVANE_TEST_MAIN(corvane::test::TestStatsReaders)
 #include "tst_stats_readers.moc"

@@ -1,5 +1,6 @@
 #include "core/scripts/deploy_script.h"
 #include "core/scripts/script_template_model.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,5 +183,5 @@ void TestDeployScriptRun::missingOutputEndsWithStatusOne()
     QVERIFY(!QFile::exists(path(QStringLiteral("srv/other/app"))));
 }
 
-QTEST_GUILESS_MAIN(TestDeployScriptRun)
+CORVANE_TEST_MAIN(TestDeployScriptRun)
 #include "tst_deploy_script_run.moc"

@@ -6,6 +6,7 @@
 #include "support/local_data.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -415,5 +416,5 @@ void TestScriptController::secondUploadIsIgnoredWhileOneRuns()
     QCOMPARE(m_uploader->calls[0].path, QStringLiteral("/tmp/my_app_deploy.sh"));
 }
 
-QTEST_GUILESS_MAIN(TestScriptController)
+CORVANE_TEST_MAIN(TestScriptController)
 #include "tst_script_controller.moc"

@@ -3,6 +3,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,5 +327,5 @@ void TestScriptStorage::localModeSendsNothing()
     QVERIFY(m_backend->requests.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestScriptStorage)
+CORVANE_TEST_MAIN(TestScriptStorage)
 #include "tst_script_storage.moc"

@@ -2,6 +2,7 @@
 #include "core/scripts/script_server_type.h"
 #include "core/scripts/script_template_model.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QProcess>
@@ -344,5 +345,5 @@ void TestScriptTemplates::serverTypeTable()
     QVERIFY(!ScriptServerType::find(QStringLiteral("Node.js")));
 }
 
-QTEST_GUILESS_MAIN(TestScriptTemplates)
+CORVANE_TEST_MAIN(TestScriptTemplates)
 #include "tst_script_templates.moc"

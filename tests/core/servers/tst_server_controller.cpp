@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QNetworkReply>
@@ -406,5 +407,5 @@ void TestServerController::deleteAllDataGoesToTheBackend()
     QCOMPARE(m_storage->getAllServers().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestServerController)
+CORVANE_TEST_MAIN(TestServerController)
 #include "tst_server_controller.moc"

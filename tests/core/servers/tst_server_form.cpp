@@ -11,6 +11,7 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -370,5 +371,5 @@ void TestServerForm::connectionTestFlow()
     QVERIFY(services.secrets.entries.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestServerForm)
+CORVANE_TEST_MAIN(TestServerForm)
 #include "tst_server_form.moc"

@@ -1,6 +1,7 @@
 #include "core/app/failure.h"
 #include "core/servers/server_model.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -186,5 +187,5 @@ void TestServerModel::createdFromTheClock()
     QCOMPARE(server.toJson().at("id").get<std::string>(), id.toStdString());
 }
 
-QTEST_GUILESS_MAIN(TestServerModel)
+CORVANE_TEST_MAIN(TestServerModel)
 #include "tst_server_model.moc"

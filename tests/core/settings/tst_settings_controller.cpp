@@ -4,6 +4,7 @@
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,5 +305,5 @@ void TestSettingsController::failedPinWriteShowsOneError()
     QVERIFY(f.settings->storedPin().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestSettingsController)
+CORVANE_TEST_MAIN(TestSettingsController)
 #include "tst_settings_controller.moc"

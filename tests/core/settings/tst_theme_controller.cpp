@@ -4,6 +4,7 @@
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,5 +80,5 @@ void TestThemeController::toggleSwitchesAtOnceAndPersists()
     QCOMPARE(storage.getAllPreferences().value("dark_mode", false), true);
 }
 
-QTEST_GUILESS_MAIN(TestThemeController)
+CORVANE_TEST_MAIN(TestThemeController)
 #include "tst_theme_controller.moc"

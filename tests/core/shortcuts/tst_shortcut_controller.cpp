@@ -4,6 +4,7 @@
 #include "support/local_data.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -213,5 +214,5 @@ void TestShortcutController::unknownServerFailsWithoutHistory()
     QVERIFY(!f.controller.isRunning());
 }
 
-QTEST_GUILESS_MAIN(TestShortcutController)
+CORVANE_TEST_MAIN(TestShortcutController)
 #include "tst_shortcut_controller.moc"

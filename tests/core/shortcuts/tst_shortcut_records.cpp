@@ -1,6 +1,7 @@
 #include "core/shortcuts/shortcut_model.h"
 #include "core/shortcuts/terminal_output.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -129,5 +130,5 @@ void TestShortcutRecords::cleaning()
     QCOMPARE(cleanTerminalOutput(raw), clean);
 }
 
-QTEST_GUILESS_MAIN(TestShortcutRecords)
+CORVANE_TEST_MAIN(TestShortcutRecords)
 #include "tst_shortcut_records.moc"

@@ -1,6 +1,7 @@
 // SSHService behaviour that needs no SSH server: nothing held, refused and silent peers.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -154,5 +155,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSshServiceOffline)
+CORVANE_TEST_MAIN(corvane::test::TestSshServiceOffline)
 #include "tst_ssh_service_offline.moc"

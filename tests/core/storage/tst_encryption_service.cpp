@@ -2,6 +2,7 @@
 #include "core/storage/encryption_service.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -128,5 +129,5 @@ void TestEncryptionService::storeFailuresReachCaller()
         Failure, awaitTask(vault.storeCredentials(QStringLiteral("k"), QStringLiteral("v"))));
 }
 
-QTEST_GUILESS_MAIN(TestEncryptionService)
+CORVANE_TEST_MAIN(TestEncryptionService)
 #include "tst_encryption_service.moc"

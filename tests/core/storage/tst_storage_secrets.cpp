@@ -5,7 +5,10 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/json_metatype.h"
 #include "support/memory_secure_store.h"
+#include "support/read_file.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,17 +19,12 @@
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using corvane::test::MemorySecureStore;
+using corvane::test::readFile;
 using json = nlohmann::ordered_json;
 
 namespace {
 
 const QString marker = ServerModel::secretMarker;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A record as earlier versions stored it: secret fields holding scrambled values.
 json oldRecord(const char *id, const json &password, const json &key, const json &passphrase)
@@ -47,8 +45,6 @@ json oldRecord(const char *id, const json &password, const json &key, const json
 using Vault = QMap<QString, QString>;
 
 } // namespace
-
-Q_DECLARE_METATYPE(nlohmann::ordered_json)
 
 class TestStorageSecrets final : public QObject
 {
@@ -244,5 +240,5 @@ void TestStorageSecrets::oldStoreMovesItsSecretsToTheVault()
     }
 }
 
-QTEST_GUILESS_MAIN(TestStorageSecrets)
+CORVANE_TEST_MAIN(TestStorageSecrets)
 #include "tst_storage_secrets.moc"

@@ -2,7 +2,10 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
+#include "support/json_metatype.h"
 #include "support/manual_clock.h"
+#include "support/read_file.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 
 using namespace corvane::core;
 using corvane::test::awaitTask;
+using corvane::test::readFile;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -41,12 +45,6 @@ QStringList ids(const QList<ServerModel> &servers)
     return result;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The permission bits in the familiar octal form, e.g. 0600.
 int modeOf(const QString &path)
 {
@@ -72,8 +70,6 @@ constexpr QFile::Permissions everyoneReads
     = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 } // namespace
-
-Q_DECLARE_METATYPE(nlohmann::ordered_json)
 
 class TestStorageService final : public QObject
 {
@@ -403,5 +399,5 @@ void TestStorageService::storeIsPrivateToItsOwner()
     QCOMPARE(modeOf(folder), 0700);
 }
 
-QTEST_GUILESS_MAIN(TestStorageService)
+CORVANE_TEST_MAIN(TestStorageService)
 #include "tst_storage_service.moc"

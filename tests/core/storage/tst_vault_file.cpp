@@ -4,6 +4,7 @@
 #include "support/await_task.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,5 +311,5 @@ void TestVaultFile::operationsDuringTheDialogShareOneAnswer()
     QCOMPARE(m_dialogs.masterPasswordRequests.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestVaultFile)
+CORVANE_TEST_MAIN(TestVaultFile)
 #include "tst_vault_file.moc"

@@ -4,6 +4,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 using namespace corvane::core;
 using corvane::test::awaitTask;
+using corvane::test::failureOf;
 using corvane::test::FakeBackend;
 using corvane::test::MemorySecureStore;
 using json = nlohmann::ordered_json;
@@ -22,18 +24,6 @@ namespace {
 json item(const char *localId, const char *name = "servers", const char *type = "server")
 {
     return json{{"type", type}, {"name", name}, {"data", {{"id", localId}}}, {"localId", localId}};
-}
-
-// The failure of a task, or an empty text when it succeeded.
-template<class T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return {};
 }
 
 } // namespace
@@ -316,5 +306,5 @@ void TestBackendClient::answersOfAnEndedSessionAreDropped()
     QCOMPARE(awaitTask(m_client->get(QStringLiteral("/api/user-data?type=server"))).status, 200);
 }
 
-QTEST_GUILESS_MAIN(TestBackendClient)
+CORVANE_TEST_MAIN(TestBackendClient)
 #include "tst_backend_client.moc"

@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -714,5 +715,5 @@ void TestStorageSync::localModeSendsNothing()
     QCOMPARE(m_backend->items.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestStorageSync)
+CORVANE_TEST_MAIN(TestStorageSync)
 #include "tst_storage_sync.moc"

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "support/test_main.h"
 
 #include "core/account/auth_controller.h"
 #include "core/account/profile_controller.h"
@@ -246,5 +247,5 @@ void TestAccountInApp::signInThenSignOutThroughTheScreens()
         QCOMPARE(header, "Bearer " + backend.acceptedToken.toUtf8());
 }
 
-QTEST_MAIN(TestAccountInApp)
+CORVANE_TEST_MAIN(TestAccountInApp)
 #include "tst_account_in_app.moc"

@@ -53,5 +53,6 @@ void TestSecondCopy::secondCopyRaisesTheFirstAndLeaves()
     QCOMPARE(first.state(), QProcess::Running);
 }
 
-QTEST_GUILESS_MAIN(TestSecondCopy)
+CORVANE_TEST_MAIN(TestSecondCopy)
+#include "support/test_main.h"
 #include "tst_second_copy.moc"

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "support/test_main.h"
 
 #include "core/account/auth_service.h"
 #include "core/app/route_names.h"
@@ -250,5 +251,5 @@ void TestStartup::vaultFileWhereNoKeyringAnswers()
              std::optional<QString>(QStringLiteral("s3cret")));
 }
 
-QTEST_MAIN(TestStartup)
+CORVANE_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -10,6 +10,7 @@
 #include "support/local_data.h"
 #include "support/scripted_database_dialogs.h"
 #include "support/scripted_record_dialogs.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QTest>
@@ -177,5 +178,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestDatabaseControllerLive)
+CORVANE_TEST_MAIN(corvane::test::TestDatabaseControllerLive)
 #include "tst_database_controller_live.moc"

@@ -2,6 +2,7 @@
 // the login form with the server's host, logging in through the form lists the test server's
 // databases, "Create DB" asks over the window, and leaving and entering again starts afresh.
 #include "app/application.h"
+#include "support/test_main.h"
 
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
@@ -113,5 +114,5 @@ void TestDatabaseRoute::enterLogInLeaveAndEnterAgain()
     router.back();
 }
 
-QTEST_MAIN(TestDatabaseRoute)
+CORVANE_TEST_MAIN(TestDatabaseRoute)
 #include "tst_database_route.moc"

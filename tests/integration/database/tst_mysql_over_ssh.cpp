@@ -7,6 +7,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/local_data.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QSignalSpy>
@@ -446,5 +447,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestMySQLOverSsh)
+CORVANE_TEST_MAIN(corvane::test::TestMySQLOverSsh)
 #include "tst_mysql_over_ssh.moc"

@@ -12,6 +12,7 @@
 #include "support/local_data.h"
 #include "support/scripted_database_dialogs.h"
 #include "support/scripted_record_dialogs.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QDateTime>
@@ -336,5 +337,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestRecordEditingLive)
+CORVANE_TEST_MAIN(corvane::test::TestRecordEditingLive)
 #include "tst_record_editing_live.moc"

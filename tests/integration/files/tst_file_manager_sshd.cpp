@@ -16,6 +16,7 @@
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/scripted_file_dialogs.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QCryptographicHash>
@@ -742,5 +743,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestFileManagerSshd)
+CORVANE_TEST_MAIN(corvane::test::TestFileManagerSshd)
 #include "tst_file_manager_sshd.moc"

@@ -10,6 +10,7 @@
 #include "support/local_data.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 #include "ui/monitoring/metric_card.h"
 #include "ui/monitoring/monitoring_screen.h"
@@ -259,5 +260,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_MAIN(corvane::test::TestMonitoringLive)
+CORVANE_TEST_MAIN(corvane::test::TestMonitoringLive)
 #include "tst_monitoring_live.moc"

@@ -12,6 +12,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,5 +214,5 @@ void TestDataReset::failureShowsOneError()
     QCOMPARE(app.secretsLeft().size(), 12);
 }
 
-QTEST_GUILESS_MAIN(TestDataReset)
+CORVANE_TEST_MAIN(TestDataReset)
 #include "tst_data_reset.moc"

@@ -2,6 +2,7 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QUuid>
@@ -81,5 +82,5 @@ void TestKeychainSecureStore::missingKeyring()
     QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(store.read(QStringLiteral("k"))));
 }
 
-QTEST_GUILESS_MAIN(TestKeychainSecureStore)
+CORVANE_TEST_MAIN(TestKeychainSecureStore)
 #include "tst_keychain_secure_store.moc"

@@ -1,5 +1,6 @@
 #include "core/storage/secure_store_chooser.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,5 +66,5 @@ void TestSecureStoreChooser::existingVaultFileIsKept()
     QCOMPARE(awaitTask(SecureStoreChooser(path).choose()), Choice::vaultFile);
 }
 
-QTEST_GUILESS_MAIN(TestSecureStoreChooser)
+CORVANE_TEST_MAIN(TestSecureStoreChooser)
 #include "tst_secure_store_chooser.moc"

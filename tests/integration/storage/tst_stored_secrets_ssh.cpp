@@ -7,6 +7,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/local_data.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 
 #include <QTest>
@@ -145,5 +146,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestStoredSecretsSsh)
+CORVANE_TEST_MAIN(corvane::test::TestStoredSecretsSsh)
 #include "tst_stored_secrets_ssh.moc"

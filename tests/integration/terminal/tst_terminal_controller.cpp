@@ -7,6 +7,7 @@
 #include "support/category_log.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
 #include "term/terminal_view_controller.h"
@@ -309,5 +310,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestTerminalController)
+CORVANE_TEST_MAIN(corvane::test::TestTerminalController)
 #include "tst_terminal_controller.moc"

@@ -1,6 +1,7 @@
 // The terminal route in the whole program, offscreen: entering it with a stored server opens a
 // shell that typing in the page reaches; leaving it disconnects; entering again starts afresh.
 #include "app/application.h"
+#include "support/test_main.h"
 
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
@@ -93,5 +94,5 @@ void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
     router.back();
 }
 
-QTEST_MAIN(TestTerminalRoute)
+CORVANE_TEST_MAIN(TestTerminalRoute)
 #include "tst_terminal_route.moc"

@@ -1,4 +1,5 @@
 #include "account_screens_fixture.h"
+#include "support/test_main.h"
 
 #include "core/app/route_names.h"
 #include "core/settings/theme_controller.h"
@@ -422,5 +423,5 @@ void TestAccountScreens::signOutAsksFirstThenLeaves()
     QCOMPARE(fixture.dialogs.asked.size(), 2);
 }
 
-QTEST_MAIN(TestAccountScreens)
+CORVANE_TEST_MAIN(TestAccountScreens)
 #include "tst_account_screens.moc"

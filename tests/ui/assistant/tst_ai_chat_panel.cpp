@@ -1,4 +1,5 @@
 #include "assistant_fixture.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/assistant/snippet_card.h"
 #include "ui/theme/theme_applier.h"
@@ -232,5 +233,5 @@ void TestAiChatPanel::everyControlHasAName()
     QCOMPARE(w.panel().input()->placeholderText(), QStringLiteral("Ask the AI assistant..."));
 }
 
-QTEST_MAIN(TestAiChatPanel)
+CORVANE_TEST_MAIN(TestAiChatPanel)
 #include "tst_ai_chat_panel.moc"

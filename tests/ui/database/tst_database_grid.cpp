@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/database/app_tab_controller.h"
 #include "database_screen_fixture.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/database/connection_form.h"
 #include "ui/database/data_grid.h"
@@ -381,5 +382,5 @@ private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
 };
 
-QTEST_MAIN(TestDatabaseGrid)
+CORVANE_TEST_MAIN(TestDatabaseGrid)
 #include "tst_database_grid.moc"

@@ -11,6 +11,7 @@
 #include "support/recording_ports.h"
 #include "support/scripted_database_dialogs.h"
 #include "support/scripted_record_dialogs.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 #include "ui/database/connection_form.h"
 #include "ui/database/data_grid.h"
@@ -124,5 +125,5 @@ private:
 
 } // namespace corvane::test
 
-QTEST_MAIN(corvane::test::TestDatabaseScreenLive)
+CORVANE_TEST_MAIN(corvane::test::TestDatabaseScreenLive)
 #include "tst_database_screen_live.moc"

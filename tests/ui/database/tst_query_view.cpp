@@ -3,6 +3,7 @@
 // grid and its empty state, the history sheet and names for every control.
 #include "core/database/editing_fixture.h"
 #include "core/database/query_editor.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/database/line_number_gutter.h"
 #include "ui/database/query_history_sheet.h"
@@ -27,15 +28,17 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace corvane;
 
 namespace corvane::test {
 
 namespace {
 
-struct Stage
+struct QueryStage
 {
-    Stage()
+    QueryStage()
     {
         window.resize(1100, 760);
         auto *layout = new QVBoxLayout(&window);
@@ -81,12 +84,21 @@ class TestQueryView final : public QObject
 {
     Q_OBJECT
 
+    // The widgets read their colours from the application's theme.
+    std::unique_ptr<ui::ThemeApplier> m_theme;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_theme = std::make_unique<ui::ThemeApplier>(*qApp);
+        m_theme->apply(core::ThemeController::ThemeMode::dark);
+    }
+
     // Typing sel and the left Control key offers SELECT first; the arrows wrap both ways;
     // Enter puts the entry in place of the word.
     void completionPopupKeys()
     {
-        Stage stage;
+        QueryStage stage;
         stage.view->editor()->setFocus();
         stage.type(QStringLiteral("sel"));
         QVERIFY(!stage.view->popup()->isVisible()); // typing alone opens nothing
@@ -130,7 +142,7 @@ private Q_SLOTS:
 
     void dotListsTheAliasedTablesColumns()
     {
-        Stage stage;
+        QueryStage stage;
         stage.fixture.session->reply(
             QStringLiteral("SHOW COLUMNS FROM `users`"),
             FakeDatabaseSession::batch({"Field", "Type"}, {{"id", "int"}, {"email", "text"}}));
@@ -153,7 +165,7 @@ private Q_SLOTS:
     // One more number than lines, each level with its line, moving with the editor's scroll.
     void gutterFollowsTheScroll()
     {
-        Stage stage;
+        QueryStage stage;
         QStringList lines;
         for (int i = 1; i <= 60; ++i)
             lines.append(QStringLiteral("SELECT %1").arg(i));
@@ -199,14 +211,14 @@ private Q_SLOTS:
     {
         QFETCH(int, position);
         QFETCH(QColor, colour);
-        Stage stage;
+        QueryStage stage;
         stage.query().setQueryText(QStringLiteral("SELECT count(id), 'x' from t WHERE n = 42"));
         QCOMPARE(colourAt(stage.view->editor(), position), colour);
     }
 
     void resultsGridAndEmptyState()
     {
-        Stage stage;
+        QueryStage stage;
         QCOMPARE(stage.view->rowCountLabel()->text(), QStringLiteral("0 rows returned"));
         QVERIFY(stage.view->emptyResults()->isVisible());
         QCOMPARE(stage.view->emptyResults()->message(),
@@ -239,7 +251,7 @@ private Q_SLOTS:
     // A large result fills the grid with its first rows, then adds the rest at the end.
     void largeResultGrowsTheGrid()
     {
-        Stage stage;
+        QueryStage stage;
         QList<QStringList> rows;
         for (int i = 1; i <= 3000; ++i)
             rows.append({QString::number(i), QStringLiteral("label %1").arg(i)});
@@ -263,7 +275,7 @@ private Q_SLOTS:
 
     void formatButtonRewritesTheText()
     {
-        Stage stage;
+        QueryStage stage;
         stage.query().setQueryText(QStringLiteral("SELECT a,b FROM t WHERE s = 'x,y'"));
         QTest::mouseClick(stage.view->formatButton(), Qt::LeftButton);
         QCOMPARE(stage.view->editor()->toPlainText(),
@@ -273,7 +285,7 @@ private Q_SLOTS:
     // Deleting keeps the sheet open with what is left; tapping an entry puts it in the editor.
     void historySheet()
     {
-        Stage stage;
+        QueryStage stage;
         for (const char *sql : {"SELECT 1", "SELECT 2"}) {
             stage.fixture.session->reply(QString::fromLatin1(sql), QStringLiteral("1\n1\n"));
             awaitTask(stage.query().executeQuery(QString::fromLatin1(sql)));
@@ -302,7 +314,7 @@ private Q_SLOTS:
 
     void everyControlHasAName()
     {
-        Stage stage;
+        QueryStage stage;
         QCOMPARE(unnamedButtons(*stage.view).join(","), QString());
         QCOMPARE(stage.view->editor()->accessibleName(), QStringLiteral("SQL query"));
         QCOMPARE(stage.view->resultsView()->accessibleName(), QStringLiteral("Results"));
@@ -311,13 +323,6 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ui::ThemeApplier theme(app);
-    theme.apply(core::ThemeController::ThemeMode::dark);
-    corvane::test::TestQueryView test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORVANE_TEST_MAIN(corvane::test::TestQueryView)
 
 #include "tst_query_view.moc"

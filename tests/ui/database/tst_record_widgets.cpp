@@ -4,6 +4,7 @@
 #include "core/database/editing_fixture.h"
 #include "core/database/record_editor.h"
 #include "core/database/sql_number.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/database/cell_editor_dialog.h"
 #include "ui/database/json_editor_dialog.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 using namespace corvane;
 using ui::TypedInputField;
 
@@ -31,9 +34,9 @@ namespace corvane::test {
 namespace {
 
 // A window with the record dialogs drawn over it and the browser on the table "items".
-struct Stage
+struct RecordStage
 {
-    Stage()
+    RecordStage()
     {
         window.resize(1100, 800);
         window.show();
@@ -72,7 +75,16 @@ class TestRecordWidgets final : public QObject
 {
     Q_OBJECT
 
+    // The widgets read their colours from the application's theme.
+    std::unique_ptr<ui::ThemeApplier> m_theme;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_theme = std::make_unique<ui::ThemeApplier>(*qApp);
+        m_theme->apply(core::ThemeController::ThemeMode::light);
+    }
+
     void typedField_data()
     {
         QTest::addColumn<QString>("type");
@@ -151,7 +163,7 @@ private Q_SLOTS:
     // then saves once the value is fixed.
     void addFormShowsRefusalThenSaves()
     {
-        Stage stage;
+        RecordStage stage;
         auto showing = stage.fixture.controller->showAddRecordDialog();
         auto *form = stage.dialog<ui::RecordFormDialog>();
         QVERIFY(form);
@@ -185,7 +197,7 @@ private Q_SLOTS:
 
     void editFormLocksTheKey()
     {
-        Stage stage;
+        RecordStage stage;
         stage.fixture.controller->recordEditor().setSelectedRecord(
             stage.fixture.controller->tableData().at(0));
         auto showing = stage.fixture.controller->showEditRecordDialog();
@@ -212,7 +224,7 @@ private Q_SLOTS:
     // A value that does not parse keeps the cell editor open with the reason under the field.
     void cellEditorShowsWhyNot()
     {
-        Stage stage;
+        RecordStage stage;
         auto editing = stage.fixture.controller->editCell(0, QStringLiteral("qty"));
         auto *editor = stage.dialog<ui::CellEditorDialog>();
         QVERIFY(editor);
@@ -231,7 +243,7 @@ private Q_SLOTS:
 
     void jsonEditorDisablesSaveOnInvalidText()
     {
-        Stage stage;
+        RecordStage stage;
         auto editing = stage.fixture.controller->editCell(0, QStringLiteral("doc"));
         auto *editor = stage.dialog<ui::JsonEditorDialog>();
         QVERIFY(editor);
@@ -256,7 +268,7 @@ private Q_SLOTS:
 
     void deleteAsksWithARedButton()
     {
-        Stage stage;
+        RecordStage stage;
         auto deleting
             = stage.fixture.controller->deleteRecord(stage.fixture.controller->tableData().at(0));
         auto *prompt = stage.dialog<ui::DestructivePrompt>();
@@ -271,13 +283,6 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ui::ThemeApplier theme(app);
-    theme.apply(core::ThemeController::ThemeMode::light);
-    corvane::test::TestRecordWidgets test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORVANE_TEST_MAIN(corvane::test::TestRecordWidgets)
 
 #include "tst_record_widgets.moc"

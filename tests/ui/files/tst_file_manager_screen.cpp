@@ -7,6 +7,7 @@
 #include "support/fake_file_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/breadcrumb_bar.h"
 #include "ui/files/connection_lost_card.h"
@@ -1058,5 +1059,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileManagerScreen)
+CORVANE_TEST_MAIN(TestFileManagerScreen)
 #include "tst_file_manager_screen.moc"

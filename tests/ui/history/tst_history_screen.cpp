@@ -8,6 +8,7 @@
 #include "support/local_data.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/destructive_prompt.h"
 #include "ui/history/command_card.h"
@@ -336,5 +337,5 @@ void TestHistoryScreen::everyControlHasAName()
     QCOMPARE(h.toaster.dismissals, 0);
 }
 
-QTEST_MAIN(TestHistoryScreen)
+CORVANE_TEST_MAIN(TestHistoryScreen)
 #include "tst_history_screen.moc"

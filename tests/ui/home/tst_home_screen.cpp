@@ -2,6 +2,7 @@
 // breakpoints, the feature grid's columns, search, selection and the dashboard, the pages,
 // and a theme switch on the open screen.
 #include "home_fixture.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/home/page_nav.h"
 #include "ui/servers/feature_card.h"
@@ -368,5 +369,5 @@ void TestHomeScreen::everyButtonHasAName()
     QCOMPARE(unnamedButtons(screen), QStringList());
 }
 
-QTEST_MAIN(TestHomeScreen)
+CORVANE_TEST_MAIN(TestHomeScreen)
 #include "tst_home_screen.moc"

@@ -1,6 +1,7 @@
 // What the home screen does with a server, driven like a user: the dashboard's feature cards,
 // the narrow layout's options sheet, the card menu, and deleting with the confirmation.
 #include "home_fixture.h"
+#include "support/test_main.h"
 #include "ui/servers/feature_card.h"
 #include "ui/servers/server_dashboard.h"
 #include "ui/theme/theme_applier.h"
@@ -252,5 +253,5 @@ void TestHomeServerActions::deletingTheSelectedServerSelectsTheFirst()
     QCOMPARE(screen.sidebar()->emptyText(), QStringLiteral("No servers yet"));
 }
 
-QTEST_MAIN(TestHomeServerActions)
+CORVANE_TEST_MAIN(TestHomeServerActions)
 #include "tst_home_server_actions.moc"

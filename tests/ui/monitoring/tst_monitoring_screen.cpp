@@ -9,6 +9,7 @@
 #include "support/canned_session.h"
 #include "support/manual_clock.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/monitoring/load_average_card.h"
 #include "ui/monitoring/meter_bar.h"
@@ -39,8 +40,6 @@ using corvane::core::MonitoringController;
 using corvane::core::StatsReaders;
 using corvane::ui::MonitoringScreen;
 using Mode = corvane::core::ThemeController::ThemeMode;
-
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace corvane::test {
 
@@ -570,5 +569,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_MAIN(corvane::test::TestMonitoringScreen)
+CORVANE_TEST_MAIN(corvane::test::TestMonitoringScreen)
 #include "tst_monitoring_screen.moc"

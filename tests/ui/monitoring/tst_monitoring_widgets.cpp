@@ -1,5 +1,6 @@
 // The monitoring page's own widgets on their own: the trend range and curve of a chart and the
 // two-line uptime text.
+#include "support/test_main.h"
 #include "ui/monitoring/trend_chart_view.h"
 #include "ui/monitoring/trend_range.h"
 #include "ui/monitoring/two_line_label.h"
@@ -95,5 +96,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_MAIN(corvane::test::TestMonitoringWidgets)
+CORVANE_TEST_MAIN(corvane::test::TestMonitoringWidgets)
 #include "tst_monitoring_widgets.moc"

@@ -1,4 +1,5 @@
 #include "script_screens_fixture.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/destructive_prompt.h"
 #include "ui/scripts/add_script_screen.h"
@@ -435,5 +436,5 @@ void TestScriptsScreen::everyControlIsNamed()
     QCOMPARE(unnamedButtons(chooser), QStringList());
 }
 
-QTEST_MAIN(TestScriptsScreen)
+CORVANE_TEST_MAIN(TestScriptsScreen)
 #include "tst_scripts_screen.moc"

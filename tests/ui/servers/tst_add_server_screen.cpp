@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/servers/server_form.h"
 #include "server_screens_fixture.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
@@ -756,5 +757,5 @@ void TestAddServerScreen::everyButtonHasAName()
     QCOMPARE(unnamedButtons(screen), QStringList());
 }
 
-QTEST_MAIN(TestAddServerScreen)
+CORVANE_TEST_MAIN(TestAddServerScreen)
 #include "tst_add_server_screen.moc"

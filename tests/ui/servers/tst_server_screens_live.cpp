@@ -6,6 +6,7 @@
 #include "core/sync/backend_client.h"
 #include "server_screens_fixture.h"
 #include "support/fake_backend.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 #include "ui/app/confirm_dialog.h"
 #include "ui/home/home_screen.h"
@@ -272,5 +273,5 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     QVERIFY(backendNames(backend).isEmpty());
 }
 
-QTEST_MAIN(TestServerScreensLive)
+CORVANE_TEST_MAIN(TestServerScreensLive)
 #include "tst_server_screens_live.moc"

@@ -1,6 +1,7 @@
 #include "core/settings/pin_verifier.h"
 #include "settings_screen_fixture.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/overlay_dialog.h"
 #include "ui/settings/about_dialog.h"
@@ -304,5 +305,5 @@ void TestSettingsScreen::backupAndAboutShowTheirTexts()
     about->accept();
 }
 
-QTEST_MAIN(TestSettingsScreen)
+CORVANE_TEST_MAIN(TestSettingsScreen)
 #include "tst_settings_screen.moc"

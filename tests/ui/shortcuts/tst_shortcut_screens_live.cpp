@@ -2,6 +2,7 @@
 // result with the real output and exit status, a cancelled run, and the history that follows.
 #include "core/history/history_controller.h"
 #include "shortcut_screens_fixture.h"
+#include "support/test_main.h"
 #include "support/test_servers.h"
 #include "ui/history/command_card.h"
 #include "ui/history/history_screen.h"
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShortcutScreensLive)
+CORVANE_TEST_MAIN(TestShortcutScreensLive)
 #include "tst_shortcut_screens_live.moc"

@@ -3,6 +3,7 @@
 // pages and dialogs that close only through their own buttons.
 #include "core/app/route_names.h"
 #include "shortcut_screens_fixture.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/destructive_prompt.h"
 #include "ui/shortcuts/accent_button.h"
@@ -850,5 +851,5 @@ void TestShortcutsScreen::everyControlHasAName()
     QCOMPARE(form->descriptionField()->accessibleName(), QStringLiteral("Description (Optional)"));
 }
 
-QTEST_MAIN(TestShortcutsScreen)
+CORVANE_TEST_MAIN(TestShortcutsScreen)
 #include "tst_shortcuts_screen.moc"

@@ -5,6 +5,7 @@
 #include "support/category_log.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "term/terminal_model.h"
 #include "ui/terminal/terminal_screen.h"
@@ -198,5 +199,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_MAIN(corvane::test::TestTerminalScreen)
+CORVANE_TEST_MAIN(corvane::test::TestTerminalScreen)
 #include "tst_terminal_screen.moc"

@@ -1,6 +1,7 @@
 // The terminal view offscreen, on a real model: what it draws in the terminal's colours, how
 // it selects and copies, what keys and the mouse send, scrolling back, resizing and drawing
 // bursts of output once.
+#include "support/test_main.h"
 #include "term/terminal_model.h"
 #include "term/terminal_view_controller.h"
 #include "ui/terminal/terminal_view.h"
@@ -405,5 +406,5 @@ void TestTerminalView::fontSizeChangesTheSizeInCharacters()
 
 } // namespace corvane::test
 
-QTEST_MAIN(corvane::test::TestTerminalView)
+CORVANE_TEST_MAIN(corvane::test::TestTerminalView)
 #include "tst_terminal_view.moc"
