@@ -397,6 +397,8 @@ void TerminalEmulator::pushToScrollback(TerminalLine &line)
 {
     m_scrollback.push(line);
     ++m_linesAbove;
+    if (m_events.scrolledOff)
+        m_events.scrolledOff(m_scrollback.line(0));
 }
 
 void TerminalEmulator::resizeBuffers(int rows, int columns, TerminalPosition &cursorDelta)

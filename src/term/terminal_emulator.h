@@ -31,6 +31,8 @@ public:
         std::function<void()> bell;
         std::function<void(const QString &)> title;
         std::function<void(bool)> altScreen;
+        // A line that went to the scroll-back, as kept there.
+        std::function<void(const TerminalLine &)> scrolledOff;
     };
 
     enum class MouseMode { None, Click, Drag, Move };
