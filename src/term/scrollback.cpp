@@ -21,16 +21,6 @@ void Scrollback::push(TerminalLine &line)
     m_size = std::min(m_size + 1, capacity());
 }
 
-void Scrollback::append(const TerminalLine &line)
-{
-    auto end = line.end();
-    while (end != line.begin() && (end - 1)->isBlank())
-        --end;
-    m_ring[m_next].assign(line.begin(), end);
-    m_next = (m_next + 1) % m_ring.size();
-    m_size = std::min(m_size + 1, capacity());
-}
-
 void Scrollback::moveInto(Scrollback &other)
 {
     for (int age = m_size - 1; age >= 0; --age)

@@ -21,8 +21,6 @@ public:
     // line is left holding the memory of the oldest line (its content unspecified), so a screen
     // row that scrolls away costs no allocation and no copy.
     void push(TerminalLine &line);
-    // Keeps a copy of the line up to its last visible cell, in the memory of the oldest line.
-    void append(const TerminalLine &line);
     // Hands every line over to another scroll-back, oldest first, and is empty afterwards. The
     // other's oldest lines come back in exchange as memory for later lines: nothing is copied.
     void moveInto(Scrollback &other);

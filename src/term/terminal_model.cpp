@@ -61,7 +61,6 @@ bool isWrapped(const TerminalLine &cells, int columns)
 
 TerminalModel::TerminalModel(int columns, int rows, int scrollbackLines, QObject *parent)
     : QObject(parent)
-    , m_scrolledOff(scrollbackLines)
     , m_history(scrollbackLines)
 {
     // Each runs while the emulator's lock is held, on whichever thread interprets; what it
@@ -75,7 +74,6 @@ TerminalModel::TerminalModel(int columns, int rows, int scrollbackLines, QObject
         = [this](const QString &title) { post([this, title] { Q_EMIT titleChanged(title); }); };
     events.altScreen
         = [this](bool active) { post([this, active] { Q_EMIT altScreenChanged(active); }); };
-    events.scrolledOff = [this](const TerminalLine &line) { m_scrolledOff.append(line); };
     m_emulator = std::make_unique<TerminalEmulator>(
         std::max(rows, 1), std::max(columns, 1), scrollbackLines, std::move(events));
     m_events.clear();
@@ -236,13 +234,8 @@ void TerminalModel::sync()
         std::lock_guard lock(m_emulatorLock);
         const TerminalEmulator &emulator = *m_emulator;
         const bool screenChanged = m_emulator->takeChanged();
-        if (m_historyInvalid) {
-            m_historyInvalid = false;
-            m_scrolledOff.clear();
-            copyHistory();
-            changed = true;
-        } else if (m_scrolledOff.size() > 0) {
-            m_scrolledOff.moveInto(m_history);
+        if (m_emulator->scrolledOff().size() > 0) {
+            m_emulator->scrolledOff().moveInto(m_history);
             changed = true;
         }
         if (screenChanged || m_screen.empty()) {
@@ -296,14 +289,6 @@ void TerminalModel::sync()
         Q_EMIT queueShrunk(queued);
 }
 
-// The whole scroll-back again, after a resize took lines back from it.
-void TerminalModel::copyHistory()
-{
-    m_history.clear();
-    for (int age = m_emulator->historySize() - 1; age >= 0; --age)
-        m_history.append(m_emulator->line(-age - 1));
-}
-
 std::vector<bool> TerminalModel::takeChangedRows()
 {
     std::vector<bool> rows(m_screen.size(), false);
@@ -329,11 +314,8 @@ void TerminalModel::resize(int columns, int rows, int pixelWidth, int pixelHeigh
         return;
     {
         std::lock_guard lock(m_emulatorLock);
-        const qint64 above = m_emulator->linesAbove();
-        m_emulator->resize(rows, columns);
-        // Lines that came back onto the screen are gone from the scroll-back.
-        if (m_emulator->linesAbove() < above)
-            m_historyInvalid = true;
+        m_emulator->scrolledOff().moveInto(m_history);
+        m_emulator->resize(rows, columns, m_history);
     }
     sync();
     Q_EMIT sizeChanged(columns, rows, pixelWidth, pixelHeight);

@@ -124,17 +124,14 @@ private:
     void drainQueue();
     // Takes the emulator's state over for the readers and tells them what changed.
     void sync();
-    void copyHistory();
     void post(std::function<void()> event);
     void wakeUp();
 
-    // Guards the emulator, the lines scrolled off since the last sync and the events waiting
-    // for it. Whoever holds it may interpret the queue.
+    // Guards the emulator and the events waiting for the next sync. Whoever holds it may
+    // interpret the queue.
     std::mutex m_emulatorLock;
     std::unique_ptr<TerminalEmulator> m_emulator;
-    Scrollback m_scrolledOff;
     std::vector<std::function<void()>> m_events;
-    bool m_historyInvalid = false; // a resize took lines back: the readers' copy starts over
 
     // Guards the queue; taken inside the emulator's lock, never the other way round.
     std::mutex m_queueLock;
@@ -149,7 +146,8 @@ private:
 
     // What the readers see, on the model's thread.
     std::vector<TerminalLine> m_screen;
-    Scrollback m_history;
+    Scrollback m_history; // changed by the emulator too, under its lock, when a resize takes lines
+
     int m_columns = 0;
     qint64 m_linesAbove = 0;
     TerminalPosition m_cursor;
