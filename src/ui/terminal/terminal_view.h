@@ -74,6 +74,7 @@ protected:
 private:
     void onContentChanged();
     void scheduleFrame();
+    void drawFrame();
     void syncScrollBar();
     void fitToViewport();
     bool handleShortcut(QKeyEvent *event);
@@ -95,6 +96,10 @@ private:
     QElapsedTimer m_doubleClicked;    // a press soon after a double click selects the line
     QElapsedTimer m_sincePaint;
     QTimer m_frameTimer;
+    // Rows whose cells changed since the last frame; the next frame redraws only them unless
+    // everything has to be.
+    std::vector<bool> m_damagedRows;
+    bool m_damagedAll = false;
 };
 
 } // namespace corvane::ui

@@ -371,6 +371,73 @@ private Q_SLOTS:
         QCOMPARE(sizes.size(), 1);
     }
 
+    void floodIsDrawnAtMostOncePerFrame()
+    {
+        // Output interpreted on the model's thread: the model tells of new cells several times
+        // a frame, and the view draws each frame once, the last state included.
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::qWait(50);
+        PaintCounter counter;
+        f.viewport()->installEventFilter(&counter);
+        QSignalSpy changes(&f.model, &TerminalModel::contentChanged);
+        QByteArray flood;
+        for (int i = 0; i < 200'000; ++i)
+            flood += "flood line " + QByteArray::number(i) + "\r\n";
+        for (qsizetype offset = 0; offset < flood.size(); offset += 4096)
+            f.model.enqueue(flood.mid(offset, 4096));
+        QTRY_COMPARE_WITH_TIMEOUT(f.model.queuedBytes(), 0, 120000);
+        QTRY_VERIFY(counter.paints >= 1);
+        QTest::qWait(100);
+        QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
+        QVERIFY2(counter.paints * 2 <= changes.size(),
+                 qPrintable(QStringLiteral("%1 paints for %2 changes")
+                                .arg(counter.paints)
+                                .arg(changes.size())));
+        QCOMPARE(f.model.lineText(f.model.rows() - 2), QStringLiteral("flood line 199999"));
+        // Nothing is left to draw: no paint follows without new output.
+        const int paints = counter.paints;
+        QTest::qWait(100);
+        QCOMPARE(counter.paints, paints);
+    }
+
+    void onlyChangedRowsAreRedrawn()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.model.write(QByteArray("one\r\ntwo\r\nthree"));
+        QTest::qWait(100);
+        struct Regions : QObject
+        {
+            QList<QRegion> painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted << static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } regions;
+        f.viewport()->installEventFilter(&regions);
+        // A character typed on the third row: that row, where the cursor also moved, and no
+        // other.
+        f.model.write(QByteArray("!"));
+        QTRY_COMPARE(regions.painted.size(), 1);
+        const QRegion painted = regions.painted.constFirst();
+        QVERIFY(painted.contains(f.cellRect(2, 5)));
+        QVERIFY(painted.contains(f.cellRect(2, 0)));
+        QVERIFY(!painted.intersects(f.cellRect(0, 0, 5)));
+        QVERIFY(!painted.intersects(f.cellRect(1, 0, 5)));
+        QVERIFY(!painted.intersects(f.cellRect(3, 0, 5)));
+        QCOMPARE(f.image().pixel(f.cellRect(2, 6).center()) & 0xFFFFFF,
+                 f.view->theme().cursor.rgb() & 0xFFFFFF);
+
+        // Output that scrolls changes every row.
+        regions.painted.clear();
+        f.model.write(QByteArray(30, '\n'));
+        QTRY_COMPARE(regions.painted.size(), 1);
+        QVERIFY(regions.painted.constFirst().contains(f.viewport()->rect()));
+    }
+
     void burstOfOutputIsDrawnOnce()
     {
         Fixture f;
