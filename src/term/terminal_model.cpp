@@ -207,13 +207,15 @@ void TerminalModel::parseQueued()
             drained = m_queue.empty();
         }
         const qint64 now = monotonicNs();
-        if ((drained || now - m_lastPostNs >= syncIntervalNs) && !m_syncPosted.exchange(true)) {
+        const bool due
+            = drained || m_syncMissed.exchange(false) || now - m_lastPostNs >= syncIntervalNs;
+        if (due && !m_syncPosted.exchange(true)) {
             m_lastPostNs = now;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     m_syncPosted = false;
-                    sync();
+                    sync(false);
                 },
                 Qt::QueuedConnection);
         }
@@ -225,13 +227,20 @@ void TerminalModel::post(std::function<void()> event)
     m_events.push_back(std::move(event));
 }
 
-void TerminalModel::sync()
+void TerminalModel::sync(bool wait)
 {
     std::vector<std::function<void()>> events;
     bool changed = false;
     qint64 parsed = 0;
     {
-        std::lock_guard lock(m_emulatorLock);
+        // A parser that lost its processor while holding the lock would stall the window.
+        std::unique_lock lock(m_emulatorLock, std::defer_lock);
+        if (wait) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            m_syncMissed = true; // the parser is in a slice and posts again after it
+            return;
+        }
         const TerminalEmulator &emulator = *m_emulator;
         const bool screenChanged = m_emulator->takeChanged();
         if (m_emulator->scrolledOff().size() > 0) {

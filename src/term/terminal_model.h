@@ -122,8 +122,9 @@ private:
     void parseQueued();
     // Interprets everything queued; the emulator's lock must be held.
     void drainQueue();
-    // Takes the emulator's state over for the readers and tells them what changed.
-    void sync();
+    // Takes the emulator's state over for the readers and tells them what changed. Unless told
+    // to wait, gives up when the parser holds the emulator, and has the parser ask again.
+    void sync(bool wait = true);
     void post(std::function<void()> event);
     void wakeUp();
 
@@ -142,6 +143,7 @@ private:
     bool m_stopping = false;
     std::thread m_parser;
     std::atomic<bool> m_syncPosted = false;
+    std::atomic<bool> m_syncMissed = false;
     qint64 m_lastPostNs = 0; // the parser's clock
 
     // What the readers see, on the model's thread.

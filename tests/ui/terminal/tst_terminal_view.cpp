@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using corvane::term::TerminalModel;
 using corvane::term::TerminalViewController;
@@ -384,9 +385,19 @@ private Q_SLOTS:
         QByteArray flood;
         for (int i = 0; i < 200'000; ++i)
             flood += "flood line " + QByteArray::number(i) + "\r\n";
-        for (qsizetype offset = 0; offset < flood.size(); offset += 4096)
-            f.model.enqueue(flood.mid(offset, 4096));
-        QTRY_COMPARE_WITH_TIMEOUT(f.model.queuedBytes(), 0, 120000);
+        // Handed over as a fast link would: a little ahead of the parser, on every turn of the
+        // event loop.
+        qsizetype fed = 0;
+        QTimer feeder;
+        QObject::connect(&feeder, &QTimer::timeout, &f.model, [&] {
+            while (fed < flood.size() && f.model.queuedBytes() < 64 * 1024) {
+                f.model.enqueue(flood.mid(fed, 4096));
+                fed += 4096;
+            }
+        });
+        feeder.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(fed >= flood.size() && f.model.queuedBytes() == 0, 120000);
+        feeder.stop();
         QTRY_VERIFY(counter.paints >= 1);
         QTest::qWait(100);
         QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
