@@ -90,6 +90,11 @@ void TerminalView::setFontPixelSize(int size)
     updateMicroFocus();
 }
 
+void TerminalView::setFrameRate(qreal framesPerSecond)
+{
+    m_frameRate = std::max<qreal>(framesPerSecond, 0);
+}
+
 void TerminalView::setTerminal(term::TerminalModel *model, term::TerminalViewController *controller)
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
@@ -519,7 +524,7 @@ void TerminalView::scheduleFrame()
                return row;
            })))
         return;
-    const qreal rate = screen() ? screen()->refreshRate() : 60.0;
+    const qreal rate = m_frameRate > 0 ? m_frameRate : screen() ? screen()->refreshRate() : 60.0;
     qint64 frame = qint64(1000.0 / std::max(rate, 1.0));
     // While output is still queued, every other frame is enough: the time goes to catching up.
     if (m_model && m_model->queuedBytes() > 0)

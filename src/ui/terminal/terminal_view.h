@@ -40,6 +40,9 @@ public:
     // in characters at once.
     void setFontPixelSize(int size);
 
+    // How often output may be drawn at most; 0 (the default) is the screen's refresh rate.
+    void setFrameRate(qreal framesPerSecond);
+
     const TerminalTheme &theme() const { return m_theme; }
     const TerminalRenderer &renderer() const { return m_renderer; }
     // Lines scrolled back from the bottom.
@@ -100,6 +103,7 @@ private:
     // everything has to be.
     std::vector<bool> m_damagedRows;
     bool m_damagedAll = false;
+    qreal m_frameRate = 0;
 };
 
 } // namespace corvane::ui

@@ -374,9 +374,11 @@ private Q_SLOTS:
 
     void floodIsDrawnAtMostOncePerFrame()
     {
-        // Output interpreted on the model's thread: the model tells of new cells several times
-        // a frame, and the view draws each frame once, the last state included.
+        // Output interpreted on the model's thread: the model tells of new cells many times a
+        // frame, and the view draws each frame once, the last state included. Frames are made
+        // long, so that however slowly the machine runs, a frame sees several changes.
         Fixture f;
+        f.view->setFrameRate(5);
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QTest::qWait(50);
         PaintCounter counter;
@@ -399,16 +401,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fed >= flood.size() && f.model.queuedBytes() == 0, 120000);
         feeder.stop();
         QTRY_VERIFY(counter.paints >= 1);
-        QTest::qWait(100);
+        QTest::qWait(500);
         QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
-        QVERIFY2(counter.paints * 2 <= changes.size(),
+        QVERIFY2(counter.paints * 4 <= changes.size(),
                  qPrintable(QStringLiteral("%1 paints for %2 changes")
                                 .arg(counter.paints)
                                 .arg(changes.size())));
         QCOMPARE(f.model.lineText(f.model.rows() - 2), QStringLiteral("flood line 199999"));
         // Nothing is left to draw: no paint follows without new output.
         const int paints = counter.paints;
-        QTest::qWait(100);
+        QTest::qWait(500);
         QCOMPARE(counter.paints, paints);
     }
 
