@@ -1,11 +1,16 @@
 // Throughput of the whole terminal path (test sshd, SSH channel, terminal model, visible view)
 // for `cat` of a 100 MB text file in a 132x43 terminal, with the memory it takes, how late the
-// event loop ran meanwhile and how soon Ctrl+C stops a flood; next to `ssh host cat file >
-// /dev/null` on the same machine as the ceiling. Starts nothing itself: run
-// `scripts/test-servers start <dir>` first and point CORVANE_TEST_SERVERS_DIR at <dir> (or pass
-// <dir> as the only argument).
+// event loop ran meanwhile, whether the scroll-back holds the file's last lines exactly and how
+// soon Ctrl+C stops a flood; next to `ssh host cat file > /dev/null` on the same machine as the
+// ceiling and, on an X display, the same `cat` through `ssh` in a native terminal (alacritty,
+// or xterm without it). Starts nothing itself: run `scripts/test-servers start <dir>` first and
+// point CORVANE_TEST_SERVERS_DIR at <dir> (or pass <dir> as the only argument).
 //
 //   bench_terminal [<test-servers dir>]
+//
+// The figure that compares with a native terminal is the one on a real X server:
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb build/bench/bench_terminal
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/terminal/terminal_controller.h"
@@ -17,11 +22,14 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -84,22 +92,29 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// OpenSSH's client running a command on the test server.
+QStringList
+sshArguments(const TestServers &servers, const QString &knownHosts, const QString &command)
+{
+    return {QStringLiteral("-i"),
+            servers.keyPath(QStringLiteral("id_ed25519")),
+            QStringLiteral("-p"),
+            QString::number(servers.sshPort()),
+            QStringLiteral("-o"),
+            QStringLiteral("BatchMode=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("UserKnownHostsFile=") + knownHosts,
+            QStringLiteral("%1@%2").arg(servers.sshUser(), servers.sshHost()),
+            command};
+}
+
 // OpenSSH's client reading the file straight into /dev/null: what the link itself can carry.
 double opensshCeiling(const TestServers &servers, const QString &knownHosts, const QString &path)
 {
     QProcess ssh;
     ssh.setStandardOutputFile(QProcess::nullDevice());
     ssh.start(QStringLiteral("ssh"),
-              {QStringLiteral("-i"),
-               servers.keyPath(QStringLiteral("id_ed25519")),
-               QStringLiteral("-p"),
-               QString::number(servers.sshPort()),
-               QStringLiteral("-o"),
-               QStringLiteral("BatchMode=yes"),
-               QStringLiteral("-o"),
-               QStringLiteral("UserKnownHostsFile=") + knownHosts,
-               QStringLiteral("%1@%2").arg(servers.sshUser(), servers.sshHost()),
-               QStringLiteral("cat ") + path});
+              sshArguments(servers, knownHosts, QStringLiteral("cat ") + path));
     QElapsedTimer timer;
     timer.start();
     ssh.waitForFinished(-1);
@@ -107,6 +122,124 @@ double opensshCeiling(const TestServers &servers, const QString &knownHosts, con
     if (ssh.exitCode() != 0)
         std::fprintf(stderr, "ssh failed: %s\n", ssh.readAllStandardError().constData());
     return double(fileBytes) / 1e6 / elapsed;
+}
+
+QString shellQuoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("'\\''"))
+           + QLatin1Char('\'');
+}
+
+// The same `cat` through `ssh` in a native terminal of the same size on the same display: the
+// rate the terminal's own clock measures from the start of the command to its end, without the
+// terminal's start-up. 0 when there is none or it failed.
+struct NativeRate
+{
+    QString terminal;
+    double megabytesPerSecond = 0;
+};
+
+NativeRate
+nativeTerminal(const TestServers &servers, const QString &knownHosts, const QString &path)
+{
+    NativeRate rate;
+    QStringList command;
+    if (const QString alacritty = QStandardPaths::findExecutable(QStringLiteral("alacritty"));
+        !alacritty.isEmpty()) {
+        rate.terminal = QStringLiteral("alacritty");
+        command = {alacritty,
+                   QStringLiteral("-o"),
+                   QStringLiteral("window.dimensions.columns=%1").arg(columns),
+                   QStringLiteral("-o"),
+                   QStringLiteral("window.dimensions.lines=%1").arg(rows),
+                   QStringLiteral("-e")};
+    } else if (const QString xterm = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+               !xterm.isEmpty()) {
+        rate.terminal = QStringLiteral("xterm");
+        command = {xterm,
+                   QStringLiteral("-geometry"),
+                   QStringLiteral("%1x%2").arg(columns).arg(rows),
+                   QStringLiteral("-e")};
+    } else {
+        return rate;
+    }
+    QTemporaryDir dir;
+    const QString times = dir.filePath(QStringLiteral("times"));
+    QStringList ssh{QStringLiteral("ssh")};
+    ssh += sshArguments(servers, knownHosts, QStringLiteral("cat ") + path);
+    for (QString &argument : ssh)
+        argument = shellQuoted(argument);
+    const QString script = QStringLiteral("start=$(date +%s%N); %1; end=$(date +%s%N); "
+                                          "echo $start $end > %2")
+                               .arg(ssh.join(QLatin1Char(' ')), shellQuoted(times));
+    command << QStringLiteral("sh") << QStringLiteral("-c") << script;
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.start(command.takeFirst(), command);
+    if (!terminal.waitForFinished(600000)) {
+        terminal.kill();
+        terminal.waitForFinished();
+        return rate;
+    }
+    QFile result(times);
+    if (!result.open(QIODevice::ReadOnly))
+        return rate;
+    const QList<QByteArray> stamps = result.readAll().trimmed().split(' ');
+    if (stamps.size() == 2) {
+        const double elapsed = double(stamps[1].toLongLong() - stamps[0].toLongLong()) / 1e9;
+        if (elapsed > 0)
+            rate.megabytesPerSecond = double(fileBytes) / 1e6 / elapsed;
+    }
+    return rate;
+}
+
+// How many of the file's last lines the terminal holds exactly, just above the line marker
+// printed after it, and how many it should.
+struct TailCheck
+{
+    int expected = 0;
+    int matching = 0;
+    QString firstDifference;
+};
+
+TailCheck
+checkTail(const term::TerminalModel &model, const QString &marker, const QStringList &fileTail)
+{
+    TailCheck check;
+    int end = model.rows() - 1;
+    while (end >= -model.historySize() && model.lineText(end) != marker)
+        --end;
+    if (end < -model.historySize()) {
+        check.firstDifference = QStringLiteral("the marker after the file is not on screen");
+        return check;
+    }
+    // The command line and the marker take a few rows: what the scroll-back can hold of the file.
+    check.expected = std::min<int>(int(fileTail.size()), end + model.historySize());
+    for (int i = 1; i <= check.expected; ++i) {
+        const QString &wanted = fileTail.at(fileTail.size() - i);
+        const QString shown = model.lineText(end - i);
+        if (shown == wanted)
+            ++check.matching;
+        else if (check.firstDifference.isEmpty())
+            check.firstDifference
+                = QStringLiteral("%1 lines from the end: \"%2\" instead of \"%3\"")
+                      .arg(i)
+                      .arg(shown, wanted);
+    }
+    return check;
+}
+
+QStringList
+remoteTail(const TestServers &servers, const QString &knownHosts, const QString &path, int lines)
+{
+    QProcess ssh;
+    ssh.start(
+        QStringLiteral("ssh"),
+        sshArguments(servers, knownHosts, QStringLiteral("tail -n %1 %2").arg(lines).arg(path)));
+    ssh.waitForFinished(60000);
+    return QString::fromUtf8(ssh.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Samples memory and the event loop's lateness while something runs.
@@ -205,6 +338,21 @@ struct Session
     }
 };
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject
+{
+    int *frames;
+    explicit PaintCounter(int *f)
+        : frames(f)
+    {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*frames;
+        return false;
+    }
+};
+
 // The model and the view alone, fed from memory as fast as the SSH layer could hand chunks
 // over: what the terminal itself can take, without the network and the other processes.
 void localThroughput()
@@ -221,6 +369,9 @@ void localThroughput()
     view.resize(1200, 800);
     view.show();
     QCoreApplication::processEvents();
+    int frames = 0;
+    PaintCounter counter(&frames);
+    view.viewport()->installEventFilter(&counter);
     const qint64 total = 100LL * 1000 * 1000;
     Monitor monitor;
     monitor.start();
@@ -233,7 +384,7 @@ void localThroughput()
         model.enqueue(text.mid(offset, chunk));
         // Hands over at most a megabyte ahead of the model, as a fast link would.
         while (model.queuedBytes() > 1024 * 1024)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (!waitUntil([&] { return model.queuedBytes() == 0; }, 600000))
         std::fprintf(stderr, "the model never caught up\n");
@@ -242,10 +393,11 @@ void localThroughput()
     const double cpu = threadCpuSeconds() - cpuBefore;
     std::printf(
         "model and view alone, fed from memory: %6.1f MB/s (%.1f MB per CPU second of the UI "
-        "thread); worst event-loop gap %lld ms\n",
+        "thread); worst event-loop gap %lld ms; %d frames drawn\n",
         double(total) / 1e6 / elapsed,
         double(total) / 1e6 / cpu,
-        static_cast<long long>(monitor.worstGapMs));
+        static_cast<long long>(monitor.worstGapMs),
+        frames);
 }
 
 } // namespace
@@ -257,6 +409,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const TestServers servers
         = argc > 1 ? TestServers::load(QString::fromLocal8Bit(argv[1])) : TestServers::load();
+    const QString platform = QGuiApplication::platformName();
+    std::printf("platform: %s\n", qPrintable(platform));
+    if (platform != QLatin1String("xcb"))
+        std::printf("(the figure that compares with a native terminal needs an X server: "
+                    "xvfb-run -a -s \"-screen 0 1920x1080x24\" env QT_QPA_PLATFORM=xcb "
+                    "build/bench/bench_terminal)\n");
     localThroughput();
 
     Session session(servers);
@@ -284,19 +442,7 @@ int main(int argc, char **argv)
     session.terminal().flush();
 
     ui::TerminalView *view = session.screen->view();
-    struct Filter : QObject
-    {
-        int *frames;
-        explicit Filter(int *f)
-            : frames(f)
-        {}
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++*frames;
-            return false;
-        }
-    } filter(&session.frames);
+    PaintCounter filter(&session.frames);
     view->viewport()->installEventFilter(&filter);
 
     Monitor monitor;
@@ -323,6 +469,16 @@ int main(int argc, char **argv)
     const qint64 catWorstGap = monitor.worstGapMs;
     const double catStarved = 100.0 * monitor.emptyTicks / std::max(1, monitor.ticks);
 
+    // Every line arrived: the scroll-back ends with the file's last lines, exactly.
+    const QString knownHosts = session.local.dir.filePath(QStringLiteral("app/known_hosts"));
+    session.terminal().flush();
+    const TailCheck tail = checkTail(session.terminal(),
+                                     QStringLiteral("DONE_42"),
+                                     remoteTail(servers,
+                                                knownHosts,
+                                                QStringLiteral("~/") + file,
+                                                session.terminal().historyCapacity() + rows));
+
     // Ctrl+C while a flood runs: how long until the shell's prompt is back on screen.
     session.type(QStringLiteral("yes 'the quick brown fox jumps over the lazy dog'"));
     QTest::qWait(2000);
@@ -337,10 +493,11 @@ int main(int argc, char **argv)
     const double stopSeconds = seconds(interrupt);
     monitor.stop();
 
-    const double ceiling
-        = opensshCeiling(servers,
-                         session.local.dir.filePath(QStringLiteral("app/known_hosts")),
-                         QStringLiteral("~/") + file);
+    const double ceiling = opensshCeiling(servers, knownHosts, QStringLiteral("~/") + file);
+    // A native terminal needs a display; offscreen there is none.
+    const NativeRate native = platform == QLatin1String("xcb")
+                                  ? nativeTerminal(servers, knownHosts, QStringLiteral("~/") + file)
+                                  : NativeRate{};
     session.type(QStringLiteral("rm -f %1").arg(file));
     QTest::qWait(300);
 
@@ -366,9 +523,27 @@ int main(int argc, char **argv)
         catPeakRss - rssBefore,
         double(catPeakQueued) / 1e6,
         static_cast<long long>(catWorstGap));
+    std::printf("scroll-back after the cat: %d of the file's last %d lines shown exactly%s%s\n",
+                tail.matching,
+                tail.expected,
+                tail.firstDifference.isEmpty() ? "" : "; ",
+                qPrintable(tail.firstDifference));
     std::printf("Ctrl+C during `yes`: prompt back after %.2f s%s; worst event-loop gap %lld ms\n",
                 stopSeconds,
                 stopped ? "" : " (never)",
                 static_cast<long long>(monitor.worstGapMs));
-    return 0;
+    if (native.megabytesPerSecond > 0)
+        std::printf("the same cat through ssh in %s on this display: %6.1f MB/s; on platform %s "
+                    "the terminal reaches %.2fx its rate (the goal: 1.5x)\n",
+                    qPrintable(native.terminal),
+                    native.megabytesPerSecond,
+                    qPrintable(platform),
+                    ours / native.megabytesPerSecond);
+    else if (platform == QLatin1String("xcb"))
+        std::printf("no native terminal measured (neither alacritty nor xterm ran)\n");
+    else
+        std::printf("on platform %s the terminal draws into memory: no native terminal to "
+                    "compare with here\n",
+                    qPrintable(platform));
+    return tail.expected > 0 && tail.matching == tail.expected ? 0 : 1;
 }

@@ -21,6 +21,13 @@ void Scrollback::push(TerminalLine &line)
     m_size = std::min(m_size + 1, capacity());
 }
 
+void Scrollback::moveInto(Scrollback &other)
+{
+    for (int age = m_size - 1; age >= 0; --age)
+        other.push(m_ring[slot(age)]);
+    m_size = 0;
+}
+
 TerminalLine Scrollback::pop()
 {
     m_next = (m_next + m_ring.size() - 1) % m_ring.size();

@@ -21,6 +21,9 @@ public:
     // line is left holding the memory of the oldest line (its content unspecified), so a screen
     // row that scrolls away costs no allocation and no copy.
     void push(TerminalLine &line);
+    // Hands every line over to another scroll-back, oldest first, and is empty afterwards. The
+    // other's oldest lines come back in exchange as memory for later lines: nothing is copied.
+    void moveInto(Scrollback &other);
     // Takes the newest line back out; the scroll-back must not be empty.
     TerminalLine pop();
     // 0 is the newest line, size() - 1 the oldest.

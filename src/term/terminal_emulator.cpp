@@ -284,6 +284,18 @@ TerminalEmulator::~TerminalEmulator() = default;
 
 void TerminalEmulator::write(const char *bytes, size_t length)
 {
+    // libvterm 0.1 crashes on writes of some megabytes; pieces of this size cost nothing.
+    constexpr size_t piece = 256 * 1024;
+    while (length > piece) {
+        writePiece(bytes, piece);
+        bytes += piece;
+        length -= piece;
+    }
+    writePiece(bytes, length);
+}
+
+void TerminalEmulator::writePiece(const char *bytes, size_t length)
+{
     // libvterm loses a UTF-8 character whose first bytes end a write that began with other
     // text, so a character split between two writes is held back until it is whole.
     if (!m_carry.isEmpty()) {
@@ -302,13 +314,15 @@ void TerminalEmulator::write(const char *bytes, size_t length)
     m_carry.append(bytes + length - held, qsizetype(held));
 }
 
-void TerminalEmulator::resize(int rows, int columns)
+void TerminalEmulator::resize(int rows, int columns, Scrollback &history)
 {
     rows = std::max(rows, 1);
     columns = std::max(columns, 1);
     if (rows == m_rows && columns == m_columns)
         return;
+    m_history = &history;
     vterm_set_size(m_vterm.get(), rows, columns);
+    m_history = nullptr;
     m_changed = true;
 }
 
@@ -316,8 +330,6 @@ const TerminalLine &TerminalEmulator::line(int row) const
 {
     if (row >= 0 && row < m_rows)
         return (m_altActive ? m_alt : m_primary).line(row);
-    if (row < 0 && -row <= m_scrollback.size())
-        return m_scrollback.line(-row - 1);
     return emptyLine;
 }
 
@@ -423,10 +435,10 @@ void TerminalEmulator::resizeBuffers(int rows, int columns, TerminalPosition &cu
     } else if (rows > oldRows && !m_altActive) {
         // Lines come back from the scroll-back as the screen grows taller. Not behind the
         // alternate screen: the cursor libvterm restores from there would miss its line.
-        const int returning = std::min(rows - oldRows, m_scrollback.size());
+        const int returning = m_history ? std::min(rows - oldRows, m_history->size()) : 0;
         std::vector<TerminalLine> lines(static_cast<size_t>(returning));
         for (int i = returning - 1; i >= 0; --i)
-            lines[size_t(i)] = m_scrollback.pop();
+            lines[size_t(i)] = m_history->pop();
         m_linesAbove -= returning;
         m_primary.resize(rows, columns);
         m_primary.insertTop(std::move(lines));

@@ -41,15 +41,18 @@ public:
     TerminalEmulator &operator=(const TerminalEmulator &) = delete;
 
     void write(const char *bytes, size_t length);
-    void resize(int rows, int columns);
+    // Lines that come back onto a taller screen are taken from the newest end of history, the
+    // scroll-back the owner keeps; scrolledOff() must have been moved into it first.
+    void resize(int rows, int columns, Scrollback &history);
 
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
-    // Screen rows from 0, scroll-back rows below 0 (-1 the newest). Scroll-back lines may be
-    // shorter than the screen is wide.
+    // A screen row; an empty line outside the screen.
     const TerminalLine &line(int row) const;
-    int historySize() const { return m_scrollback.size(); }
-    int historyCapacity() const { return m_scrollback.capacity(); }
+    // The lines that scrolled off the top of the normal screen since the owner last took them,
+    // at most as many as the scroll-back holds. Taking them (Scrollback::moveInto) hands their
+    // cells over and gives the emulator the memory of the oldest ones back: no line is copied.
+    Scrollback &scrolledOff() { return m_scrollback; }
     // Lines that ever scrolled off the normal screen, minus those a resize took back: a row's
     // index plus this number names the same line however much has scrolled since.
     qint64 linesAbove() const { return m_linesAbove; }
@@ -80,6 +83,7 @@ private:
     friend struct EmulatorCallbacks;
 
     ScreenBuffer &screen() { return m_altActive ? m_alt : m_primary; }
+    void writePiece(const char *bytes, size_t length);
     TerminalCell blank() const;
     void putGlyph(const uint32_t *chars, int width, TerminalPosition at);
     [[gnu::noinline]] void putWideGlyph(const uint32_t *chars, int width, TerminalPosition at);
@@ -95,6 +99,7 @@ private:
     ScreenBuffer m_primary;
     ScreenBuffer m_alt;
     Scrollback m_scrollback;
+    Scrollback *m_history = nullptr; // during a resize
     qint64 m_linesAbove = 0;
     TerminalCell m_pen;
     TerminalPosition m_cursor;

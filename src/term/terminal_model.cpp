@@ -2,18 +2,29 @@
 
 #include "term/key_mapping.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 namespace corvane::term {
 
 namespace {
 
-// How long one turn of the event loop may spend on queued output before it lets the window
-// paint and take input again; and how much it interprets between looks at the clock.
-constexpr qint64 sliceNanoseconds = 10'000'000;
-constexpr qsizetype sliceBytes = 64 * 1024;
+// The most the parser interprets between looks at the lock the readers wait for.
+constexpr qsizetype sliceBytes = 16 * 1024;
+// While output keeps coming, the parser hands its state over at most this often: several times
+// a frame, so the view always has a recent screen to draw, yet rarely enough that copying it
+// costs nothing next to interpreting it.
+constexpr qint64 syncIntervalNs = 4'000'000;
+
+const TerminalLine emptyLine;
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int modifierBits(Qt::KeyboardModifiers modifiers)
 {
@@ -50,33 +61,49 @@ bool isWrapped(const TerminalLine &cells, int columns)
 
 TerminalModel::TerminalModel(int columns, int rows, int scrollbackLines, QObject *parent)
     : QObject(parent)
+    , m_history(scrollbackLines)
 {
+    // Each runs while the emulator's lock is held, on whichever thread interprets; what it
+    // tells goes out on the model's thread once the readers see the state it belongs to.
     TerminalEmulator::Events events;
     events.output = [this](const char *bytes, size_t length) {
-        Q_EMIT input(QByteArray(bytes, qsizetype(length)));
+        post([this, bytes = QByteArray(bytes, qsizetype(length))] { Q_EMIT input(bytes); });
     };
-    events.bell = [this] { Q_EMIT bell(); };
-    events.title = [this](const QString &title) { Q_EMIT titleChanged(title); };
-    events.altScreen = [this](bool active) { Q_EMIT altScreenChanged(active); };
+    events.bell = [this] { post([this] { Q_EMIT bell(); }); };
+    events.title
+        = [this](const QString &title) { post([this, title] { Q_EMIT titleChanged(title); }); };
+    events.altScreen
+        = [this](bool active) { post([this, active] { Q_EMIT altScreenChanged(active); }); };
     m_emulator = std::make_unique<TerminalEmulator>(
         std::max(rows, 1), std::max(columns, 1), scrollbackLines, std::move(events));
-    m_emulator->takeChanged();
-
-    m_queueTimer.setSingleShot(true);
-    m_queueTimer.setInterval(0);
-    QObject::connect(&m_queueTimer, &QTimer::timeout, this, &TerminalModel::interpretQueued);
+    m_events.clear();
+    sync();
 }
 
-TerminalModel::~TerminalModel() = default;
+TerminalModel::~TerminalModel()
+{
+    stopParser();
+}
 
 void TerminalModel::write(QByteArrayView bytes)
 {
-    if (!m_queue.empty()) {
+    bool queued = false;
+    {
+        std::lock_guard queue(m_queueLock);
+        queued = !m_queue.empty();
+    }
+    // Only this thread adds to the queue: found empty, it stays empty.
+    if (queued) {
         enqueue(bytes.toByteArray());
         return;
     }
-    interpret(bytes.data(), bytes.size());
-    notifyIfChanged();
+    if (bytes.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->write(bytes.data(), size_t(bytes.size()));
+    }
+    sync();
 }
 
 void TerminalModel::writeText(const QString &text)
@@ -88,58 +115,204 @@ void TerminalModel::enqueue(QByteArray chunk)
 {
     if (chunk.isEmpty())
         return;
+    m_enqueuedBytes += chunk.size();
     m_queuedBytes += chunk.size();
-    m_queue.push_back(std::move(chunk));
-    if (!m_queueTimer.isActive())
-        m_queueTimer.start();
+    {
+        std::lock_guard queue(m_queueLock);
+        m_queue.push_back(std::move(chunk));
+    }
+    m_queueFilled.notify_one();
+    startParser();
 }
 
 void TerminalModel::flush()
 {
-    m_queueTimer.stop();
-    while (!m_queue.empty()) {
-        const QByteArray chunk = std::move(m_queue.front());
+    {
+        std::lock_guard lock(m_emulatorLock);
+        drainQueue();
+    }
+    sync();
+}
+
+void TerminalModel::drainQueue()
+{
+    for (;;) {
+        QByteArray chunk;
+        qsizetype offset = 0;
+        {
+            std::lock_guard queue(m_queueLock);
+            if (m_queue.empty())
+                return;
+            chunk = m_queue.front();
+            offset = m_queueOffset;
+        }
+        m_emulator->write(chunk.constData() + offset, size_t(chunk.size() - offset));
+        std::lock_guard queue(m_queueLock);
+        m_parsedBytes += chunk.size() - offset;
         m_queue.pop_front();
-        interpret(chunk.constData() + m_queueOffset, chunk.size() - m_queueOffset);
         m_queueOffset = 0;
     }
-    const bool hadQueue = std::exchange(m_queuedBytes, 0) > 0;
-    notifyIfChanged();
-    if (hadQueue)
-        Q_EMIT queueShrunk(0);
 }
 
-void TerminalModel::interpretQueued()
+void TerminalModel::startParser()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_queue.empty() && clock.nsecsElapsed() < sliceNanoseconds) {
-        const QByteArray &chunk = m_queue.front();
-        const qsizetype length = std::min(sliceBytes, chunk.size() - m_queueOffset);
-        interpret(chunk.constData() + m_queueOffset, length);
-        m_queueOffset += length;
-        m_queuedBytes -= length;
-        if (m_queueOffset == chunk.size()) {
-            m_queue.pop_front();
-            m_queueOffset = 0;
+    if (!m_parser.joinable())
+        m_parser = std::thread([this] { parseQueued(); });
+}
+
+void TerminalModel::stopParser()
+{
+    if (!m_parser.joinable())
+        return;
+    {
+        std::lock_guard queue(m_queueLock);
+        m_stopping = true;
+    }
+    m_queueFilled.notify_all();
+    m_parser.join();
+}
+
+// The parser's thread: interprets the queue a slice at a time, letting go of the emulator in
+// between so that a key press or a paint never waits longer than one slice.
+void TerminalModel::parseQueued()
+{
+    for (;;) {
+        {
+            std::unique_lock queue(m_queueLock);
+            m_queueFilled.wait(queue, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+        }
+        bool drained = false;
+        {
+            std::lock_guard lock(m_emulatorLock);
+            QByteArray chunk;
+            qsizetype offset = 0;
+            {
+                std::lock_guard queue(m_queueLock);
+                if (m_queue.empty()) // flushed by the model's thread meanwhile
+                    continue;
+                chunk = m_queue.front();
+                offset = m_queueOffset;
+            }
+            const qsizetype length = std::min(sliceBytes, chunk.size() - offset);
+            m_emulator->write(chunk.constData() + offset, size_t(length));
+            std::lock_guard queue(m_queueLock);
+            m_parsedBytes += length;
+            m_queueOffset += length;
+            if (m_queueOffset == chunk.size()) {
+                m_queue.pop_front();
+                m_queueOffset = 0;
+            }
+            drained = m_queue.empty();
+        }
+        const qint64 now = monotonicNs();
+        const bool due
+            = drained || m_syncMissed.exchange(false) || now - m_lastPostNs >= syncIntervalNs;
+        if (due && !m_syncPosted.exchange(true)) {
+            m_lastPostNs = now;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_syncPosted = false;
+                    sync(false);
+                },
+                Qt::QueuedConnection);
         }
     }
-    if (!m_queue.empty())
-        m_queueTimer.start();
-    notifyIfChanged();
-    Q_EMIT queueShrunk(m_queuedBytes);
 }
 
-void TerminalModel::interpret(const char *bytes, qsizetype length)
+void TerminalModel::post(std::function<void()> event)
 {
-    if (length > 0)
-        m_emulator->write(bytes, size_t(length));
+    m_events.push_back(std::move(event));
 }
 
-void TerminalModel::notifyIfChanged()
+void TerminalModel::sync(bool wait)
 {
-    if (m_emulator->takeChanged())
+    std::vector<std::function<void()>> events;
+    bool changed = false;
+    qint64 parsed = 0;
+    {
+        // A parser that lost its processor while holding the lock would stall the window.
+        std::unique_lock lock(m_emulatorLock, std::defer_lock);
+        if (wait) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            m_syncMissed = true; // the parser is in a slice and posts again after it
+            return;
+        }
+        const TerminalEmulator &emulator = *m_emulator;
+        const bool screenChanged = m_emulator->takeChanged();
+        if (m_emulator->scrolledOff().size() > 0) {
+            m_emulator->scrolledOff().moveInto(m_history);
+            changed = true;
+        }
+        if (screenChanged || m_screen.empty()) {
+            changed = true;
+            const int rows = emulator.rows();
+            const bool reshaped = rows != int(m_screen.size()) || emulator.columns() != m_columns
+                                  || emulator.isAltScreen() != m_altScreen
+                                  || emulator.isReverseVideo() != m_reverseVideo;
+            m_screen.resize(size_t(rows));
+            if (reshaped)
+                m_changedRows.assign(size_t(rows), true);
+            for (int row = 0; row < rows; ++row) {
+                const TerminalLine &source = emulator.line(row);
+                TerminalLine &target = m_screen[size_t(row)];
+                if (target.size() == source.size()
+                    && std::memcmp(static_cast<const void *>(target.data()),
+                                   static_cast<const void *>(source.data()),
+                                   source.size() * sizeof(TerminalCell))
+                           == 0)
+                    continue;
+                target = source;
+                m_changedRows[size_t(row)] = true;
+            }
+            const TerminalPosition cursor = emulator.cursor();
+            if (cursor != m_cursor || emulator.isCursorVisible() != m_cursorVisible) {
+                for (const int row : {m_cursor.row, cursor.row})
+                    if (row >= 0 && row < rows)
+                        m_changedRows[size_t(row)] = true;
+            }
+            m_columns = emulator.columns();
+            m_cursor = cursor;
+            m_cursorVisible = emulator.isCursorVisible();
+            m_altScreen = emulator.isAltScreen();
+            m_reverseVideo = emulator.isReverseVideo();
+            m_mouseMode = emulator.mouseMode();
+            m_title = emulator.title();
+        }
+        m_linesAbove = emulator.linesAbove();
+        events.swap(m_events);
+        std::lock_guard queue(m_queueLock);
+        parsed = m_parsedBytes;
+    }
+    const qint64 queued = m_enqueuedBytes - parsed;
+    const bool shrunk = queued < m_queuedBytes;
+    m_queuedBytes = queued;
+    for (const std::function<void()> &event : events)
+        event();
+    if (changed)
         Q_EMIT contentChanged();
+    if (shrunk)
+        Q_EMIT queueShrunk(queued);
+}
+
+std::vector<bool> TerminalModel::takeChangedRows()
+{
+    std::vector<bool> rows(m_screen.size(), false);
+    rows.swap(m_changedRows);
+    rows.resize(m_screen.size(), true);
+    return rows;
+}
+
+const TerminalLine &TerminalModel::line(int row) const
+{
+    if (row >= 0 && row < rows())
+        return m_screen[size_t(row)];
+    if (row < 0 && -row <= m_history.size())
+        return m_history.line(-row - 1);
+    return emptyLine;
 }
 
 void TerminalModel::resize(int columns, int rows, int pixelWidth, int pixelHeight)
@@ -148,8 +321,12 @@ void TerminalModel::resize(int columns, int rows, int pixelWidth, int pixelHeigh
     rows = std::max(rows, 1);
     if (columns == this->columns() && rows == this->rows())
         return;
-    m_emulator->resize(rows, columns);
-    notifyIfChanged();
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->scrolledOff().moveInto(m_history);
+        m_emulator->resize(rows, columns, m_history);
+    }
+    sync();
     Q_EMIT sizeChanged(columns, rows, pixelWidth, pixelHeight);
 }
 
@@ -188,16 +365,23 @@ QString TerminalModel::text(TerminalPosition from, TerminalPosition to) const
 
 void TerminalModel::clearAltScreen()
 {
-    m_emulator->clearAltScreen();
-    notifyIfChanged();
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->clearAltScreen();
+    }
+    sync();
 }
 
 bool TerminalModel::sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     const KeyStroke stroke = KeyMapping::map(qtKey, modifiers, text);
-    if (stroke.vtermKey != 0)
-        m_emulator->key(stroke.vtermKey, stroke.modifiers);
-    else if (!stroke.bytes.isEmpty())
+    if (stroke.vtermKey != 0) {
+        {
+            std::lock_guard lock(m_emulatorLock);
+            m_emulator->key(stroke.vtermKey, stroke.modifiers);
+        }
+        sync();
+    } else if (!stroke.bytes.isEmpty())
         Q_EMIT input(stroke.bytes);
     return !stroke.isEmpty();
 }
@@ -217,9 +401,13 @@ void TerminalModel::paste(const QString &text)
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     normalized.remove(QLatin1String("\x1b[201~"));
-    m_emulator->startPaste();
-    Q_EMIT input(normalized.toUtf8());
-    m_emulator->endPaste();
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->startPaste();
+        post([this, bytes = normalized.toUtf8()] { Q_EMIT input(bytes); });
+        m_emulator->endPaste();
+    }
+    sync();
 }
 
 // libvterm reports buttons even to a program that never asked for the mouse.
@@ -227,7 +415,11 @@ void TerminalModel::sendMouseMove(TerminalPosition at, Qt::KeyboardModifiers mod
 {
     if (mouseMode() == MouseMode::None)
         return;
-    m_emulator->mouseMove(at.row, at.column, modifierBits(modifiers));
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->mouseMove(at.row, at.column, modifierBits(modifiers));
+    }
+    sync();
 }
 
 void TerminalModel::sendMouseButton(int button,
@@ -237,13 +429,21 @@ void TerminalModel::sendMouseButton(int button,
 {
     if (mouseMode() == MouseMode::None)
         return;
-    m_emulator->mouseMove(at.row, at.column, modifierBits(modifiers));
-    m_emulator->mouseButton(button, pressed, modifierBits(modifiers));
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->mouseMove(at.row, at.column, modifierBits(modifiers));
+        m_emulator->mouseButton(button, pressed, modifierBits(modifiers));
+    }
+    sync();
 }
 
 void TerminalModel::setFocused(bool focused)
 {
-    m_emulator->setFocused(focused);
+    {
+        std::lock_guard lock(m_emulatorLock);
+        m_emulator->setFocused(focused);
+    }
+    sync();
 }
 
 } // namespace corvane::term

@@ -7,19 +7,27 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace corvane::term {
 
 // The terminal as the rest of the program sees it: bytes from the remote program go in, cells,
 // the cursor and the scroll-back come out, and key presses come back as the bytes to send.
 //
-// Output may arrive far faster than it can be shown. enqueue() only queues it; the queue is
-// interpreted on later turns of the event loop, a bounded slice at a time, so that the window
-// keeps painting and taking key presses (Ctrl+C above all) however much is still pending.
+// Output may arrive far faster than it can be shown. enqueue() only queues it; a thread of the
+// model's own interprets the queue, so that the window keeps painting and taking key presses
+// (Ctrl+C above all) however much is still pending. What the rest of the program reads is a
+// copy of the emulator's state taken on the model's thread when the parser has moved on, at
+// most once per turn of the event loop: it never changes under a reader, and the cells of a
+// screen that went by unseen are never copied.
 class TerminalModel final : public QObject
 {
     Q_OBJECT
@@ -47,14 +55,15 @@ public:
     void enqueue(QByteArray chunk);
     // Interprets everything queued now.
     void flush();
+    // Output queued and not yet shown by the model's readers.
     qint64 queuedBytes() const { return m_queuedBytes; }
 
-    int columns() const { return m_emulator->columns(); }
-    int rows() const { return m_emulator->rows(); }
+    int columns() const { return m_columns; }
+    int rows() const { return int(m_screen.size()); }
     // Changes the size in characters; the pixel size is passed on to whoever listens.
     void resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
 
-    const TerminalLine &line(int row) const { return m_emulator->line(row); }
+    const TerminalLine &line(int row) const;
     // A cell anywhere on the screen or in the scroll-back; a blank cell outside them.
     TerminalCell cell(int row, int column) const;
     // The characters of a line without trailing blanks.
@@ -63,16 +72,20 @@ public:
     // up to its last column is taken as wrapped and joined to the next without a line break.
     QString text(TerminalPosition from, TerminalPosition to) const;
 
-    int historySize() const { return m_emulator->historySize(); }
-    int historyCapacity() const { return m_emulator->historyCapacity(); }
-    qint64 linesAbove() const { return m_emulator->linesAbove(); }
+    int historySize() const { return m_history.size(); }
+    int historyCapacity() const { return m_history.capacity(); }
+    qint64 linesAbove() const { return m_linesAbove; }
 
-    TerminalPosition cursor() const { return m_emulator->cursor(); }
-    bool isCursorVisible() const { return m_emulator->isCursorVisible(); }
-    bool isAltScreen() const { return m_emulator->isAltScreen(); }
-    bool isReverseVideo() const { return m_emulator->isReverseVideo(); }
-    MouseMode mouseMode() const { return m_emulator->mouseMode(); }
-    QString title() const { return m_emulator->title(); }
+    TerminalPosition cursor() const { return m_cursor; }
+    bool isCursorVisible() const { return m_cursorVisible; }
+    bool isAltScreen() const { return m_altScreen; }
+    bool isReverseVideo() const { return m_reverseVideo; }
+    MouseMode mouseMode() const { return m_mouseMode; }
+    QString title() const { return m_title; }
+
+    // The screen rows whose cells changed since the last call (the cursor's rows among them),
+    // one flag a row; all of them after a change of size or screen.
+    std::vector<bool> takeChangedRows();
 
     // Empties the alternate screen, whether it is showing or not.
     void clearAltScreen();
@@ -104,15 +117,50 @@ Q_SIGNALS:
     void bell();
 
 private:
-    void interpretQueued();
-    void interpret(const char *bytes, qsizetype length);
-    void notifyIfChanged();
+    void startParser();
+    void stopParser();
+    void parseQueued();
+    // Interprets everything queued; the emulator's lock must be held.
+    void drainQueue();
+    // Takes the emulator's state over for the readers and tells them what changed. Unless told
+    // to wait, gives up when the parser holds the emulator, and has the parser ask again.
+    void sync(bool wait = true);
+    void post(std::function<void()> event);
+    void wakeUp();
 
+    // Guards the emulator and the events waiting for the next sync. Whoever holds it may
+    // interpret the queue.
+    std::mutex m_emulatorLock;
     std::unique_ptr<TerminalEmulator> m_emulator;
+    std::vector<std::function<void()>> m_events;
+
+    // Guards the queue; taken inside the emulator's lock, never the other way round.
+    std::mutex m_queueLock;
+    std::condition_variable m_queueFilled;
     std::deque<QByteArray> m_queue;
     qsizetype m_queueOffset = 0; // bytes of the front chunk already interpreted
+    qint64 m_parsedBytes = 0;
+    bool m_stopping = false;
+    std::thread m_parser;
+    std::atomic<bool> m_syncPosted = false;
+    std::atomic<bool> m_syncMissed = false;
+    qint64 m_lastPostNs = 0; // the parser's clock
+
+    // What the readers see, on the model's thread.
+    std::vector<TerminalLine> m_screen;
+    Scrollback m_history; // changed by the emulator too, under its lock, when a resize takes lines
+
+    int m_columns = 0;
+    qint64 m_linesAbove = 0;
+    TerminalPosition m_cursor;
+    bool m_cursorVisible = true;
+    bool m_altScreen = false;
+    bool m_reverseVideo = false;
+    MouseMode m_mouseMode = MouseMode::None;
+    QString m_title;
+    qint64 m_enqueuedBytes = 0;
     qint64 m_queuedBytes = 0;
-    QTimer m_queueTimer;
+    std::vector<bool> m_changedRows;
 };
 
 } // namespace corvane::term

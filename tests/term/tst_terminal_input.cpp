@@ -223,6 +223,35 @@ private Q_SLOTS:
         QCOMPARE(sent(input), answer);
     }
 
+    void inputGoesOutWhileOutputIsStillQueued()
+    {
+        // A flood the parser has not got through: keys, typed text and pastes go out at once and
+        // in the order they were made, Ctrl+C first of all.
+        TerminalModel model(80, 24);
+        model.write(QByteArray("\x1b[?2004h"));
+        QSignalSpy input(&model, &TerminalModel::input);
+        QByteArray flood;
+        for (int i = 0; i < 200'000; ++i)
+            flood += "yes " + QByteArray::number(i) + "\r\n";
+        model.enqueue(flood);
+        QVERIFY(model.sendKey(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03")));
+        model.sendText(QStringLiteral("ls"));
+        QVERIFY(model.sendKey(Qt::Key_Up, Qt::NoModifier));
+        model.paste(QStringLiteral("echo 1\n"));
+        QCOMPARE(sent(input), QByteArray("\x03ls\x1b[A\x1b[200~echo 1\r\x1b[201~"));
+        QVERIFY(model.queuedBytes() > 0);
+
+        // A resize meanwhile takes effect at once; what is still queued is drawn at the new
+        // width.
+        QSignalSpy sizes(&model, &TerminalModel::sizeChanged);
+        model.resize(40, 10);
+        QCOMPARE(sizes.size(), 1);
+        QCOMPARE(model.columns(), 40);
+        QTRY_COMPARE_WITH_TIMEOUT(model.queuedBytes(), 0, 60000);
+        QCOMPARE(model.lineText(8), QStringLiteral("yes 199999"));
+        QCOMPARE(model.line(8).size(), size_t(40));
+    }
+
     void mouseReportsOnlyWhenAsked()
     {
         TerminalModel model(80, 24);

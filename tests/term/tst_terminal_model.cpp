@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using corvane::term::TerminalCell;
 using corvane::term::TerminalColor;
@@ -23,6 +24,41 @@ QByteArray lines(int first, int count)
     for (int i = first; i < first + count; ++i)
         bytes += "line " + QByteArray::number(i) + "\r\n";
     return bytes;
+}
+
+// Output of every kind a shell prints: colours, wide and combining characters, characters of
+// several bytes, cursor movement, erasing, a scrolling region, long wrapped lines, and far more
+// lines than the scroll-back keeps.
+QByteArray mixedOutput()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i) {
+        bytes += "\x1b[3" + QByteArray::number(i % 8) + "m" + QByteArray::number(i)
+                 + "\x1b[0m caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 e\xcc\x81 \xf0\x9f\x98\x80";
+        if (i % 7 == 0)
+            bytes += QByteArray(90, char('a' + i % 26)); // wraps
+        if (i % 11 == 0)
+            bytes += "\x1b[2D\x1b[K!";
+        if (i % 97 == 0)
+            bytes += "\x1b[2;5r\x1b[5;1H\r\nregion\x1b[r\x1b[24;1H";
+        bytes += "\r\n";
+    }
+    return bytes + "\x1b[1;7mlast\x1b[0m";
+}
+
+// Everything a reader of the model can see, line by line.
+void compareModels(const TerminalModel &actual, const TerminalModel &expected)
+{
+    QCOMPARE(actual.rows(), expected.rows());
+    QCOMPARE(actual.linesAbove(), expected.linesAbove());
+    QCOMPARE(actual.historySize(), expected.historySize());
+    QCOMPARE(actual.cursor(), expected.cursor());
+    for (int row = -expected.historySize(); row < expected.rows(); ++row) {
+        if (actual.line(row) != expected.line(row))
+            QFAIL(qPrintable(QStringLiteral("row %1: \"%2\" instead of \"%3\"")
+                                 .arg(row)
+                                 .arg(actual.lineText(row), expected.lineText(row))));
+    }
 }
 
 } // namespace
@@ -406,6 +442,61 @@ private Q_SLOTS:
         // With nothing queued, a write is interpreted at once.
         model.write(QByteArray("!"));
         QCOMPARE(model.lineText(1), QStringLiteral("four!"));
+    }
+
+    void outputInPiecesEndsLikeOutputAtOnce_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<bool>("queued");
+
+        // Sizes that cut escape sequences and characters of several bytes everywhere, and
+        // pieces larger than what the parser takes at a time.
+        for (const int piece : {1, 3, 1000, 40'000}) {
+            QTest::addRow("queued %d", piece) << piece << true;
+            QTest::addRow("written %d", piece) << piece << false;
+        }
+    }
+
+    void outputInPiecesEndsLikeOutputAtOnce()
+    {
+        QFETCH(int, piece);
+        QFETCH(bool, queued);
+
+        const QByteArray bytes = mixedOutput();
+        TerminalModel whole(80, 24, 500);
+        whole.write(bytes);
+        QCOMPARE(whole.historySize(), 500);
+        QCOMPARE(whole.lineText(23), QStringLiteral("last"));
+
+        TerminalModel pieces(80, 24, 500);
+        for (qsizetype offset = 0; offset < bytes.size(); offset += piece) {
+            if (queued)
+                pieces.enqueue(bytes.mid(offset, piece));
+            else
+                pieces.write(bytes.mid(offset, piece));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pieces.queuedBytes(), 0, 60000);
+        compareModels(pieces, whole);
+    }
+
+    void readersSeeTheOutputOnlyOnTheModelsThread()
+    {
+        // However far the parser has got, what a reader sees changes only when the event loop
+        // of the model's thread runs: a paint or a selection never sees the cells move.
+        TerminalModel model(80, 24, 1000);
+        model.write(QByteArray("prompt$ "));
+        const QByteArray bytes = lines(0, 20'000);
+        model.enqueue(bytes);
+        QSignalSpy shrunk(&model, &TerminalModel::queueShrunk);
+        QThread::msleep(200);
+        QCOMPARE(model.lineText(0), QStringLiteral("prompt$"));
+        QCOMPARE(model.historySize(), 0);
+        QCOMPARE(model.queuedBytes(), bytes.size());
+
+        QTRY_COMPARE_WITH_TIMEOUT(model.queuedBytes(), 0, 60000);
+        QCOMPARE(shrunk.constLast().at(0).toLongLong(), 0);
+        QCOMPARE(model.lineText(-1000), QStringLiteral("line 18977"));
+        QCOMPARE(model.lineText(22), QStringLiteral("line 19999"));
     }
 
     void largeQueuedOutputIsInterpretedCompletely()

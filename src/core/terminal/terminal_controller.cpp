@@ -23,8 +23,8 @@ constexpr std::chrono::milliseconds firstResizeDelay{500};
 // Output waiting for the terminal beyond which the shell is asked to hold the rest back, and
 // below which it may send again: memory stays flat under a flood, and what is on screen is
 // never far behind the shell, so Ctrl+C shows its effect at once.
-constexpr qint64 pauseAboveBytes = 4 * 1024 * 1024;
-constexpr qint64 resumeBelowBytes = 1024 * 1024;
+constexpr qint64 pauseAboveBytes = 1024 * 1024;
+constexpr qint64 resumeBelowBytes = 256 * 1024;
 
 const QString connectingText = QStringLiteral("\x1b[32mConnecting to server...\x1b[0m\r\n");
 const QString connectedText = QStringLiteral("\x1b[32m✓ Connected successfully!\x1b[0m\r\n");

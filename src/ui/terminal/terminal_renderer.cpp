@@ -34,6 +34,13 @@ struct TerminalRenderer::Style
         return style;
     }
 
+    // Whether two cells are drawn in the same colours and font, without working either out.
+    static bool sameLook(const TerminalCell &a, const TerminalCell &b)
+    {
+        return a.foreground == b.foreground && a.background == b.background
+               && a.attributes == b.attributes && a.underline == b.underline;
+    }
+
     bool drawsLike(const Style &other) const
     {
         return foreground == other.foreground && font == other.font && underline == other.underline
@@ -91,9 +98,12 @@ void TerminalRenderer::paintBackgrounds(QPainter &painter, const Frame &frame, i
     const int y = viewRow * m_cellHeight;
     int column = 0;
     while (column < count) {
-        const QColor background = Style::of(line[size_t(column)], frame).background;
+        const TerminalCell &first = line[size_t(column)];
+        const QColor background = Style::of(first, frame).background;
         int end = column + 1;
-        while (end < count && Style::of(line[size_t(end)], frame).background == background)
+        while (end < count
+               && (Style::sameLook(line[size_t(end)], first)
+                   || Style::of(line[size_t(end)], frame).background == background))
             ++end;
         if (background != page)
             painter.fillRect(
@@ -108,8 +118,12 @@ void TerminalRenderer::paintText(QPainter &painter, const Frame &frame, int view
     const int count = std::min(int(line.size()), frame.model.columns());
     const int y = viewRow * m_cellHeight;
     QString run;
+    run.reserve(count);
     Style runStyle;
     int runStart = 0;
+    // Colours are worked out again only where a cell's attributes differ from the last one's.
+    const TerminalCell *styled = nullptr;
+    Style style;
     const auto flush = [&] {
         if (!run.isEmpty())
             drawRun(painter, runStyle, runStart, y, run);
@@ -120,7 +134,10 @@ void TerminalRenderer::paintText(QPainter &painter, const Frame &frame, int view
         if (cell.width() == 0)
             continue;
         const char32_t character = cell.character ? cell.character : U' ';
-        const Style style = Style::of(cell, frame);
+        if (!styled || !Style::sameLook(cell, *styled)) {
+            style = Style::of(cell, frame);
+            styled = &cell;
+        }
         const bool inRun = cell.width() == 1 && cell.mark == 0 && fontHas(character);
         if (!run.isEmpty() && (!inRun || !style.drawsLike(runStyle)))
             flush();
@@ -141,7 +158,8 @@ void TerminalRenderer::paintText(QPainter &painter, const Frame &frame, int view
 void TerminalRenderer::drawRun(
     QPainter &painter, const Style &style, int column, int y, const QString &text) const
 {
-    const bool blank = text.trimmed().isEmpty();
+    const bool blank
+        = std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
     if (blank && style.underline == TerminalCell::Underline::None && !style.strike)
         return;
     painter.setPen(style.foreground);

@@ -72,7 +72,7 @@ TerminalView::TerminalView(QWidget *parent)
 
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_frameTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    QObject::connect(&m_frameTimer, &QTimer::timeout, this, &TerminalView::drawFrame);
     m_sincePaint.start();
 }
 
@@ -88,6 +88,11 @@ void TerminalView::setFontPixelSize(int size)
     fitToViewport();
     viewport()->update();
     updateMicroFocus();
+}
+
+void TerminalView::setFrameRate(qreal framesPerSecond)
+{
+    m_frameRate = std::max<qreal>(framesPerSecond, 0);
 }
 
 void TerminalView::setTerminal(term::TerminalModel *model, term::TerminalViewController *controller)
@@ -185,7 +190,12 @@ bool TerminalView::event(QEvent *event)
 void TerminalView::paintEvent(QPaintEvent *event)
 {
     m_sincePaint.restart();
-    m_frameTimer.stop();
+    // A paint of the whole view makes the frame that was still to come needless.
+    if (event->region().contains(viewport()->rect())) {
+        m_frameTimer.stop();
+        m_damagedAll = false;
+        m_damagedRows.clear();
+    }
     QPainter painter(viewport());
     if (!m_model) {
         painter.fillRect(event->rect(), m_theme.background);
@@ -196,7 +206,8 @@ void TerminalView::paintEvent(QPaintEvent *event)
                                         m_scrollOffset,
                                         m_controller ? m_controller->range(*m_model) : std::nullopt,
                                         hasFocus()};
-    m_renderer.paint(painter, frame, event->rect());
+    for (const QRect &rect : event->region())
+        m_renderer.paint(painter, frame, rect);
 }
 
 void TerminalView::resizeEvent(QResizeEvent *event)
@@ -469,15 +480,51 @@ void TerminalView::onContentChanged()
         m_scrollOffset = std::clamp(m_scrollOffset + int(above - m_linesAbove), 0, history);
     }
     m_linesAbove = above;
+    const std::vector<bool> changed = m_model->takeChangedRows();
+    if (m_scrollOffset > 0 || m_damagedRows.size() > changed.size()) {
+        m_damagedAll = true;
+    } else {
+        m_damagedRows.resize(changed.size(), false);
+        for (size_t row = 0; row < changed.size(); ++row)
+            if (changed[row])
+                m_damagedRows[row] = true;
+    }
     syncScrollBar();
     scheduleFrame();
 }
 
+void TerminalView::drawFrame()
+{
+    if (m_damagedAll) {
+        viewport()->update();
+        return;
+    }
+    const int height = m_renderer.cellHeight();
+    QRegion region;
+    for (size_t row = 0; row < m_damagedRows.size(); ++row) {
+        if (!m_damagedRows[row])
+            continue;
+        size_t end = row + 1;
+        while (end < m_damagedRows.size() && m_damagedRows[end])
+            ++end;
+        // The last row reaches the bottom edge, below which no whole row fits.
+        const int bottom = end == m_damagedRows.size() ? viewport()->height() : int(end) * height;
+        region += QRect(0, int(row) * height, viewport()->width(), bottom - int(row) * height);
+        row = end;
+    }
+    m_damagedRows.assign(m_damagedRows.size(), false);
+    if (!region.isEmpty())
+        viewport()->update(region);
+}
+
 void TerminalView::scheduleFrame()
 {
-    if (m_frameTimer.isActive())
+    if (m_frameTimer.isActive()
+        || (!m_damagedAll && std::none_of(m_damagedRows.begin(), m_damagedRows.end(), [](bool row) {
+               return row;
+           })))
         return;
-    const qreal rate = screen() ? screen()->refreshRate() : 60.0;
+    const qreal rate = m_frameRate > 0 ? m_frameRate : screen() ? screen()->refreshRate() : 60.0;
     qint64 frame = qint64(1000.0 / std::max(rate, 1.0));
     // While output is still queued, every other frame is enough: the time goes to catching up.
     if (m_model && m_model->queuedBytes() > 0)

@@ -40,6 +40,9 @@ public:
     // in characters at once.
     void setFontPixelSize(int size);
 
+    // How often output may be drawn at most; 0 (the default) is the screen's refresh rate.
+    void setFrameRate(qreal framesPerSecond);
+
     const TerminalTheme &theme() const { return m_theme; }
     const TerminalRenderer &renderer() const { return m_renderer; }
     // Lines scrolled back from the bottom.
@@ -74,6 +77,7 @@ protected:
 private:
     void onContentChanged();
     void scheduleFrame();
+    void drawFrame();
     void syncScrollBar();
     void fitToViewport();
     bool handleShortcut(QKeyEvent *event);
@@ -95,6 +99,11 @@ private:
     QElapsedTimer m_doubleClicked;    // a press soon after a double click selects the line
     QElapsedTimer m_sincePaint;
     QTimer m_frameTimer;
+    // Rows whose cells changed since the last frame; the next frame redraws only them unless
+    // everything has to be.
+    std::vector<bool> m_damagedRows;
+    bool m_damagedAll = false;
+    qreal m_frameRate = 0;
 };
 
 } // namespace corvane::ui

@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using corvane::term::TerminalModel;
 using corvane::term::TerminalViewController;
@@ -370,6 +371,85 @@ private Q_SLOTS:
                        f.view->height() + cellHeight - 1 - f.viewport()->height() % cellHeight);
         QTest::qWait(20);
         QCOMPARE(sizes.size(), 1);
+    }
+
+    void floodIsDrawnAtMostOncePerFrame()
+    {
+        // Output interpreted on the model's thread: the model tells of new cells many times a
+        // frame, and the view draws each frame once, the last state included. Frames are made
+        // long, so that however slowly the machine runs, a frame sees several changes.
+        Fixture f;
+        f.view->setFrameRate(5);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::qWait(50);
+        PaintCounter counter;
+        f.viewport()->installEventFilter(&counter);
+        QSignalSpy changes(&f.model, &TerminalModel::contentChanged);
+        QByteArray flood;
+        for (int i = 0; i < 200'000; ++i)
+            flood += "flood line " + QByteArray::number(i) + "\r\n";
+        // Handed over as a fast link would: a little ahead of the parser, on every turn of the
+        // event loop.
+        qsizetype fed = 0;
+        QTimer feeder;
+        QObject::connect(&feeder, &QTimer::timeout, &f.model, [&] {
+            while (fed < flood.size() && f.model.queuedBytes() < 64 * 1024) {
+                f.model.enqueue(flood.mid(fed, 4096));
+                fed += 4096;
+            }
+        });
+        feeder.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(fed >= flood.size() && f.model.queuedBytes() == 0, 120000);
+        feeder.stop();
+        QTRY_VERIFY(counter.paints >= 1);
+        QTest::qWait(500);
+        QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
+        QVERIFY2(counter.paints * 4 <= changes.size(),
+                 qPrintable(QStringLiteral("%1 paints for %2 changes")
+                                .arg(counter.paints)
+                                .arg(changes.size())));
+        QCOMPARE(f.model.lineText(f.model.rows() - 2), QStringLiteral("flood line 199999"));
+        // Nothing is left to draw: no paint follows without new output.
+        const int paints = counter.paints;
+        QTest::qWait(500);
+        QCOMPARE(counter.paints, paints);
+    }
+
+    void onlyChangedRowsAreRedrawn()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.model.write(QByteArray("one\r\ntwo\r\nthree"));
+        QTest::qWait(100);
+        struct Regions : QObject
+        {
+            QList<QRegion> painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted << static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } regions;
+        f.viewport()->installEventFilter(&regions);
+        // A character typed on the third row: that row, where the cursor also moved, and no
+        // other.
+        f.model.write(QByteArray("!"));
+        QTRY_COMPARE(regions.painted.size(), 1);
+        const QRegion painted = regions.painted.constFirst();
+        QVERIFY(painted.contains(f.cellRect(2, 5)));
+        QVERIFY(painted.contains(f.cellRect(2, 0)));
+        QVERIFY(!painted.intersects(f.cellRect(0, 0, 5)));
+        QVERIFY(!painted.intersects(f.cellRect(1, 0, 5)));
+        QVERIFY(!painted.intersects(f.cellRect(3, 0, 5)));
+        QCOMPARE(f.image().pixel(f.cellRect(2, 6).center()) & 0xFFFFFF,
+                 f.view->theme().cursor.rgb() & 0xFFFFFF);
+
+        // Output that scrolls changes every row.
+        regions.painted.clear();
+        f.model.write(QByteArray(30, '\n'));
+        QTRY_COMPARE(regions.painted.size(), 1);
+        QVERIFY(regions.painted.constFirst().contains(f.viewport()->rect()));
     }
 
     void burstOfOutputIsDrawnOnce()
