@@ -177,6 +177,14 @@ void homeShots(const QString &theme)
         }
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
+
+        // The pointer over the second card's "more" button, the keys on the third card.
+        const QModelIndex second = list->model()->index(1, 0);
+        QTest::mouseMove(list->viewport(), list->moreButtonRect(second).center());
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(2, 0));
+        settle(150);
+        save(*home->sidebar(), QStringLiteral("sidebar-hover-focus-%1").arg(theme));
         home->setPage(ui::PageNav::settings);
         settle();
         save(*app.window, QStringLiteral("home-settings-1280-%1").arg(theme));
