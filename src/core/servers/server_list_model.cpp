@@ -2,11 +2,13 @@
 
 #include "core/servers/server_controller.h"
 
+#include <algorithm>
+
 namespace corvane::core {
 
 namespace {
 
-bool sameShown(const ServerModel &a, const ServerModel &b)
+bool sameRecord(const ServerModel &a, const ServerModel &b)
 {
     return a.name == b.name && a.host == b.host && a.port == b.port && a.username == b.username
            && a.password == b.password && a.privateKey == b.privateKey
@@ -41,12 +43,10 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
     const ServerModel &server = m_servers.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: // what a screen reader says for the entry
     case NameRole:
         return server.name;
-    case Qt::AccessibleTextRole:
-        return server.name;
     case Qt::AccessibleDescriptionRole:
-    case Qt::ToolTipRole:
         return server.host;
     case IdRole:
         return server.id;
@@ -96,7 +96,6 @@ void ServerListModel::follow()
            && m_servers.at(oldSize - 1 - tail).id == next.at(newSize - 1 - tail).id)
         ++tail;
 
-    const QList<ServerModel> previous = m_servers;
     if (oldSize - head - tail > 0) {
         beginRemoveRows({}, int(head), int(oldSize - tail - 1));
         m_servers.remove(head, oldSize - head - tail);
@@ -109,18 +108,17 @@ void ServerListModel::follow()
         endInsertRows();
     }
 
-    // Kept rows whose record changed are redrawn.
-    const auto refresh = [&](qsizetype from, qsizetype to, qsizetype previousOffset) {
-        for (qsizetype row = from; row < to; ++row) {
-            if (sameShown(previous.at(row + previousOffset), next.at(row)))
-                continue;
-            m_servers[row] = next.at(row);
-            const QModelIndex changed = index(int(row));
-            Q_EMIT dataChanged(changed, changed);
-        }
-    };
-    refresh(0, head, 0);
-    refresh(newSize - tail, newSize, oldSize - newSize);
+    // The kept rows still hold their old records: those that changed are redrawn.
+    for (qsizetype row = 0; row < newSize; ++row) {
+        if (row == head)
+            row = newSize - tail;
+        if (row >= newSize || sameRecord(m_servers.at(row), next.at(row)))
+            continue;
+        m_servers[row] = next.at(row);
+        const QModelIndex changed = index(int(row));
+        Q_EMIT dataChanged(changed, changed);
+    }
+    // Shares the controller's list again.
     m_servers = next;
 }
 
