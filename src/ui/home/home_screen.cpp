@@ -3,6 +3,8 @@
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
 #include "core/servers/server_controller.h"
+#include "core/servers/server_filter_model.h"
+#include "core/servers/server_list_model.h"
 #include "ui/home/home_narrow_view.h"
 #include "ui/home/home_placeholders.h"
 #include "ui/home/home_sidebar.h"
@@ -24,15 +26,6 @@
 
 namespace corvane::ui {
 
-namespace {
-
-bool matches(const core::ServerModel &server, const QString &needle)
-{
-    return server.name.toLower().contains(needle) || server.host.toLower().contains(needle);
-}
-
-} // namespace
-
 HomeScreen::HomeScreen(core::ServerController &controller,
                        core::Navigator &navigator,
                        const core::AuthController *auth,
@@ -44,6 +37,8 @@ HomeScreen::HomeScreen(core::ServerController &controller,
     , m_navigator(navigator)
     , m_auth(auth)
     , m_profilePage(std::move(profilePage))
+    , m_servers(new core::ServerListModel(controller, this))
+    , m_filtered(new core::ServerFilterModel(this))
     , m_layouts(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("homeScreen"));
@@ -67,11 +62,16 @@ HomeScreen::HomeScreen(core::ServerController &controller,
     connect(m_wideEmpty, &EmptyState::actionTriggered, this, &HomeScreen::openAddServer);
     connect(m_narrow, &HomeNarrowView::addRequested, this, &HomeScreen::openAddServer);
 
+    m_filtered->setSourceModel(m_servers);
     ServerList *wideList = m_sidebar->list();
+    wideList->setModel(m_filtered);
     connect(wideList, &ServerList::cardTapped, this, [this](const QString &id) {
         m_controller.selectServer(id);
     });
     ServerList *narrowList = m_narrow->list();
+    narrowList->setModel(m_filtered);
+    // The narrow list never marks a card: a tap there opens the options sheet instead.
+    narrowList->setMarksSelection(false);
     connect(narrowList, &ServerList::cardTapped, this, &HomeScreen::openOptions);
     for (ServerList *list : {wideList, narrowList}) {
         connect(list, &ServerList::editRequested, this, &HomeScreen::editServer);
@@ -131,6 +131,7 @@ void HomeScreen::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
+    m_filtered->setQuery(query);
     // The other layout's field follows, so switching layouts keeps the search.
     for (SearchField *field : {m_sidebar->search(), m_narrow->search()}) {
         if (field->text() != query)
@@ -162,10 +163,9 @@ QList<core::ServerModel> HomeScreen::filteredServers() const
     const QList<core::ServerModel> &all = m_controller.servers();
     if (m_query.isEmpty())
         return all;
-    const QString needle = m_query.toLower();
     QList<core::ServerModel> found;
     for (const core::ServerModel &server : all) {
-        if (matches(server, needle))
+        if (core::ServerFilterModel::matches(server, m_query))
             found << server;
     }
     return found;
@@ -202,27 +202,25 @@ void HomeScreen::chooseLayout()
 
 void HomeScreen::renderServers()
 {
-    const QList<core::ServerModel> shown = filteredServers();
+    // The lists follow the models by themselves; what is left are the counts and which of
+    // list, empty state or "no match" line shows.
+    const int shown = m_filtered->rowCount();
     const int total = int(m_controller.servers().size());
 
-    m_sidebar->list()->setServers(shown, m_controller.selectedServerId());
-    m_sidebar->countBadge()->setText(QString::number(shown.size()));
-    m_sidebar->setListState(total == 0        ? HomeSidebar::ListState::noServers
-                            : shown.isEmpty() ? HomeSidebar::ListState::noMatch
-                                              : HomeSidebar::ListState::servers);
+    m_sidebar->countBadge()->setText(QString::number(shown));
+    m_sidebar->setListState(total == 0   ? HomeSidebar::ListState::noServers
+                            : shown == 0 ? HomeSidebar::ListState::noMatch
+                                         : HomeSidebar::ListState::servers);
 
-    // The narrow list never marks a card: a tap there opens the options sheet instead.
-    m_narrow->list()->setServers(shown, std::nullopt);
     m_narrow->setServerCount(total);
-    m_narrow->setListState(total == 0        ? HomeNarrowView::ListState::noServers
-                           : shown.isEmpty() ? HomeNarrowView::ListState::noMatch
-                                             : HomeNarrowView::ListState::servers);
+    m_narrow->setListState(total == 0   ? HomeNarrowView::ListState::noServers
+                           : shown == 0 ? HomeNarrowView::ListState::noMatch
+                                        : HomeNarrowView::ListState::servers);
     renderWideMain();
 }
 
 void HomeScreen::renderSelection()
 {
-    m_sidebar->list()->setSelected(m_controller.selectedServerId());
     renderWideMain();
 }
 

@@ -15,6 +15,8 @@ namespace corvane::core {
 class AuthController;
 class Navigator;
 class ServerController;
+class ServerFilterModel;
+class ServerListModel;
 } // namespace corvane::core
 
 namespace corvane::ui {
@@ -54,6 +56,9 @@ public:
     const QString &query() const { return m_query; }
     // The controller's servers whose name or host contains the query, ignoring case.
     QList<core::ServerModel> filteredServers() const;
+    // The rows both layouts' lists show: the controller's servers, and those the query passes.
+    core::ServerListModel *serverModel() const { return m_servers; }
+    core::ServerFilterModel *filteredModel() const { return m_filtered; }
 
     HomeSidebar *sidebar() const { return m_sidebar; }
     HomeNarrowView *narrowView() const { return m_narrow; }
@@ -83,6 +88,8 @@ private:
     core::Navigator &m_navigator;
     const core::AuthController *m_auth;
     PageFactory m_profilePage;
+    core::ServerListModel *m_servers;
+    core::ServerFilterModel *m_filtered;
     int m_page = 0;
     QString m_query;
 

@@ -1,29 +1,78 @@
 #include "ui/servers/server_card.h"
 
-#include "ui/servers/server_card_menu.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/glyph_button.h"
-#include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
 
-#include <QEnterEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QPixmapCache>
+
+#include <algorithm>
 
 namespace corvane::ui {
 
 namespace {
 constexpr int iconSize = 40;
 constexpr int checkSize = 20;
+constexpr int moreGlyphSize = 20;
+// The "more" button: its glyph with the room a tool button keeps around its icon.
+constexpr int moreSize = moreGlyphSize + 13;
+constexpr int textGap = 2;
 // Room around the card for its shadow, so neighbours never clip it.
 constexpr int shadowRoom = 5;
 constexpr qreal cardRadius = Spacing::radiusLarge;
+constexpr qreal tileRadius = iconSize * 0.28;
+constexpr int tileGlyph = 22; // 55% of the tile
+
+// Drawn for every visible card on every repaint, so kept rather than redrawn from the font.
+QPixmap glyph(MaterialIcon icon, const QColor &colour, int size, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("serverCard/%1/%2/%3/%4")
+                            .arg(int(icon))
+                            .arg(colour.rgba())
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap found;
+    if (!QPixmapCache::find(key, &found)) {
+        found = Icons::pixmap(icon, colour, size, devicePixelRatio);
+        QPixmapCache::insert(key, found);
+    }
+    return found;
+}
+
+QRect contentRect(const QRect &bounds)
+{
+    return bounds.adjusted(shadowRoom + Spacing::m,
+                           shadowRoom + Spacing::m,
+                           -(shadowRoom + Spacing::xs + 2),
+                           -(shadowRoom + Spacing::m));
+}
+
+QRect centredIn(const QRect &row, int x, int width, int height)
+{
+    return {x, row.top() + (row.height() - height) / 2, width, height};
+}
+
+int textBlockHeight(const QFont &base)
+{
+    return QFontMetrics(ServerCard::nameFont()).lineSpacing() + textGap
+           + QFontMetrics(ServerCard::hostFont(base)).lineSpacing();
+}
+
+// Where the texts may run: between the icon and the check mark (or the "more" button).
+QRect textColumn(const QRect &bounds, const QFont &base, bool selected)
+{
+    const QRect row = contentRect(bounds);
+    const int left = ServerCard::iconRect(bounds).right() + 1 + Spacing::m;
+    const int right
+        = (selected ? ServerCard::checkRect(bounds) : ServerCard::moreButtonRect(bounds)).left()
+          - Spacing::m;
+    // At the top of the row, as a column of labels sits in a row a little taller than it.
+    return {left, row.top(), qMax(0, right - left), textBlockHeight(base)};
+}
+
 } // namespace
 
 QColor ServerCard::selectionBlue()
@@ -31,93 +80,82 @@ QColor ServerCard::selectionBlue()
     return QColor(0x21, 0x96, 0xF3);
 }
 
-ServerCard::ServerCard(core::ServerModel server, bool selected, QWidget *parent)
-    : QWidget(parent)
-    , m_server(std::move(server))
-    , m_selected(selected)
-    , m_icon(new GlyphTile(MaterialIcon::dns, iconSize, GlyphTile::Fill::soft, this))
-    , m_name(new ElidedLabel(m_server.name, this))
-    , m_host(new ElidedLabel(m_server.host, this))
-    , m_check(new QLabel(this))
-    , m_more(new GlyphButton(MaterialIcon::moreVert,
-                             QStringLiteral("More options"),
-                             20,
-                             GlyphButton::Tone::muted,
-                             this))
+QFont ServerCard::nameFont()
 {
-    setObjectName(QStringLiteral("serverCard"));
-    setAccessibleName(m_server.name);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_name->setObjectName(QStringLiteral("serverName"));
-    m_name->setProperty("role", QStringLiteral("heading"));
-    m_host->setObjectName(QStringLiteral("serverHost"));
-    m_host->setProperty("role", QStringLiteral("caption"));
-    m_check->setObjectName(QStringLiteral("selectedMark"));
-    m_check->setFixedSize(checkSize, checkSize);
-    m_more->setObjectName(QStringLiteral("moreButton"));
-    for (QWidget *passive : {static_cast<QWidget *>(m_name),
-                             static_cast<QWidget *>(m_host),
-                             static_cast<QWidget *>(m_check)})
-        passive->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(m_name);
-    texts->addWidget(m_host);
-
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(shadowRoom + Spacing::m,
-                            shadowRoom + Spacing::m,
-                            shadowRoom + Spacing::xs,
-                            shadowRoom + Spacing::m);
-    row->setSpacing(Spacing::m);
-    row->addWidget(m_icon);
-    row->addLayout(texts, 1);
-    row->addWidget(m_check);
-    row->addWidget(m_more);
-
-    connect(m_more, &QToolButton::clicked, this, &ServerCard::openMenu);
-    refreshCheckMark();
+    return AppTheme::headingFont(16, QFont::DemiBold);
 }
 
-void ServerCard::setSelected(bool selected)
+QFont ServerCard::hostFont(const QFont &base)
 {
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    refreshCheckMark();
-    update();
+    QFont font = base;
+    font.setPixelSize(12);
+    return font;
 }
 
-void ServerCard::openMenu()
+int ServerCard::height(const QFont &base)
 {
-    auto *menu = new ServerCardMenu(this);
-    connect(menu, &ServerCardMenu::editChosen, this, &ServerCard::editRequested);
-    connect(menu, &ServerCardMenu::deleteChosen, this, &ServerCard::deleteRequested);
-    menu->popup(*m_more);
+    const int inner = std::max({iconSize, moreSize, textBlockHeight(base)});
+    return inner + 2 * (shadowRoom + Spacing::m);
 }
 
-void ServerCard::refreshCheckMark()
+QRect ServerCard::cardRect(const QRect &bounds)
 {
-    m_check->setVisible(m_selected);
-    if (m_selected)
-        m_check->setPixmap(Icons::pixmap(
-            MaterialIcon::checkCircle, selectionBlue(), checkSize, devicePixelRatioF()));
+    return bounds.adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
 }
 
-void ServerCard::paintEvent(QPaintEvent *)
+QRect ServerCard::iconRect(const QRect &bounds)
 {
-    const ThemeColors colors = ThemeColors::of(*this);
-    QPainter painter(this);
+    const QRect row = contentRect(bounds);
+    return centredIn(row, row.left(), iconSize, iconSize);
+}
+
+QRect ServerCard::moreButtonRect(const QRect &bounds)
+{
+    const QRect row = contentRect(bounds);
+    return centredIn(row, row.left() + row.width() - moreSize, moreSize, moreSize);
+}
+
+QRect ServerCard::checkRect(const QRect &bounds)
+{
+    const QRect row = contentRect(bounds);
+    return centredIn(
+        row, moreButtonRect(bounds).left() - Spacing::m - checkSize, checkSize, checkSize);
+}
+
+QRect ServerCard::nameRect(const QRect &bounds, const QFont &base, bool selected)
+{
+    QRect column = textColumn(bounds, base, selected);
+    column.setHeight(QFontMetrics(nameFont()).lineSpacing());
+    return column;
+}
+
+QRect ServerCard::hostRect(const QRect &bounds, const QFont &base, bool selected)
+{
+    const QRect column = textColumn(bounds, base, selected);
+    const int nameHeight = QFontMetrics(nameFont()).lineSpacing();
+    return {column.left(),
+            column.top() + nameHeight + textGap,
+            column.width(),
+            QFontMetrics(hostFont(base)).lineSpacing()};
+}
+
+void ServerCard::paint(QPainter &painter,
+                       const QRect &bounds,
+                       const Content &content,
+                       const State &state,
+                       const ThemeColors &colors,
+                       const QFont &base,
+                       qreal devicePixelRatio)
+{
+    painter.save();
+    // The shadow stays in the card's own room, never on its neighbour.
+    painter.setClipRect(bounds);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
+    const QRectF card = cardRect(bounds);
 
     // Elevation as a few stacked, fading outlines dropped slightly below the card.
-    const int lift = elevation();
-    const int alpha = colors.dark ? 34 : (m_selected ? 10 : 8);
+    const int lift = elevation(content.selected);
+    const int alpha = colors.dark ? 34 : (content.selected ? 10 : 8);
     painter.setPen(Qt::NoPen);
     for (int i = 1; i <= lift + 1; ++i) {
         painter.setBrush(QColor(0, 0, 0, alpha));
@@ -128,80 +166,67 @@ void ServerCard::paintEvent(QPaintEvent *)
             cardRadius + spread);
     }
 
-    const QColor base = colors.dark ? colors.surfaceAlt : colors.surface;
-    QColor fill = base;
-    if (m_selected)
-        fill = withAlpha(selectionBlue(), colors.dark ? 0.16 : 0.07);
-    painter.setBrush(base);
+    const QColor surface = colors.dark ? colors.surfaceAlt : colors.surface;
+    painter.setBrush(surface);
     painter.drawRoundedRect(card, cardRadius, cardRadius);
-    if (m_selected || m_hovered || m_pressed) {
-        if (!m_selected)
-            fill = withAlpha(colors.primary, m_pressed ? 0.10 : 0.04);
-        painter.setBrush(fill);
+    if (content.selected || state.hovered || state.pressed) {
+        const QColor tint = content.selected
+                                ? withAlpha(selectionBlue(), colors.dark ? 0.16 : 0.07)
+                                : withAlpha(colors.primary, state.pressed ? 0.10 : 0.04);
+        painter.setBrush(tint);
         painter.drawRoundedRect(card, cardRadius, cardRadius);
     }
-    if (m_selected) {
+    if (content.selected) {
         painter.setPen(QPen(selectionBlue(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
-    } else if (hasFocus()) {
+    } else if (state.focused) {
         painter.setPen(QPen(withAlpha(colors.primary, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
     }
-}
 
-void ServerCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
+    // The server icon on its softly tinted tile.
+    const QRect icon = iconRect(bounds);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(colors.primary, colors.dark ? 0.20 : 0.10));
+    painter.drawRoundedRect(QRectF(icon), tileRadius, tileRadius);
+    const int glyphOffset = (iconSize - tileGlyph) / 2;
+    painter.drawPixmap(icon.topLeft() + QPoint(glyphOffset, glyphOffset),
+                       glyph(MaterialIcon::dns, colors.primary, tileGlyph, devicePixelRatio));
+
+    const QRect name = nameRect(bounds, base, content.selected);
+    const QRect host = hostRect(bounds, base, content.selected);
+    const QFont nameFont = ServerCard::nameFont();
+    const QFont hostFont = ServerCard::hostFont(base);
+    painter.setFont(nameFont);
+    painter.setPen(colors.heading);
+    painter.drawText(name,
+                     int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                     QFontMetrics(nameFont).elidedText(content.name, Qt::ElideRight, name.width()));
+    painter.setFont(hostFont);
+    painter.setPen(colors.muted);
+    painter.drawText(host,
+                     int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                     QFontMetrics(hostFont).elidedText(content.host, Qt::ElideRight, host.width()));
+
+    if (content.selected) {
+        painter.drawPixmap(
+            checkRect(bounds).topLeft(),
+            glyph(MaterialIcon::checkCircle, selectionBlue(), checkSize, devicePixelRatio));
     }
-    QWidget::mousePressEvent(event);
-}
 
-void ServerCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool released = m_pressed && event->button() == Qt::LeftButton
-                          && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
-    if (released)
-        Q_EMIT tapped();
-    else
-        QWidget::mouseReleaseEvent(event);
-}
-
-void ServerCard::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
+    const QRect more = moreButtonRect(bounds);
+    if (state.moreHovered || state.morePressed) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(state.morePressed ? colors.border : colors.surfaceAlt);
+        painter.drawRoundedRect(QRectF(more), Spacing::radius, Spacing::radius);
     }
-    QWidget::keyPressEvent(event);
-}
-
-void ServerCard::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void ServerCard::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-bool ServerCard::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        update();
-    return handled;
+    const int moreOffset = (moreSize - moreGlyphSize) / 2;
+    painter.drawPixmap(
+        more.topLeft() + QPoint(moreOffset + 1, moreOffset),
+        glyph(MaterialIcon::moreVert, colors.muted, moreGlyphSize, devicePixelRatio));
+    painter.restore();
 }
 
 } // namespace corvane::ui

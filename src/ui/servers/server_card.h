@@ -1,68 +1,63 @@
 #pragma once
 
-#include "core/servers/server_model.h"
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
 
-#include <QWidget>
-
-class QLabel;
+class QPainter;
 
 namespace corvane::ui {
 
-class ElidedLabel;
-class GlyphButton;
-class GlyphTile;
+struct ThemeColors;
 
-// The list entry of one server: its icon, name and host, a check mark when it is the selected
-// one, and a "more" button with "Edit" and "Delete". It only reports what the user chose.
-class ServerCard final : public QWidget
+// The list entry of one server, drawn rather than built from widgets so that a list of
+// thousands costs only what is on screen: its icon, name and host, a check mark when it is the
+// selected one, and a "more" button that opens "Edit" and "Delete". All rectangles are in the
+// coordinates of the bounds the card is drawn in, which include room for its shadow.
+class ServerCard final
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ServerCard)
-
 public:
     // The blue of the selected card's border, tint and check mark, the same in both themes.
     static QColor selectionBlue();
-
-    ServerCard(core::ServerModel server, bool selected, QWidget *parent = nullptr);
-
-    const core::ServerModel &server() const { return m_server; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
     // How high the card floats above the list: higher when selected.
-    int elevation() const { return m_selected ? 4 : 1; }
+    static int elevation(bool selected) { return selected ? 4 : 1; }
 
-    ElidedLabel *nameLabel() const { return m_name; }
-    ElidedLabel *hostLabel() const { return m_host; }
-    QLabel *checkMark() const { return m_check; }
-    GlyphButton *moreButton() const { return m_more; }
+    static QFont nameFont();
+    static QFont hostFont(const QFont &base);
+    // The height of the bounds, shadow room included.
+    static int height(const QFont &base);
 
-Q_SIGNALS:
-    void tapped();
-    void editRequested();
-    void deleteRequested();
+    struct Content
+    {
+        QString name;
+        QString host;
+        bool selected = false;
+    };
+    struct State
+    {
+        bool hovered = false;
+        bool pressed = false;
+        bool focused = false;
+        bool moreHovered = false;
+        bool morePressed = false;
+    };
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    bool event(QEvent *event) override;
+    // The card itself, inside its shadow room.
+    static QRect cardRect(const QRect &bounds);
+    static QRect iconRect(const QRect &bounds);
+    static QRect checkRect(const QRect &bounds);
+    static QRect moreButtonRect(const QRect &bounds);
+    static QRect nameRect(const QRect &bounds, const QFont &base, bool selected);
+    static QRect hostRect(const QRect &bounds, const QFont &base, bool selected);
 
-private:
-    void openMenu();
-    void refreshCheckMark();
-
-    core::ServerModel m_server;
-    bool m_selected;
-    bool m_hovered = false;
-    bool m_pressed = false;
-    GlyphTile *m_icon;
-    ElidedLabel *m_name;
-    ElidedLabel *m_host;
-    QLabel *m_check;
-    GlyphButton *m_more;
+    static void paint(QPainter &painter,
+                      const QRect &bounds,
+                      const Content &content,
+                      const State &state,
+                      const ThemeColors &colors,
+                      const QFont &base,
+                      qreal devicePixelRatio);
 };
 
 } // namespace corvane::ui

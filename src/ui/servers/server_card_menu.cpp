@@ -49,15 +49,15 @@ ServerCardMenu::ServerCardMenu(QWidget *parent)
     });
 }
 
-void ServerCardMenu::popup(const QWidget &anchor)
+void ServerCardMenu::popup(const QRect &anchor, const QScreen *screen)
 {
     adjustSize();
-    const QPoint belowRight = anchor.mapToGlobal(QPoint(anchor.width(), anchor.height()));
-    QPoint at(belowRight.x() - width() + shadow, belowRight.y() - shadow + 2);
-    if (const QScreen *screen = anchor.screen()) {
+    QPoint at(anchor.left() + anchor.width() - width() + shadow,
+              anchor.top() + anchor.height() - shadow + 2);
+    if (screen) {
         const QRect area = screen->availableGeometry();
         if (at.y() + height() > area.bottom())
-            at.setY(anchor.mapToGlobal(QPoint(0, 0)).y() - height() + shadow);
+            at.setY(anchor.top() - height() + shadow);
         at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - width())));
     }
     move(at);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QScreen;
+
 namespace corvane::ui {
 
 class NavItem;
@@ -16,8 +18,9 @@ class ServerCardMenu final : public QWidget
 public:
     explicit ServerCardMenu(QWidget *parent = nullptr);
 
-    // Opens under the anchor's right edge, or above it when there is no room below.
-    void popup(const QWidget &anchor);
+    // Opens under the anchor's right edge, or above it when there is no room below. The
+    // anchor, in global coordinates, is drawn rather than a widget of its own.
+    void popup(const QRect &anchor, const QScreen *screen);
 
     NavItem *editItem() const { return m_edit; }
     NavItem *deleteItem() const { return m_delete; }

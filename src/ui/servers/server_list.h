@@ -1,21 +1,15 @@
 #pragma once
 
-#include "core/servers/server_model.h"
-
-#include <QList>
-#include <QScrollArea>
-
-#include <optional>
-
-class QVBoxLayout;
+#include <QListView>
+#include <QMargins>
+#include <QPersistentModelIndex>
 
 namespace corvane::ui {
 
-class ServerCard;
-
-// A scrolling column of server cards. It is rebuilt from whatever list it is given and
-// reports taps and menu choices by server id.
-class ServerList final : public QScrollArea
+// A scrolling column of server cards over a model of servers (ServerListModel, filtered or
+// not). Only the visible cards are drawn, so its cost does not grow with the list. It reports
+// taps and menu choices by server id.
+class ServerList final : public QListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServerList)
@@ -23,22 +17,58 @@ class ServerList final : public QScrollArea
 public:
     explicit ServerList(QWidget *parent = nullptr);
 
-    void setServers(const QList<core::ServerModel> &servers,
-                    const std::optional<QString> &selectedId);
-    // Marks the card of the id as selected, and no other.
-    void setSelected(const std::optional<QString> &selectedId);
+    // Whether the row of the controller's selected server is drawn selected.
+    void setMarksSelection(bool marks);
+    bool marksSelection() const { return m_marksSelection; }
     void setContentMargins(const QMargins &margins);
+    const QMargins &contentMargins() const { return m_margins; }
 
-    QList<ServerCard *> cards() const;
+    // The row's card, and its "more" button, in viewport coordinates; the rectangles include
+    // the card's shadow room, and not the list's margins.
+    QRect cardBounds(const QModelIndex &index) const;
+    QRect moreButtonRect(const QModelIndex &index) const;
+    QModelIndex indexOfId(const QString &id) const;
+    QModelIndex indexOfName(const QString &name) const;
+    // Whether the row is drawn as the selected server.
+    bool isShownSelected(const QModelIndex &index) const;
+
+    // Opens the row's "Edit"/"Delete" menu under its "more" button.
+    void openMenu(const QModelIndex &index);
+
+    // What the delegate draws a card in: the part of the row's rectangle left once the
+    // list's margins are taken off.
+    QRect cardBoundsWithin(const QRect &rowRect, const QModelIndex &index) const;
+    const QPersistentModelIndex &pressedIndex() const { return m_pressed; }
+    bool pressedOnMore() const { return m_pressedOnMore; }
+    const QPersistentModelIndex &moreHoveredIndex() const { return m_moreHovered; }
 
 Q_SIGNALS:
     void cardTapped(const QString &id);
     void editRequested(const QString &id);
     void deleteRequested(const QString &id);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
 private:
-    QWidget *m_content;
-    QVBoxLayout *m_column;
+    // The row whose card (not its margins) is under the point, if any.
+    QModelIndex cardAt(const QPoint &point) const;
+    void tap(const QModelIndex &index);
+    void setMoreHovered(const QModelIndex &index);
+    void repaintRow(const QModelIndex &index);
+
+    bool m_marksSelection = true;
+    QMargins m_margins;
+    QPersistentModelIndex m_pressed;
+    bool m_pressedOnMore = false;
+    QPersistentModelIndex m_moreHovered;
 };
 
 } // namespace corvane::ui

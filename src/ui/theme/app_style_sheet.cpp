@@ -85,6 +85,7 @@ QAbstractItemView::item { padding: 4px 6px; border: 0px solid transparent; }
 QAbstractItemView::item:hover { background: @surfaceAlt; }
 QAbstractItemView::item:selected { background: @primarySoft; color: @heading; }
 QTableView { gridline-color: @border; }
+QListView#serverList { background: transparent; border: none; }
 QHeaderView::section { background: @surfaceAlt; color: @muted; border: none; border-bottom: 1px solid @border;
     border-right: 1px solid @border; padding: 6px 8px; font-weight: 600; }
 QTableCornerButton::section { background: @surfaceAlt; border: none; }

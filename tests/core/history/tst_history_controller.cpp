@@ -17,9 +17,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Fixture
+struct HistoryFixture
 {
-    Fixture()
+    HistoryFixture()
         : controller(toaster, clipboard, *data.storage)
     {}
 
@@ -63,7 +63,7 @@ private Q_SLOTS:
 
 void TestHistoryController::loadsNewestFirst()
 {
-    Fixture f;
+    HistoryFixture f;
     f.run(QStringLiteral("1"), QStringLiteral("first"), QString());
     f.run(QStringLiteral("1"), QStringLiteral("second"), QString());
     QSignalSpy loading(&f.controller, &HistoryController::isLoadingChanged);
@@ -97,7 +97,7 @@ void TestHistoryController::filters()
     QFETCH(QString, serverId);
     QFETCH(QString, query);
     QFETCH(QStringList, expected);
-    Fixture f;
+    HistoryFixture f;
     f.run(QStringLiteral("a"), QStringLiteral("ls /srv"), QStringLiteral("nginx.conf\n"));
     f.run(QStringLiteral("b"), QStringLiteral("DF -h"), QStringLiteral("/dev/sda1 40%\n"));
     f.run(QStringLiteral("a"), QStringLiteral("uptime"), QStringLiteral("up 3 days\n"));
@@ -112,7 +112,7 @@ void TestHistoryController::filters()
 
 void TestHistoryController::unreadableRecordKeepsTheList()
 {
-    Fixture f;
+    HistoryFixture f;
     f.run(QStringLiteral("a"), QStringLiteral("uptime"), QString());
     f.controller.onInit();
     awaitTask(f.data.storage->saveCommand(json{{"id", "2"}, {"command", "broken"}}));
@@ -127,7 +127,7 @@ void TestHistoryController::unreadableRecordKeepsTheList()
 
 void TestHistoryController::clearEmptiesTheHistory()
 {
-    Fixture f;
+    HistoryFixture f;
     f.run(QStringLiteral("a"), QStringLiteral("uptime"), QString());
     f.controller.onInit();
     QSignalSpy loading(&f.controller, &HistoryController::isLoadingChanged);
@@ -144,7 +144,7 @@ void TestHistoryController::clearEmptiesTheHistory()
 
 void TestHistoryController::copyPutsTheCommandOnTheClipboard()
 {
-    Fixture f;
+    HistoryFixture f;
     f.controller.copyCommand(QStringLiteral("tail -n 50 /var/log/syslog"));
     QCOMPARE(f.clipboard.content, QStringLiteral("tail -n 50 /var/log/syslog"));
     QCOMPARE(f.toaster.last(), QStringLiteral("Copied|Command copied to clipboard"));

@@ -23,9 +23,9 @@ namespace {
 
 // A settings controller over a store in a temporary folder, loaded from what the test put in
 // the preferences map first.
-struct Fixture
+struct SettingsFixture
 {
-    explicit Fixture(const json &preferences = json::object())
+    explicit SettingsFixture(const json &preferences = json::object())
     {
         store = awaitTask(PreferenceStore::open(storePath()));
         storage = std::make_unique<StorageService>(*store, dir.path());
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
 void TestSettingsController::emptyStoreGivesTheDefaults()
 {
-    Fixture f;
+    SettingsFixture f;
     const SettingsController &s = *f.settings;
     QCOMPARE(s.isDarkMode(), false);
     QCOMPARE(s.biometricEnabled(), false);
@@ -102,7 +102,7 @@ void TestSettingsController::emptyStoreGivesTheDefaults()
 
 void TestSettingsController::storedValuesAreLoaded()
 {
-    Fixture f(json{{"dark_mode", true},
+    SettingsFixture f(json{{"dark_mode", true},
                    {"biometric_enabled", true},
                    {"pin_enabled", true},
                    {"auto_lock_timeout", 10},
@@ -147,7 +147,7 @@ void TestSettingsController::wronglyTypedValueFallsBackToItsDefault()
     QFETCH(bool, darkMode);
     QFETCH(int, fontSize);
 
-    Fixture f(json::parse(stored.toStdString()));
+    SettingsFixture f(json::parse(stored.toStdString()));
     QCOMPARE(f.settings->isDarkMode(), darkMode);
     QCOMPARE(f.settings->terminalFontSize(), fontSize);
     // The keys that were right keep their values.
@@ -156,7 +156,7 @@ void TestSettingsController::wronglyTypedValueFallsBackToItsDefault()
 
 void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
 {
-    Fixture f(json{{"query_history", json::array({"SELECT 1"})},
+    SettingsFixture f(json{{"query_history", json::array({"SELECT 1"})},
                    {"terminal_font_size", 12},
                    {"stored_pin", "$argon2id$stand-in"}});
     f.settings->setDarkMode(true);
@@ -186,7 +186,7 @@ void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
     QCOMPARE(f.toaster.toasts.size(), 1);
 
     // On a fresh store the eight keys come in the order they are listed.
-    Fixture fresh;
+    SettingsFixture fresh;
     QVERIFY(awaitTask(fresh.settings->saveSettings()));
     QCOMPARE(keysOf(fresh.reopened()),
              QStringList({"dark_mode",
@@ -201,7 +201,7 @@ void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
 
 void TestSettingsController::failedSaveSaysSo()
 {
-    Fixture f;
+    SettingsFixture f;
     f.breakTheDisk();
     f.settings->setDarkMode(true);
 
@@ -254,7 +254,7 @@ void TestSettingsController::pinProblems()
 
 void TestSettingsController::setPinStoresAVerifierInOneWrite()
 {
-    Fixture f(json{{"query_history", json::array()}});
+    SettingsFixture f(json{{"query_history", json::array()}});
     QSignalSpy pinEnabled(f.settings.get(), &SettingsController::pinEnabledChanged);
 
     QVERIFY(awaitTask(f.settings->setPin(QStringLiteral("4711"))));
@@ -272,7 +272,7 @@ void TestSettingsController::setPinStoresAVerifierInOneWrite()
     QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(!stored.contains(QStringLiteral("4711")));
     // Two verifiers of the same PIN differ: each has its own salt.
-    Fixture other;
+    SettingsFixture other;
     QVERIFY(awaitTask(other.settings->setPin(QStringLiteral("4711"))));
     QVERIFY(other.settings->storedPin() != stored);
 
@@ -284,7 +284,7 @@ void TestSettingsController::setPinStoresAVerifierInOneWrite()
 
 void TestSettingsController::refusedPinChangesNothing()
 {
-    Fixture f;
+    SettingsFixture f;
     QVERIFY(!awaitTask(f.settings->setPin(QStringLiteral("123"))));
     QVERIFY(!awaitTask(f.settings->setPin(QStringLiteral("12a4"))));
     QCOMPARE(f.toaster.toasts.size(), 2);
@@ -295,7 +295,7 @@ void TestSettingsController::refusedPinChangesNothing()
 
 void TestSettingsController::failedPinWriteShowsOneError()
 {
-    Fixture f;
+    SettingsFixture f;
     f.breakTheDisk();
     QVERIFY(!awaitTask(f.settings->setPin(QStringLiteral("4711"))));
     QCOMPARE(f.toaster.toasts.size(), 1);

@@ -16,9 +16,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Fixture
+struct ShortcutFixture
 {
-    Fixture()
+    ShortcutFixture()
         : controller(toaster,
                      *data.storage,
                      *data.vault,
@@ -81,7 +81,7 @@ void TestShortcutController::grouping()
 {
     QFETCH(QStringList, categories);
     QFETCH(QStringList, groups);
-    Fixture f;
+    ShortcutFixture f;
     for (int i = 0; i < categories.size(); ++i)
         awaitTask(f.data.storage->saveShortcut(f.make(QString::number(i), categories[i]).toJson()));
     f.controller.loadShortcuts();
@@ -97,7 +97,7 @@ void TestShortcutController::grouping()
 
 void TestShortcutController::addThenUpdateKeepsOneRecordInPlace()
 {
-    Fixture f;
+    ShortcutFixture f;
     QVERIFY(
         awaitTask(f.controller.addShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git")))));
     const ShortcutModel second = f.make(QStringLiteral("b"), QStringLiteral("Docker"));
@@ -117,7 +117,7 @@ void TestShortcutController::addThenUpdateKeepsOneRecordInPlace()
 
 void TestShortcutController::deleteRemovesTheRecord()
 {
-    Fixture f;
+    ShortcutFixture f;
     const ShortcutModel gone = f.make(QStringLiteral("a"), QStringLiteral("Git"));
     awaitTask(f.data.storage->saveShortcut(gone.toJson()));
     awaitTask(
@@ -132,7 +132,7 @@ void TestShortcutController::deleteRemovesTheRecord()
 
 void TestShortcutController::unreadableStoredRecordKeepsTheList()
 {
-    Fixture f;
+    ShortcutFixture f;
     awaitTask(
         f.data.storage->saveShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git")).toJson()));
     awaitTask(f.controller.loadShortcutsSynced());
@@ -148,13 +148,13 @@ void TestShortcutController::unreadableStoredRecordKeepsTheList()
 
 void TestShortcutController::exportOfNothingIsAnEmptyArray()
 {
-    Fixture f;
+    ShortcutFixture f;
     QCOMPARE(f.controller.exportShortcuts(), QStringLiteral("[]"));
 }
 
 void TestShortcutController::exportImportRoundTrip()
 {
-    Fixture f;
+    ShortcutFixture f;
     awaitTask(
         f.data.storage->saveShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git")).toJson()));
     awaitTask(f.data.storage->saveShortcut(
@@ -164,7 +164,7 @@ void TestShortcutController::exportImportRoundTrip()
     QVERIFY(!exported.contains(QLatin1Char(' ')) || exported.contains(QStringLiteral("echo ")));
     QVERIFY(!exported.contains(QLatin1Char('\n')));
 
-    Fixture other;
+    ShortcutFixture other;
     other.clock->advance(60000); // its own record must not share an identifier
     awaitTask(other.data.storage->saveShortcut(
         other.make(QStringLiteral("mine"), QStringLiteral("Git")).toJson()));
@@ -192,7 +192,7 @@ void TestShortcutController::badImportTextIsReported_data()
 void TestShortcutController::badImportTextIsReported()
 {
     QFETCH(QString, text);
-    Fixture f;
+    ShortcutFixture f;
     awaitTask(f.controller.importShortcuts(text));
     QVERIFY(f.data.storage->getAllShortcuts().empty());
     QCOMPARE(f.toaster.toasts.size(), 1);
@@ -203,7 +203,7 @@ void TestShortcutController::badImportTextIsReported()
 
 void TestShortcutController::unknownServerFailsWithoutHistory()
 {
-    Fixture f;
+    ShortcutFixture f;
     const auto result
         = awaitTask(f.controller.executeCommand(QStringLiteral("404"), QStringLiteral("uptime")));
     QVERIFY(!result.success);

@@ -52,28 +52,72 @@ struct HomeFixture : ServerScreensFixture
         return screen->isWide() ? screen->sidebar()->list() : screen->narrowView()->list();
     }
 
+    // The names on the cards, top to bottom.
     QStringList shownNames() const
     {
         QStringList names;
-        for (ui::ServerCard *card : list()->cards())
-            names << card->nameLabel()->text();
+        const QAbstractItemModel *rows = list()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            names << rows->index(row, 0).data(Qt::DisplayRole).toString();
         return names;
     }
 
-    ui::ServerCard *card(const QString &name) const
+    // The card of the server of that name, scrolled into view.
+    QModelIndex card(const QString &name) const
     {
-        for (ui::ServerCard *card : list()->cards()) {
-            if (card->server().name == name)
-                return card;
-        }
-        qWarning("No card for %s", qPrintable(name));
-        return nullptr;
+        const QModelIndex found = list()->indexOfName(name);
+        if (!found.isValid())
+            qWarning("No card for %s", qPrintable(name));
+        list()->scrollTo(found);
+        return found;
     }
 
-    // Opens the card's menu and picks the entry.
+    // Where a user clicks to tap the card: on its name.
+    QPoint tapPoint(const QModelIndex &index) const
+    {
+        const QRect bounds = list()->cardBounds(index);
+        return ui::ServerCard::nameRect(bounds, list()->font(), list()->isShownSelected(index))
+            .center();
+    }
+
+    void tap(const QString &name) const
+    {
+        const QModelIndex index = card(name);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, tapPoint(index));
+    }
+
+    // The card as it is drawn on screen.
+    QImage cardImage(const QString &name) const
+    {
+        const QModelIndex index = card(name);
+        return list()->viewport()->grab(list()->cardBounds(index)).toImage();
+    }
+
+    // Whether the card is drawn selected: the blue check mark is on it.
+    bool drawnSelected(const QString &name) const
+    {
+        const QModelIndex index = card(name);
+        const QRect bounds = list()->cardBounds(index);
+        const QImage image = list()->viewport()->grab(bounds).toImage();
+        const QRect check = ui::ServerCard::checkRect(bounds).translated(-bounds.topLeft());
+        const QColor blue = ui::ServerCard::selectionBlue();
+        for (int y = check.top(); y <= check.bottom(); ++y) {
+            for (int x = check.left(); x <= check.right(); ++x) {
+                const QColor ink = image.pixelColor(x, y);
+                if (qAbs(ink.red() - blue.red()) < 8 && qAbs(ink.green() - blue.green()) < 8
+                    && qAbs(ink.blue() - blue.blue()) < 8)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Opens the card's menu with its "more" button and picks the entry.
     void chooseFromMenu(const QString &name, const char *entry) const
     {
-        QTest::mouseClick(card(name)->moreButton(), Qt::LeftButton);
+        const QModelIndex index = card(name);
+        QTest::mouseClick(
+            list()->viewport(), Qt::LeftButton, {}, list()->moreButtonRect(index).center());
         QWidget *popup = nullptr;
         if (!QTest::qWaitFor([&] { return (popup = openPopup()) != nullptr; })) {
             qWarning("The card menu did not open");
@@ -84,7 +128,7 @@ struct HomeFixture : ServerScreensFixture
 
     ui::ServerOptionsSheet *openSheet(const QString &name) const
     {
-        QTest::mouseClick(card(name), Qt::LeftButton);
+        tap(name);
         return screen->optionsSheet();
     }
 

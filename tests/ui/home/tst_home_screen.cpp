@@ -248,15 +248,15 @@ void TestHomeScreen::tappedCardIsSelectedAndShownOnTheDashboard()
     HomeScreen &screen = home.open(1280);
     // With nothing selected, the first server is.
     QCOMPARE(home.controller->selectedServerId(), std::optional<QString>(QStringLiteral("1")));
-    QTRY_VERIFY(home.card(QStringLiteral("web-01"))->isSelected());
+    QTRY_VERIFY(home.drawnSelected(QStringLiteral("web-01")));
 
-    QTest::mouseClick(home.card(QStringLiteral("Database")), Qt::LeftButton);
+    home.tap(QStringLiteral("Database"));
     QCOMPARE(home.controller->selectedServerId(), std::optional<QString>(QStringLiteral("2")));
-    for (ui::ServerCard *card : home.list()->cards()) {
-        const bool selected = card->server().id == QStringLiteral("2");
-        QCOMPARE(card->isSelected(), selected);
-        QCOMPARE(card->checkMark()->isVisible(), selected);
-        QCOMPARE(card->elevation(), selected ? 4 : 1);
+    QTRY_VERIFY(home.drawnSelected(QStringLiteral("Database")));
+    for (const QString &name : home.shownNames()) {
+        const bool selected = name == QStringLiteral("Database");
+        QCOMPARE(home.drawnSelected(name), selected);
+        QCOMPARE(home.list()->isShownSelected(home.card(name)), selected);
     }
     ui::ServerDashboard *dashboard = screen.dashboard();
     QCOMPARE(child<QLabel>(*dashboard, "dashboardName")->text(), QStringLiteral("Database"));
@@ -319,13 +319,29 @@ void TestHomeScreen::longNameIsCutWithAnEllipsis()
     const QString name = QStringLiteral("A production web server with a name far too long to fit");
     home.addStored(QStringLiteral("1"), name, QStringLiteral("10.0.0.4"));
     home.open(1280);
-    ui::ElidedLabel *label = home.card(name)->nameLabel();
-    QCOMPARE(label->text(), name);
-    QVERIFY(label->shownText().endsWith(QChar(0x2026)));
-    QVERIFY(label->shownText().size() < name.size());
-    QVERIFY(label->height() < 2 * label->fontMetrics().height());
+    ui::ServerList *list = home.list();
+    const QModelIndex card = home.card(name);
+    const QRect bounds = list->cardBounds(card);
+    const QRect line = ui::ServerCard::nameRect(bounds, list->font(), true);
+    const QFontMetrics metrics(ui::ServerCard::nameFont());
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, line.width());
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(shown.size() < name.size());
+    QVERIFY(line.height() < 2 * metrics.height());
+    // The name stops short of the check mark and the "more" button.
+    QVERIFY(line.right() < ui::ServerCard::checkRect(bounds).left());
     // The card keeps the sidebar's width.
-    QVERIFY(home.card(name)->width() <= ui::HomeSidebar::fixedWidth);
+    QVERIFY(bounds.width() <= ui::HomeSidebar::fixedWidth);
+    QVERIFY(list->viewport()->rect().contains(ui::ServerCard::cardRect(bounds)));
+    // Nothing of the name is drawn over the "more" button.
+    const QImage image = list->viewport()->grab(bounds).toImage();
+    const QRect gap(line.right() + 2,
+                    line.top(),
+                    ui::ServerCard::checkRect(bounds).left() - line.right() - 3,
+                    line.height());
+    const QColor ground = image.pixelColor(gap.translated(-bounds.topLeft()).center());
+    for (int x = gap.left(); x <= gap.right(); ++x)
+        QCOMPARE(image.pixelColor(x - bounds.left(), gap.center().y() - bounds.top()), ground);
 }
 
 void TestHomeScreen::openScreenFollowsAThemeSwitch()
@@ -339,16 +355,17 @@ void TestHomeScreen::openScreenFollowsAThemeSwitch()
     // Painted parts take the new colours: the sidebar, the cards, the feature cards.
     const QImage sidebar = screen.sidebar()->grab().toImage();
     QCOMPARE(sidebar.pixelColor(sidebar.width() / 2, 4), dark.surface);
-    ui::ServerCard *card = home.card(QStringLiteral("Database"));
-    const QImage cardImage = card->grab().toImage();
+    const QImage cardImage = home.cardImage(QStringLiteral("Database"));
     QCOMPARE(cardImage.pixelColor(cardImage.width() / 2, cardImage.height() - 12), dark.surfaceAlt);
     // Icons are redrawn in the new theme's colours too.
-    const QImage more = card->moreButton()->icon().pixmap(QSize(24, 24)).toImage();
+    const QModelIndex card = home.card(QStringLiteral("Database"));
+    const QRect bounds = home.list()->cardBounds(card);
+    const QImage more
+        = cardImage.copy(home.list()->moreButtonRect(card).translated(-bounds.topLeft()));
     bool mutedInk = false;
     for (int y = 0; y < more.height() && !mutedInk; ++y) {
         for (int x = 0; x < more.width() && !mutedInk; ++x)
-            mutedInk = more.pixelColor(x, y).alpha() == 255
-                       && more.pixelColor(x, y).rgb() == dark.muted.rgb();
+            mutedInk = more.pixelColor(x, y).rgb() == dark.muted.rgb();
     }
     QVERIFY(mutedInk);
 }

@@ -71,7 +71,7 @@ void TestHomeServerActions::featureCardsOpenTheirRoutes()
     Home home;
     home.addServers();
     HomeScreen &screen = home.open(1280);
-    QTest::mouseClick(home.card(QStringLiteral("Database")), Qt::LeftButton);
+    home.tap(QStringLiteral("Database"));
     QTest::mouseClick(screen.dashboard()->featureCards().at(index), Qt::LeftButton);
     QCOMPARE(home.navigator.steps.size(), 1);
     QCOMPARE(home.navigator.steps.last().route, route);
@@ -106,8 +106,9 @@ void TestHomeServerActions::optionsSheetActions()
     home.addServers();
     HomeScreen &screen = home.open(480);
     // Narrow cards are never shown selected.
-    for (ui::ServerCard *card : home.list()->cards())
-        QVERIFY(!card->isSelected());
+    home.controller->selectServer(QStringLiteral("2"));
+    for (const QString &name : home.shownNames())
+        QVERIFY2(!home.drawnSelected(name), qPrintable(name));
 
     ui::ServerOptionsSheet *sheet = home.openSheet(QStringLiteral("Database"));
     QVERIFY(sheet && sheet->isVisible());
@@ -230,7 +231,7 @@ void TestHomeServerActions::deletingTheSelectedServerSelectsTheFirst()
     home.addStored(QStringLiteral("1"), QStringLiteral("alpha"), QStringLiteral("a.local"));
     home.addStored(QStringLiteral("2"), QStringLiteral("beta"), QStringLiteral("b.local"));
     HomeScreen &screen = home.open(1280);
-    QTest::mouseClick(home.card(QStringLiteral("beta")), Qt::LeftButton);
+    home.tap(QStringLiteral("beta"));
     QCOMPARE(home.controller->selectedServerId(), std::optional<QString>(QStringLiteral("2")));
 
     for (const char *name : {"beta", "alpha"}) {
@@ -246,7 +247,7 @@ void TestHomeServerActions::deletingTheSelectedServerSelectsTheFirst()
                      std::optional<QString>(QStringLiteral("1")));
         QCOMPARE(child<QLabel>(*screen.dashboard(), "dashboardName")->text(),
                  QStringLiteral("alpha"));
-        QVERIFY(home.card(QStringLiteral("alpha"))->isSelected());
+        QVERIFY(home.drawnSelected(QStringLiteral("alpha")));
     }
     QTRY_VERIFY(screen.wideEmptyState()->isVisible());
     QVERIFY(!screen.dashboard()->isVisible());

@@ -168,8 +168,8 @@ void homeShots(const QString &theme)
         save(*app.window, QStringLiteral("home-nomatch-1280-%1").arg(theme));
         search->clear();
 
-        ui::ServerCard *card = home->sidebar()->list()->cards().at(1);
-        card->moreButton()->click();
+        ui::ServerList *list = home->sidebar()->list();
+        list->openMenu(list->model()->index(1, 0));
         settle(150);
         for (QWidget *popup : QApplication::topLevelWidgets()) {
             if (popup->isVisible() && popup->objectName() == QStringLiteral("serverCardMenu"))
@@ -177,6 +177,14 @@ void homeShots(const QString &theme)
         }
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
+
+        // The pointer over the second card's "more" button, the keys on the third card.
+        const QModelIndex second = list->model()->index(1, 0);
+        QTest::mouseMove(list->viewport(), list->moreButtonRect(second).center());
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(2, 0));
+        settle(150);
+        save(*home->sidebar(), QStringLiteral("sidebar-hover-focus-%1").arg(theme));
         home->setPage(ui::PageNav::settings);
         settle();
         save(*app.window, QStringLiteral("home-settings-1280-%1").arg(theme));
@@ -191,7 +199,12 @@ void homeShots(const QString &theme)
         app.window->start(core::routes::home);
         settle();
         auto *home = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
-        QTest::mouseClick(home->narrowView()->list()->cards().at(0), Qt::LeftButton);
+        ui::ServerList *list = home->narrowView()->list();
+        const QModelIndex first = list->model()->index(0, 0);
+        QTest::mouseClick(list->viewport(),
+                          Qt::LeftButton,
+                          {},
+                          ui::ServerCard::iconRect(list->cardBounds(first)).center());
         settle();
         save(*app.window, QStringLiteral("home-sheet-400-%1").arg(theme));
         QTest::keyClick(app.window->focusWidget(), Qt::Key_Escape);
@@ -200,7 +213,7 @@ void homeShots(const QString &theme)
         save(*app.window, QStringLiteral("home-profile-400-%1").arg(theme));
 
         home->setPage(ui::PageNav::dashboard);
-        home->narrowView()->list()->cards().at(0)->moreButton()->click();
+        list->openMenu(first);
         settle(100);
         if (QWidget *popup = QApplication::activePopupWidget()) {
             auto *remove = popup->findChild<QWidget *>(QStringLiteral("deleteItem"));

@@ -12,7 +12,6 @@
 #include "ui/home/home_screen.h"
 #include "ui/home/home_sidebar.h"
 #include "ui/servers/add_server_screen.h"
-#include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/glyph_button.h"
@@ -257,9 +256,10 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));
     QTest::keyClicks(home.sidebar()->search(), QStringLiteral("RENAMED"));
-    const QList<ui::ServerCard *> cards = home.sidebar()->list()->cards();
-    QCOMPARE(cards.size(), 1);
-    QTest::mouseClick(cards.first()->moreButton(), Qt::LeftButton);
+    ui::ServerList *list = home.sidebar()->list();
+    QCOMPARE(list->model()->rowCount(), 1);
+    const QModelIndex card = list->model()->index(0, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->moreButtonRect(card).center());
     QTRY_VERIFY(openPopup());
     QTest::mouseClick(child<ui::NavItem>(*openPopup(), "deleteItem"), Qt::LeftButton);
     ui::ConfirmDialog *dialog = nullptr;

@@ -51,14 +51,14 @@ protected:
 };
 
 // A view on its own model, in a window of its own.
-struct Fixture
+struct ViewFixture
 {
     TerminalModel model{80, 24};
     TerminalViewController controller;
     QWidget window;
     TerminalView *view = nullptr;
 
-    explicit Fixture(QSize size = {700, 420})
+    explicit ViewFixture(QSize size = {700, 420})
     {
         view = new TerminalView(&window);
         view->setTerminal(&model, &controller);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         m_themes->apply(dark ? core::ThemeController::ThemeMode::dark
                              : core::ThemeController::ThemeMode::light);
-        Fixture f;
+        ViewFixture f;
         f.model.write(QByteArray("Last login: today\r\n") + prompt
                       + "ls\r\n"
                         "\x1b[31mred\x1b[0m \x1b[42mon green\x1b[0m \x1b[7mreversed\x1b[0m "
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void unfocusedCursorIsAnOutline()
     {
-        Fixture f;
+        ViewFixture f;
         f.model.write(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.view->clearFocus();
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
     void dragSelectsAndCopies()
     {
-        Fixture f;
+        ViewFixture f;
         f.model.write(QByteArray("first line here\r\n") + prompt + "cat /etc/hostname");
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QTest::mousePress(f.viewport(), Qt::LeftButton, {}, f.centreOf(0, 6));
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void clickingSelectsWordsAndLines()
     {
-        Fixture f;
+        ViewFixture f;
         f.model.write(QByteArray("tail -f /var/log/nginx/error.log | grep 502"));
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QTest::mouseDClick(f.viewport(), Qt::LeftButton, {}, f.centreOf(0, 12));
@@ -218,7 +218,7 @@ private Q_SLOTS:
 
     void pastesIntoTheShell()
     {
-        Fixture f;
+        ViewFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.model.write(QByteArray("\x1b[?2004h"));
         QSignalSpy input(&f.model, &TerminalModel::input);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QByteArray, expected);
 
-        Fixture f;
+        ViewFixture f;
         auto *other = new QWidget(&f.window); // somewhere Tab could move the focus to
         other->setFocusPolicy(Qt::StrongFocus);
         other->show();
@@ -273,7 +273,7 @@ private Q_SLOTS:
 
     void mouseGoesToProgramsThatAskForIt()
     {
-        Fixture f;
+        ViewFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.model.write(QByteArray("\x1b[?1000h\x1b[?1006h"));
         QSignalSpy input(&f.model, &TerminalModel::input);
@@ -291,7 +291,7 @@ private Q_SLOTS:
 
     void scrollsBack()
     {
-        Fixture f;
+        ViewFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QByteArray lines;
         for (int i = 0; i < 200; ++i)
@@ -332,7 +332,7 @@ private Q_SLOTS:
 
     void wheelOnTheAltScreenSendsArrows()
     {
-        Fixture f;
+        ViewFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.model.write(QByteArray("\x1b[?1049h"));
         QSignalSpy input(&f.model, &TerminalModel::input);
@@ -351,7 +351,7 @@ private Q_SLOTS:
 
     void resizeReportsTheSizeInCharacters()
     {
-        Fixture f({500, 300});
+        ViewFixture f({500, 300});
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QSignalSpy sizes(&f.model, &TerminalModel::sizeChanged);
         f.view->resize(820, 500);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         // Output interpreted on the model's thread: the model tells of new cells many times a
         // frame, and the view draws each frame once, the last state included. Frames are made
         // long, so that however slowly the machine runs, a frame sees several changes.
-        Fixture f;
+        ViewFixture f;
         f.view->setFrameRate(5);
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QTest::qWait(50);
@@ -417,7 +417,7 @@ private Q_SLOTS:
 
     void onlyChangedRowsAreRedrawn()
     {
-        Fixture f;
+        ViewFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.model.write(QByteArray("one\r\ntwo\r\nthree"));
         QTest::qWait(100);
@@ -454,7 +454,7 @@ private Q_SLOTS:
 
     void burstOfOutputIsDrawnOnce()
     {
-        Fixture f;
+        ViewFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QTest::qWait(50);
         PaintCounter counter;
@@ -469,7 +469,7 @@ private Q_SLOTS:
 
 void TestTerminalView::fontSizeChangesTheSizeInCharacters()
 {
-    Fixture f;
+    ViewFixture f;
     QTRY_VERIFY(f.model.columns() > 1);
     const int columns = f.model.columns();
     const int rows = f.model.rows();

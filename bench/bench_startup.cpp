@@ -1,0 +1,223 @@
+// What the number of servers costs at start-up: for stores of 0, 100 and 1,000 servers, written
+// to a fresh data folder the way the program keeps them, a process of its own opens the store,
+// loads the list into the server controller and shows the home screen in the main window, as
+// the program does. Each process then reports its resident memory and the CPU time it took to
+// get there, and how long a search over the list takes until the list is drawn again. The
+// figures are the best of a few runs, since the machine may be busy with other work.
+//
+//   bench_startup [runs]
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "core/app/route_names.h"
+#include "core/app/service_registry.h"
+#include "core/servers/server_controller.h"
+#include "core/ssh/ssh_service.h"
+#include "core/storage/encryption_service.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
+#include "support/await_task.h"
+#include "support/memory_secure_store.h"
+#include "ui/app/main_window.h"
+#include "ui/app/router.h"
+#include "ui/app/status_toaster.h"
+#include "ui/app/widget_dialogs.h"
+#include "ui/home/home_screen.h"
+#include "ui/home/home_sidebar.h"
+#include "ui/theme/theme_applier.h"
+#include "ui/widgets/search_field.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace corvane;
+
+namespace {
+
+constexpr int sizes[] = {0, 100, 1000};
+
+double rssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// User and system time of the whole process so far.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The servers as the local store keeps them: secrets stand in the vault.
+nlohmann::ordered_json storedServers(int count)
+{
+    nlohmann::ordered_json servers = nlohmann::ordered_json::array();
+    for (int i = 0; i < count; ++i) {
+        core::ServerModel server = core::ServerModel::create(
+            QStringLiteral("server-%1").arg(i, 4, 10, QChar(u'0')),
+            QStringLiteral("10.%1.%2.%3").arg(i / 65536 % 256).arg(i / 256 % 256).arg(i % 256),
+            22,
+            QStringLiteral("deploy"));
+        server.id = QString::number(1700000000000LL + i);
+        server.password = core::ServerModel::secretMarker;
+        servers.push_back(server.toJson());
+    }
+    return servers;
+}
+
+void writeStore(const QString &folder, int count)
+{
+    auto store
+        = test::awaitTask(core::PreferenceStore::open(folder + QStringLiteral("/store.json")));
+    core::StorageService storage(*store, folder);
+    test::awaitTask(storage.replaceServers(storedServers(count)));
+}
+
+struct Figures
+{
+    double rss = 0;
+    double cpu = 0;
+    double search = 0;
+};
+
+// The child: starts on the store in the folder and prints its figures.
+int runOnce(QApplication &app, const QString &folder)
+{
+    ui::ThemeApplier theme(app);
+    theme.apply(core::ThemeController::ThemeMode::light);
+    auto store
+        = test::awaitTask(core::PreferenceStore::open(folder + QStringLiteral("/store.json")));
+    core::StorageService storage(*store, folder);
+    test::MemorySecureStore secrets;
+    core::EncryptionService vault(secrets, QStringLiteral("bench key"));
+    core::ServiceRegistry registry;
+    ui::MainWindow window(registry, ui::AppRoutes());
+    core::ServerController controller(
+        storage,
+        vault,
+        window.router(),
+        window.toaster(),
+        window.dialogs(),
+        [&folder](core::Dialogs &dialogs) {
+            core::SshSettings settings;
+            settings.knownHostsFile = folder + QStringLiteral("/known_hosts");
+            return std::make_unique<core::SSHService>(dialogs, settings);
+        });
+    window.router().routes().setScreen(core::routes::home,
+                                       [&controller](const ui::RouteContext &context) {
+                                           return new ui::HomeScreen(controller, context.navigator);
+                                       });
+    controller.loadServers();
+    window.resize(1280, 800);
+    window.show();
+    window.start(core::routes::home);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    // Everything queued by the first show, painted.
+    QCoreApplication::processEvents();
+    window.repaint();
+    QCoreApplication::processEvents();
+
+    Figures figures;
+    figures.cpu = cpuMs();
+    figures.rss = rssMiB();
+
+    auto *home = qobject_cast<ui::HomeScreen *>(window.router().currentPage());
+    if (!home)
+        return 1;
+    ui::SearchField *search = home->sidebar()->search();
+    double worst = 0;
+    for (const QString &query : {QStringLiteral("server-09"),
+                                 QStringLiteral("10.0.3"),
+                                 QStringLiteral("SERVER-0999"),
+                                 QString()}) {
+        QElapsedTimer timer;
+        timer.start();
+        search->setText(query);
+        window.repaint();
+        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
+    }
+    figures.search = worst;
+    std::printf("%.2f %.2f %.3f\n", figures.rss, figures.cpu, figures.search);
+    return 0;
+}
+
+Figures measure(const QString &self, const QString &folder, int runs)
+{
+    Figures best{1e12, 1e12, 1e12};
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(self, {QStringLiteral("--run"), folder});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "The start-up run failed\n");
+            return {};
+        }
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        if (values.size() != 3)
+            return {};
+        best.rss = std::min(best.rss, values.at(0).toDouble());
+        best.cpu = std::min(best.cpu, values.at(1).toDouble());
+        best.search = std::min(best.search, values.at(2).toDouble());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QStringLiteral("--run"))
+        return runOnce(app, args.at(2));
+
+    const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
+    std::printf("Start-up on a store of N servers (%s, best of %d runs; the machine may be "
+                "shared, so compare within one run of this command)\n",
+                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")),
+                runs);
+    std::printf("%8s  %12s  %14s  %16s\n", "servers", "memory MiB", "start CPU ms", "search ms");
+    Figures empty;
+    Figures largest;
+    for (const int count : sizes) {
+        QTemporaryDir folder;
+        writeStore(folder.path(), count);
+        const Figures figures
+            = measure(QCoreApplication::applicationFilePath(), folder.path(), runs);
+        std::printf(
+            "%8d  %12.1f  %14.0f  %16.2f\n", count, figures.rss, figures.cpu, figures.search);
+        if (count == 0)
+            empty = figures;
+        largest = figures;
+    }
+    const double memory = largest.rss - empty.rss;
+    const double time = empty.cpu > 0 ? (largest.cpu - empty.cpu) / empty.cpu * 100 : 0;
+    std::printf("1,000 over 0 servers: %+.1f MiB (goal at most +10), start-up CPU %+.0f%% (goal at "
+                "most +20%%), slowest search %.2f ms\n",
+                memory,
+                time,
+                largest.search);
+    return 0;
+}
