@@ -231,7 +231,7 @@ void SftpPipeline::received(const Request &request, const SftpReply &reply)
         return;
     // A short answer before the end: the rest is asked for again.
     if (length < request.length && end < m_end)
-        m_retries.emplace_back(end, request.length - length);
+        m_retries.emplace(end, request.length - length);
     m_ahead.emplace(request.offset,
                     end > m_end ? reply.data.left(qsizetype(m_end - request.offset)) : reply.data);
     writeInOrder();
@@ -273,16 +273,19 @@ bool SftpPipeline::issue()
 }
 
 // Pieces that wait for an earlier one count against the window too, so that a slow reply
-// cannot make them pile up.
+// cannot make them pile up. The missing piece they wait for is always the lowest retry, and
+// it may go out even when they fill the window: with nothing in flight, nothing else would
+// ever move.
 bool SftpPipeline::issueReads()
 {
     bool sent = false;
-    while (transfersInFlight() + int(m_ahead.size()) < m_limits.window) {
+    while (transfersInFlight() + int(m_ahead.size()) < m_limits.window
+           || (transfersInFlight() == 0 && !m_retries.empty())) {
         quint64 offset = 0;
         quint32 length = 0;
         if (!m_retries.empty()) {
-            std::tie(offset, length) = m_retries.front();
-            m_retries.pop_front();
+            std::tie(offset, length) = *m_retries.begin();
+            m_retries.erase(m_retries.begin());
         } else if (m_end == std::numeric_limits<quint64>::max() && m_nextOffset <= m_requestLimit) {
             offset = m_nextOffset;
             length = m_limits.readPiece;

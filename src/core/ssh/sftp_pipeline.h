@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -123,8 +122,8 @@ private:
     quint64 m_nextOffset = 0;
     quint64 m_end = std::numeric_limits<quint64>::max(); // where the server reported the end
     quint64 m_written = 0;
-    std::map<quint64, QByteArray> m_ahead;             // arrived before their turn
-    std::deque<std::pair<quint64, quint32>> m_retries; // the rest of short reads
+    std::map<quint64, QByteArray> m_ahead; // arrived before their turn
+    std::map<quint64, quint32> m_retries;  // the rest of short reads, by offset
 
     // Upload
     Source m_source;
