@@ -264,6 +264,8 @@ private Q_SLOTS:
         QTest::newRow("one piece") << qint64(32768);
         QTest::newRow("a byte over a piece") << qint64(32769);
         QTest::newRow("a few megabytes") << qint64(5 * 1024 * 1024 + 3);
+        // Large enough to be read in ranges side by side.
+        QTest::newRow("a dozen megabytes") << qint64(12 * 1024 * 1024 + 3);
     }
 
     void roundTripIsByteIdentical()

@@ -34,8 +34,7 @@ QFuture<void> afterPostedEvents(QObject *context)
 qint64 SftpClient::transferMemoryBound()
 {
     // Requests in flight plus pieces waiting for their turn, with room for libssh's own buffers.
-    return 2 * qint64(ssh::SftpTransfer::window()) * ssh::SftpTransfer::pieceSize()
-           + 8 * 1024 * 1024;
+    return ssh::SftpTransfer::memoryBound() + 8 * 1024 * 1024;
 }
 
 SftpClient::SftpClient(std::shared_ptr<ssh::SshConnection> connection, quint64 id, QObject *parent)

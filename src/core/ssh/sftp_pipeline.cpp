@@ -28,12 +28,17 @@ SftpPipeline::SftpPipeline(SftpByteTransport &transport, Limits limits)
     , m_limits(limits)
 {}
 
-void SftpPipeline::download(const QByteArray &path, Opened onOpened, Sink sink)
+void SftpPipeline::download(
+    const QByteArray &path, Opened onOpened, Sink sink, quint64 start, quint64 end)
 {
     m_upload = false;
+    m_start = start;
+    m_written = start;
+    m_nextOffset = start;
+    m_rangeEnd = std::max(start, end);
     m_onOpened = std::move(onOpened);
     m_sink = std::move(sink);
-    start(path);
+    begin(path);
 }
 
 void SftpPipeline::upload(const QByteArray &path, quint32 permissions, Source source, Sent onSent)
@@ -42,10 +47,10 @@ void SftpPipeline::upload(const QByteArray &path, quint32 permissions, Source so
     m_permissions = permissions;
     m_source = std::move(source);
     m_onSent = std::move(onSent);
-    start(path);
+    begin(path);
 }
 
-void SftpPipeline::start(const QByteArray &path)
+void SftpPipeline::begin(const QByteArray &path)
 {
     m_path = path;
     m_awaitingVersion = true;
@@ -227,14 +232,21 @@ void SftpPipeline::received(const Request &request, const SftpReply &reply)
     // where it ends now.
     if (end > m_requestLimit)
         m_requestLimit = std::numeric_limits<quint64>::max();
-    if (request.offset >= m_end || request.offset < m_written)
+    const quint64 stop = stopAt();
+    if (request.offset >= stop || request.offset < m_written)
         return;
     // A short answer before the end: the rest is asked for again.
-    if (length < request.length && end < m_end)
+    if (length < request.length && end < stop)
         m_retries.emplace(end, request.length - length);
     m_ahead.emplace(request.offset,
-                    end > m_end ? reply.data.left(qsizetype(m_end - request.offset)) : reply.data);
+                    end > stop ? reply.data.left(qsizetype(stop - request.offset)) : reply.data);
     writeInOrder();
+}
+
+void SftpPipeline::limitTo(quint64 end)
+{
+    m_rangeEnd = std::max(end, m_written);
+    cutAt(m_rangeEnd);
 }
 
 // The file is taken to end where the server first said so; pieces read past that point
@@ -242,15 +254,21 @@ void SftpPipeline::received(const Request &request, const SftpReply &reply)
 void SftpPipeline::reachedEnd(quint64 offset)
 {
     m_end = std::max(std::min(m_end, offset), m_written);
-    m_ahead.erase(m_ahead.lower_bound(m_end), m_ahead.end());
+    cutAt(m_end);
+    writeInOrder();
+}
+
+// Drops what was read at or past offset.
+void SftpPipeline::cutAt(quint64 offset)
+{
+    m_ahead.erase(m_ahead.lower_bound(offset), m_ahead.end());
     if (!m_ahead.empty()) {
         auto last = std::prev(m_ahead.end());
         const quint64 over = last->first + quint64(last->second.size());
-        if (over > m_end)
-            last->second.truncate(qsizetype(m_end - last->first));
+        if (over > offset)
+            last->second.truncate(qsizetype(offset - last->first));
     }
-    std::erase_if(m_retries, [this](const auto &retry) { return retry.first >= m_end; });
-    writeInOrder();
+    std::erase_if(m_retries, [offset](const auto &retry) { return retry.first >= offset; });
 }
 
 void SftpPipeline::writeInOrder()
@@ -286,9 +304,10 @@ bool SftpPipeline::issueReads()
         if (!m_retries.empty()) {
             std::tie(offset, length) = *m_retries.begin();
             m_retries.erase(m_retries.begin());
-        } else if (m_end == std::numeric_limits<quint64>::max() && m_nextOffset <= m_requestLimit) {
+        } else if (m_end == std::numeric_limits<quint64>::max() && m_nextOffset <= m_requestLimit
+                   && m_nextOffset < m_rangeEnd) {
             offset = m_nextOffset;
-            length = m_limits.readPiece;
+            length = quint32(std::min<quint64>(m_limits.readPiece, m_rangeEnd - offset));
             m_nextOffset += length;
         } else {
             break;
@@ -335,11 +354,14 @@ void SftpPipeline::finishIfDone()
         send(Kind::setPermissions,
              SftpPacketCodec::encodeSetPermissions(m_nextId, m_handle, m_permissions));
     } else {
-        if (!m_sinkOpen || m_end == std::numeric_limits<quint64>::max() || m_reads > 0
-            || !m_retries.empty())
+        // Done once the server said where the file ends or the range is complete, and every
+        // read has its answer.
+        if (!m_sinkOpen || m_reads > 0 || !m_retries.empty())
+            return;
+        if (m_end == std::numeric_limits<quint64>::max() && m_written < m_rangeEnd)
             return;
         writeInOrder();
-        if (m_written != m_end)
+        if (m_written != stopAt())
             return fail(Stage::transfer, QStringLiteral("the server left out part of the file"));
     }
     m_closing = true;

@@ -47,7 +47,14 @@ public:
     SftpPipeline(const SftpPipeline &) = delete;
     SftpPipeline &operator=(const SftpPipeline &) = delete;
 
-    void download(const QByteArray &path, Opened onOpened, Sink sink);
+    // Reads from start on, to the end of the file or up to end, whichever comes first.
+    void download(const QByteArray &path,
+                  Opened onOpened,
+                  Sink sink,
+                  quint64 start = 0,
+                  quint64 end = std::numeric_limits<quint64>::max());
+    // Ends a download at end (or where it reached already, if further) instead.
+    void limitTo(quint64 end);
     // Creates path, which must not exist, writes the source to it and leaves it with the given
     // permission bits.
     void upload(const QByteArray &path, quint32 permissions, Source source, Sent onSent);
@@ -63,7 +70,14 @@ public:
     const QString &reason() const { return m_reason; }
     // The server created the file an upload writes to.
     bool created() const { return !m_handle.isEmpty() && m_upload; }
-    qint64 done() const { return m_upload ? qint64(m_acknowledged) : qint64(m_written); }
+    qint64 done() const { return m_upload ? qint64(m_acknowledged) : qint64(m_written - m_start); }
+    // Where a download's bytes so far end in the file.
+    quint64 reached() const { return m_written; }
+    // The file ended before the end a bounded download asked for.
+    bool endedEarly() const
+    {
+        return m_rangeEnd != std::numeric_limits<quint64>::max() && m_end < m_rangeEnd;
+    }
     // A download's size as the server gave it when the file was opened.
     std::optional<quint64> expectedSize() const { return m_expectedSize; }
     // The most requests that were ever in flight at once.
@@ -78,13 +92,15 @@ private:
         quint32 length = 0;
     };
 
-    void start(const QByteArray &path);
+    void begin(const QByteArray &path);
     quint32 send(Kind kind, QByteArray packet, quint64 offset = 0, quint32 length = 0);
     void handle(const SftpReply &reply);
     void handleStatus(const Request &request, const SftpReply &reply);
     void opened(const SftpReply &reply);
     void received(const Request &request, const SftpReply &reply);
     void reachedEnd(quint64 offset);
+    void cutAt(quint64 offset);
+    quint64 stopAt() const { return std::min(m_end, m_rangeEnd); }
     bool issue();
     bool issueReads();
     bool issueWrites();
@@ -119,6 +135,8 @@ private:
     bool m_sinkOpen = false;
     std::optional<quint64> m_expectedSize;
     quint64 m_requestLimit = std::numeric_limits<quint64>::max(); // reads start below it
+    quint64 m_start = 0;
+    quint64 m_rangeEnd = std::numeric_limits<quint64>::max();
     quint64 m_nextOffset = 0;
     quint64 m_end = std::numeric_limits<quint64>::max(); // where the server reported the end
     quint64 m_written = 0;

@@ -23,17 +23,18 @@ namespace {
 // one before it ended.
 constexpr SftpPipeline::Limits limits{
     .readPiece = 64 * 1024, .writePiece = 32 * 1024, .window = 64};
+// libssh lets a server send a channel about 1 MB ahead of what was read, which caps one channel
+// at about 1 MB per round trip; ranges read side by side get that much each. Opening each
+// costs two round trips, so only files that take long enough are split.
+constexpr int stripes = 3;
+constexpr quint64 stripeThreshold = 8 * 1024 * 1024;
 
 } // namespace
 
-int SftpTransfer::window()
+qint64 SftpTransfer::memoryBound()
 {
-    return limits.window;
-}
-
-qint64 SftpTransfer::pieceSize()
-{
-    return qint64(std::max(limits.readPiece, limits.writePiece));
+    // In flight and waiting for their turn, in every range.
+    return 2 * qint64(stripes) * limits.window * limits.readPiece;
 }
 
 SftpTransfer::SftpTransfer(SftpConnection &sftp,
@@ -70,12 +71,15 @@ void SftpTransfer::start()
 
 void SftpTransfer::startDownload()
 {
-    m_channel = std::make_unique<SftpSubsystemChannel>(m_sftp.session());
-    m_pipeline = std::make_unique<SftpPipeline>(*m_channel, limits);
-    m_pipeline->download(
+    // Ranges are added from within the first one's callback: their places must stay put.
+    m_stripes.reserve(stripes);
+    Stripe &first = m_stripes.emplace_back();
+    first.channel = std::make_unique<SftpSubsystemChannel>(m_sftp.session());
+    first.pipeline = std::make_unique<SftpPipeline>(*first.channel, limits);
+    first.pipeline->download(
         m_remotePath.toUtf8(),
         [this](std::optional<quint32> permissions) { openLocalTarget(permissions); },
-        [this](QByteArrayView bytes) { writeLocal(bytes); });
+        [this](QByteArrayView bytes) { writeLocal(0, bytes); });
 }
 
 void SftpTransfer::openLocalTarget(std::optional<quint32> remotePermissions)
@@ -93,15 +97,65 @@ void SftpTransfer::openLocalTarget(std::optional<quint32> remotePermissions)
         throw Failure(QStringLiteral("Cannot write %1: %2").arg(m_localPath, reason));
     }
     m_targetOpened = true;
-    if (const std::optional<quint64> size = m_pipeline->expectedSize())
+    const std::optional<quint64> size = m_stripes.front().pipeline->expectedSize();
+    if (size)
         m_total = qint64(*size);
+    // A pipe takes its bytes in order only.
+    if (size && *size >= stripeThreshold && !m_local.isSequential())
+        splitDownload(*size);
 }
 
-void SftpTransfer::writeLocal(QByteArrayView bytes)
+void SftpTransfer::splitDownload(quint64 size)
 {
+    const quint64 piece = limits.readPiece;
+    const quint64 share = (size / stripes + piece - 1) / piece * piece;
+    m_stripes.front().pipeline->limitTo(share);
+    for (int index = 1; index < stripes; ++index) {
+        const quint64 start = quint64(index) * share;
+        // The last range reads on to wherever the file ends by then.
+        const quint64 end
+            = index + 1 == stripes ? std::numeric_limits<quint64>::max() : start + share;
+        Stripe &stripe = m_stripes.emplace_back();
+        stripe.start = start;
+        stripe.channel = std::make_unique<SftpSubsystemChannel>(m_sftp.session());
+        stripe.pipeline = std::make_unique<SftpPipeline>(*stripe.channel, limits);
+        stripe.pipeline->download(
+            m_remotePath.toUtf8(),
+            [](std::optional<quint32>) {},
+            [this, at = std::size_t(index)](QByteArrayView bytes) { writeLocal(at, bytes); },
+            start,
+            end);
+    }
+}
+
+void SftpTransfer::writeLocal(std::size_t stripe, QByteArrayView bytes)
+{
+    // Ranges land side by side, each where its bytes belong.
+    if (m_stripes.size() > 1 && !m_local.seek(qint64(m_stripes[stripe].pipeline->reached())))
+        throw Failure(
+            QStringLiteral("Cannot write %1: %2").arg(m_localPath, m_local.errorString()));
     if (m_local.write(bytes.data(), bytes.size()) != bytes.size())
         throw Failure(
             QStringLiteral("Cannot write %1: %2").arg(m_localPath, m_local.errorString()));
+}
+
+// Each range read what the file held when it got there. A range that met the end of the file
+// early ends the copy, so that it is one prefix of the file rather than pieces of several
+// states of it.
+void SftpTransfer::cutToConsistentEnd()
+{
+    if (m_stripes.size() < 2)
+        return;
+    for (const Stripe &stripe : m_stripes) {
+        if (stripe.pipeline->endedEarly() || &stripe == &m_stripes.back()) {
+            const auto end = qint64(stripe.pipeline->reached());
+            if (m_local.size() != end && !m_local.resize(end))
+                throw Failure(
+                    QStringLiteral("Cannot write %1: %2").arg(m_localPath, m_local.errorString()));
+            m_done = end;
+            return;
+        }
+    }
 }
 
 void SftpTransfer::startUpload()
@@ -121,12 +175,13 @@ void SftpTransfer::startUpload()
         m_permissions = *existing->mode & 07777;
     else if (sourceKnown)
         m_permissions = quint32(source.st_mode & 07777);
-    m_channel = std::make_unique<SftpSubsystemChannel>(m_sftp.session());
-    m_pipeline = std::make_unique<SftpPipeline>(*m_channel, limits);
+    Stripe &only = m_stripes.emplace_back();
+    only.channel = std::make_unique<SftpSubsystemChannel>(m_sftp.session());
+    only.pipeline = std::make_unique<SftpPipeline>(*only.channel, limits);
     // From the moment it is asked for, the temporary file is this transfer's to remove.
     m_temporary = RemotePath::temporaryBeside(m_target);
     m_targetOpened = true;
-    m_pipeline->upload(
+    only.pipeline->upload(
         m_temporary.toUtf8(),
         m_permissions,
         [this](char *buffer, qint64 capacity) { return readLocal(buffer, capacity); },
@@ -166,15 +221,26 @@ bool SftpTransfer::step()
         throwIfStopped();
         if (!m_started)
             start();
-        const bool over = m_pipeline->advance();
+        // By index: the first range's advance may add the others.
+        bool over = true;
+        for (std::size_t index = 0; index < m_stripes.size(); ++index) {
+            if (!m_stripes[index].pipeline->advance())
+                over = false;
+            else if (!m_stripes[index].pipeline->succeeded())
+                throwIfFailed(*m_stripes[index].pipeline);
+        }
         if (m_direction == Direction::download) {
-            m_done = m_pipeline->done();
-            m_total = std::max(m_total, m_done);
+            m_done = 0;
+            for (const Stripe &stripe : m_stripes)
+                m_done += stripe.pipeline->done();
         }
         if (over) {
-            throwIfFailed();
+            if (m_direction == Direction::download)
+                cutToConsistentEnd();
             finish();
         }
+        if (m_direction == Direction::download)
+            m_total = std::max(m_total, m_done);
         if (over || m_direction == Direction::download)
             report();
         return over;
@@ -187,7 +253,9 @@ bool SftpTransfer::step()
 
 bool SftpTransfer::wantsTurn() const
 {
-    return m_channel && m_channel->hasInput();
+    return std::any_of(m_stripes.cbegin(), m_stripes.cend(), [](const Stripe &stripe) {
+        return stripe.channel->hasInput();
+    });
 }
 
 void SftpTransfer::settle()
@@ -204,11 +272,11 @@ void SftpTransfer::throwIfStopped() const
         throw Failure(QStringLiteral("Transfer cancelled"));
 }
 
-void SftpTransfer::throwIfFailed() const
+void SftpTransfer::throwIfFailed(const SftpPipeline &pipeline) const
 {
-    const QString &reason = m_pipeline->reason();
+    const QString &reason = pipeline.reason();
     const bool upload = m_direction == Direction::upload;
-    switch (m_pipeline->failedAt()) {
+    switch (pipeline.failedAt()) {
     case SftpPipeline::Stage::none:
         return;
     case SftpPipeline::Stage::stopped:
@@ -229,8 +297,7 @@ void SftpTransfer::throwIfFailed() const
 
 void SftpTransfer::finish()
 {
-    m_pipeline.reset();
-    m_channel.reset();
+    m_stripes.clear();
     m_local.close();
     if (m_local.error() != QFileDevice::NoError)
         throw Failure(
@@ -249,9 +316,8 @@ void SftpTransfer::fail(const QString &reason)
 
 void SftpTransfer::discardTarget()
 {
-    // Closing the session abandons whatever was still in flight.
-    m_pipeline.reset();
-    m_channel.reset();
+    // Closing the sessions abandons whatever was still in flight.
+    m_stripes.clear();
     m_local.close();
     // A target this transfer never opened is still the user's own file, untouched; an upload
     // only ever removes the temporary file it created itself.

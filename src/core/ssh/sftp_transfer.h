@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 namespace corvane::core::ssh {
 
@@ -17,6 +18,8 @@ class SftpSubsystemChannel;
 // A streamed copy between a local file and a remote one. It runs on an SFTP session of its own
 // with many requests in flight, and moves on whenever the worker's event loop hands it what
 // arrived, so other channels keep flowing, progress is reported and a stop request is seen.
+// A large download is split into ranges read side by side on sessions of their own, since the
+// flow-control window libssh grants each channel, not the requests, bounds a far server.
 // Memory stays bounded whatever the file size. A failed or stopped transfer removes the partly
 // written target; a transfer stopped with requests in flight abandons them with its session.
 //
@@ -55,21 +58,23 @@ public:
     qint64 total() const { return m_total; }
     void fail(const QString &reason);
 
-    // Requests in flight and the size of each; their product bounds a transfer's buffers.
-    static int window();
-    static qint64 pieceSize();
+    // What one transfer may buffer at most, in requests in flight and pieces waiting for
+    // their turn.
+    static qint64 memoryBound();
 
 private:
     void start();
     void startDownload();
     void startUpload();
     void openLocalTarget(std::optional<quint32> remotePermissions);
-    void writeLocal(QByteArrayView bytes);
+    void splitDownload(quint64 size);
+    void writeLocal(std::size_t stripe, QByteArrayView bytes);
+    void cutToConsistentEnd();
     qint64 readLocal(char *buffer, qint64 capacity);
     void sent(qint64 bytes);
     void report();
     void throwIfStopped() const;
-    void throwIfFailed() const;
+    void throwIfFailed(const SftpPipeline &pipeline) const;
     void finish();
     void discardTarget();
 
@@ -81,8 +86,14 @@ private:
     std::stop_token m_stop;
     SharedPromise<void> m_promise;
     Progress m_onProgress;
-    std::unique_ptr<SftpSubsystemChannel> m_channel;
-    std::unique_ptr<SftpPipeline> m_pipeline; // declared after the channel it uses
+    struct Stripe
+    {
+        std::unique_ptr<SftpSubsystemChannel> channel;
+        std::unique_ptr<SftpPipeline> pipeline; // declared after the channel it uses
+        quint64 start = 0;
+    };
+    // One for an upload or a small download, several for a large download.
+    std::vector<Stripe> m_stripes;
     QString m_target;    // the file an upload replaces, once links are followed
     QString m_temporary; // what an upload writes until it takes the target's place
     quint32 m_permissions = 0644;

@@ -279,6 +279,56 @@ private Q_SLOTS:
         QCOMPARE(download.pipeline.done(), expectedSize);
     }
 
+    // A range reads exactly its part of the file, also when it is cut short once reads past
+    // the new end are already in flight, and tells whether the file ended inside it.
+    void rangeReadsExactlyItsPart_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");   // -1: to the end of the file
+        QTest::addColumn<qint64>("limit"); // set when the file is open; -1: none
+        QTest::addColumn<bool>("endedEarly");
+        QTest::newRow("middle, not on piece bounds")
+            << qint64(40000) << qint64(190001) << qint64(-1) << false;
+        QTest::newRow("from inside to the end")
+            << qint64(100001) << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("past the end of the file")
+            << qint64(300000) << qint64(400000) << qint64(-1) << true;
+        QTest::newRow("reaching past the end")
+            << qint64(150000) << qint64(400000) << qint64(-1) << true;
+        QTest::newRow("cut short after reads went out")
+            << qint64(0) << qint64(-1) << qint64(70000) << false;
+    }
+
+    void rangeReadsExactlyItsPart()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(qint64, limit);
+        QFETCH(bool, endedEarly);
+        const QByteArray content = randomBytes(250000);
+        ScriptedSftpServer server;
+        server.reverseReplies = true;
+        server.files[remotePath] = {content, 0644};
+        SftpPipeline pipeline(server, smallWindow);
+        QByteArray landed;
+        pipeline.download(
+            remotePath,
+            [&](std::optional<quint32>) {
+                if (limit >= 0)
+                    pipeline.limitTo(quint64(limit));
+            },
+            [&](QByteArrayView bytes) { landed.append(bytes.data(), bytes.size()); },
+            quint64(start),
+            end < 0 ? std::numeric_limits<quint64>::max() : quint64(end));
+        runToEnd(pipeline);
+        QVERIFY2(pipeline.succeeded(), qPrintable(pipeline.reason()));
+        const qint64 stop = std::min<qint64>(
+            {end < 0 ? content.size() : end, limit < 0 ? content.size() : limit, content.size()});
+        QVERIFY(landed == content.mid(start, std::max<qint64>(0, stop - start)));
+        QCOMPARE(pipeline.reached(), quint64(std::max(start, stop)));
+        QCOMPARE(pipeline.endedEarly(), endedEarly);
+    }
+
     // A stop with a full window in flight ends the transfer at once; replies that still come
     // are ignored and nothing more is sent.
     void stopAbandonsRequestsInFlight_data()
