@@ -23,8 +23,11 @@ void LatencyProxy::accept()
 {
     while (QTcpSocket *client = m_server->nextPendingConnection()) {
         auto *server = new QTcpSocket(client);
+        // Small replies go out at once, as they would on the direct connection.
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        server->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(server, &QTcpSocket::connected, server, [server] {
+            server->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        });
         // Bytes the client sends while this side still connects wait in the socket's buffer.
         server->connectToHost(QHostAddress::LocalHost, m_targetPort);
         new DelayedStream(client, server, m_oneWay, client);
