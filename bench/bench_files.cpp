@@ -1,17 +1,21 @@
 // Upload and download speed and memory of the file manager (through its controller, the way the
 // screen drives it) against the test sshd, next to OpenSSH's sftp client moving the same file in
-// the same run. Starts nothing itself: run `scripts/test-servers start <dir>` first and point
-// CORVANE_TEST_SERVERS_DIR at it or pass the folder:
+// the same run, once straight over loopback and once through a proxy that delays each direction
+// by half the round trip, as a server far away would. Starts nothing itself: run
+// `scripts/test-servers start <dir>` first and point CORVANE_TEST_SERVERS_DIR at it or pass the
+// folder:
 //
-//   bench_files [<test-servers dir>] [<megabytes>...]      (default sizes: 50 200)
+//   bench_files [<test-servers dir>] [--rtt <ms>,<ms>...] [<megabytes>...]
+//                                        (default round trips: 0,50; default sizes: 20 50)
 //
-// Memory is the resident set's peak while the transfer runs, above what the process held
-// before it started, sampled every few milliseconds.
+// A round trip of 0 connects straight to the sshd. Memory is the resident set's peak while the
+// transfer runs, above what the process held before it started, sampled every few milliseconds.
 #include "core/files/file_dialogs.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
+#include "latency_proxy.h"
 #include "support/await_task.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
@@ -23,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -97,7 +102,10 @@ struct Figures
 };
 
 // One OpenSSH sftp batch command with the test key, timed; its peak memory from the kernel.
-Figures openSsh(const test::TestServers &servers, const QString &knownHosts, const QString &command)
+Figures openSsh(const test::TestServers &servers,
+                quint16 port,
+                const QString &knownHosts,
+                const QString &command)
 {
     QProcess sftp;
     sftp.setProcessChannelMode(QProcess::MergedChannels);
@@ -114,7 +122,7 @@ Figures openSsh(const test::TestServers &servers, const QString &knownHosts, con
                 QStringLiteral("-o"),
                 QStringLiteral("BatchMode=yes"),
                 QStringLiteral("-P"),
-                QString::number(servers.sshPort()),
+                QString::number(port),
                 servers.sshUser() + QLatin1Char('@') + servers.sshHost()});
     sftp.waitForStarted();
     sftp.write(command.toUtf8() + '\n');
@@ -140,24 +148,45 @@ void writeRandomFile(const QString &path, qint64 bytes)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The test sshd's known host entries, also for the port a proxy listens on.
+QString knownHostsFor(const test::TestServers &servers, quint16 port, const QDir &dir)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (!args.isEmpty() && QDir(args.first()).exists())
-        qputenv("CORVANE_TEST_SERVERS_DIR", args.takeFirst().toLocal8Bit());
-    QList<qint64> sizesMb;
-    for (const QString &arg : args)
-        sizesMb << arg.toLongLong();
-    if (sizesMb.isEmpty())
-        sizesMb = {50, 200};
+    QFile source(servers.knownHostsFile());
+    source.open(QIODevice::ReadOnly);
+    QByteArray entries = source.readAll();
+    const QByteArray direct
+        = "[" + servers.sshHost().toUtf8() + "]:" + QByteArray::number(servers.sshPort()) + ' ';
+    const QByteArray proxied
+        = "[" + servers.sshHost().toUtf8() + "]:" + QByteArray::number(port) + ' ';
+    entries.append('\n').append(QByteArray(entries).replace(direct, proxied));
+    const QString path = dir.filePath(QStringLiteral("known_hosts_%1").arg(port));
+    QFile target(path);
+    target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    target.write(entries);
+    return path;
+}
 
-    const test::TestServers servers = test::TestServers::load();
-    test::LocalData local;
+struct Case
+{
+    int rttMs = 0;
+    quint16 port = 0;
+    QString knownHosts;
+};
+
+// Every size up and back down through one connection of the file manager, each next to sftp.
+int measure(const test::TestServers &servers,
+            test::LocalData &local,
+            const Case &how,
+            const QList<qint64> &sizesMb)
+{
     const QDir dir(local.dir.path());
-    const ServerModel server = local.saveTestServer(servers, servers.sshPassword());
+    ServerModel server = ServerModel::create(QStringLiteral("bench %1 ms").arg(how.rttMs),
+                                             servers.sshHost(),
+                                             how.port,
+                                             servers.sshUser());
+    server.password = test::awaitTask(local.vault->storeCredentials(
+        QStringLiteral("password_") + server.id, servers.sshPassword()));
+    test::awaitTask(local.storage->saveServer(server));
 
     test::RecordingNavigator navigator;
     navigator.stack = {{QStringLiteral("/file-manager/:serverId"), server.id}};
@@ -166,7 +195,7 @@ int main(int argc, char **argv)
     NoFileDialogs fileDialogs;
     SshSettings settings;
     settings.knownHostsFile = dir.filePath(QStringLiteral("known_hosts"));
-    settings.userKnownHostsFile = servers.knownHostsFile();
+    settings.userKnownHostsFile = how.knownHosts;
     FileManagerController controller(
         {navigator, toaster, dialogs, fileDialogs},
         std::make_unique<SftpFileSession>(
@@ -184,14 +213,6 @@ int main(int argc, char **argv)
     test::awaitTask(controller.createFolder(remoteDir));
     test::awaitTask(controller.listDirectory(QStringLiteral("/tmp/") + remoteDir));
 
-    std::printf("%-10s %-9s %12s %12s %9s %14s %14s\n",
-                "size",
-                "direction",
-                "Corvane MB/s",
-                "sftp MB/s",
-                "ratio",
-                "Corvane peak",
-                "sftp peak");
     int status = 0;
     for (const qint64 mb : sizesMb) {
         const qint64 bytes = mb * 1000 * 1000;
@@ -232,15 +253,16 @@ int main(int argc, char **argv)
 
         const QString sshRemote = QStringLiteral("/tmp/%1/sftp-%2").arg(remoteDir, name);
         const Figures sftpUp = openSsh(
-            servers, servers.knownHostsFile(), QStringLiteral("put %1 %2").arg(source, sshRemote));
+            servers, how.port, how.knownHosts, QStringLiteral("put %1 %2").arg(source, sshRemote));
         const Figures sftpDown = openSsh(
-            servers, servers.knownHostsFile(), QStringLiteral("get %1 %2").arg(sshRemote, back));
+            servers, how.port, how.knownHosts, QStringLiteral("get %1 %2").arg(sshRemote, back));
         QFile::remove(back);
         QFile::remove(source);
 
         const double megabytes = double(bytes) / 1e6;
         const auto row = [&](const char *direction, const Figures &ours, const Figures &theirs) {
-            std::printf("%-10s %-9s %12.1f %12.1f %8.0f%% %11.1f MiB %10.1f MiB\n",
+            std::printf("%6d ms %-8s %-9s %12.1f %12.1f %8.0f%% %11.1f MiB %10.1f MiB\n",
+                        how.rttMs,
                         qPrintable(QStringLiteral("%1 MB").arg(mb)),
                         direction,
                         megabytes / ours.seconds,
@@ -260,7 +282,71 @@ int main(int argc, char **argv)
             test::awaitTask(controller.deleteFile(entry));
     }
     controller.onClose();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && QDir(args.first()).exists())
+        qputenv("CORVANE_TEST_SERVERS_DIR", args.takeFirst().toLocal8Bit());
+    QList<int> roundTrips = {0, 50};
+    if (args.size() >= 2 && args.first() == QLatin1String("--rtt")) {
+        args.removeFirst();
+        roundTrips.clear();
+        for (const QString &value : args.takeFirst().split(QLatin1Char(',')))
+            roundTrips << value.toInt();
+    }
+    QList<qint64> sizesMb;
+    for (const QString &arg : args)
+        sizesMb << arg.toLongLong();
+    if (sizesMb.isEmpty())
+        sizesMb = {20, 50};
+
+    const test::TestServers servers = test::TestServers::load();
+    test::LocalData local;
+    const QDir dir(local.dir.path());
+
+    std::printf("%9s %-8s %-9s %12s %12s %9s %14s %14s\n",
+                "RTT",
+                "size",
+                "direction",
+                "Corvane MB/s",
+                "sftp MB/s",
+                "ratio",
+                "Corvane peak",
+                "sftp peak");
+    int status = 0;
+    for (const int rttMs : roundTrips) {
+        if (rttMs == 0) {
+            status |= measure(
+                servers, local, {0, servers.sshPort(), servers.knownHostsFile()}, sizesMb);
+            continue;
+        }
+        QThread thread;
+        thread.start();
+        auto *proxy = new LatencyProxy(servers.sshPort(), std::chrono::milliseconds(rttMs / 2));
+        proxy->moveToThread(&thread);
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            proxy, [proxy, &port] { port = proxy->listen(); }, Qt::BlockingQueuedConnection);
+        if (port == 0) {
+            std::fprintf(stderr, "cannot start the proxy\n");
+            status = 1;
+        } else {
+            status |= measure(
+                servers, local, {rttMs, port, knownHostsFor(servers, port, dir)}, sizesMb);
+        }
+        QMetaObject::invokeMethod(
+            proxy, [proxy] { delete proxy; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
     std::printf(
+        "ratio is sftp's time over Corvane's: above 100%% Corvane is faster.\n"
         "sftp peak is the largest resident set of any sftp child so far (the kernel's maximum).\n");
     return status;
 }

@@ -254,6 +254,35 @@ private Q_SLOTS:
                  QStringLiteral("The SFTP session is closed"));
     }
 
+    // Sizes around the piece a request carries, up and back down: the server holds exactly the
+    // bytes sent, the copy that comes back is identical, and no temporary file stays behind.
+    void roundTripIsByteIdentical_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("one byte") << qint64(1);
+        QTest::newRow("a byte short of a piece") << qint64(32767);
+        QTest::newRow("one piece") << qint64(32768);
+        QTest::newRow("a byte over a piece") << qint64(32769);
+        QTest::newRow("a few megabytes") << qint64(5 * 1024 * 1024 + 3);
+        // Large enough to be read in ranges side by side.
+        QTest::newRow("a dozen megabytes") << qint64(12 * 1024 * 1024 + 3);
+    }
+
+    void roundTripIsByteIdentical()
+    {
+        QFETCH(qint64, size);
+        const QByteArray content = randomBytes(size);
+        const QString target = remote(QStringLiteral("round"));
+        run(m_sftp->upload(writeLocal(QStringLiteral("source"), content), target));
+        QCOMPARE(shell(QStringLiteral("sha256sum < '%1'").arg(target)).left(64).toLatin1(),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(run(m_sftp->listdir(m_root)).size(), 3);
+        const QString back = m_dir.filePath(QStringLiteral("back"));
+        run(m_sftp->download(target, back));
+        QVERIFY(readFile(back) == content);
+    }
+
     // Several times the memory bound of a transfer, up and back down, byte for byte.
     void streamedRoundTripKeepsEveryByte()
     {

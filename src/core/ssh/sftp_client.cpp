@@ -2,7 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/ssh/sftp_connection.h"
-#include "core/ssh/sftp_reader.h"
+#include "core/ssh/sftp_transfer.h"
 #include "core/ssh/ssh_connection.h"
 
 #include <QCoro/QCoroFuture>
@@ -33,8 +33,8 @@ QFuture<void> afterPostedEvents(QObject *context)
 
 qint64 SftpClient::transferMemoryBound()
 {
-    // Requests in flight plus the slice being written, with room for libssh's own buffers.
-    return 2 * qint64(ssh::SftpReader::depth) * ssh::SftpReader::pieceSize + 8 * 1024 * 1024;
+    // Requests in flight plus pieces waiting for their turn, with room for libssh's own buffers.
+    return ssh::SftpTransfer::memoryBound() + 8 * 1024 * 1024;
 }
 
 SftpClient::SftpClient(std::shared_ptr<ssh::SshConnection> connection, quint64 id, QObject *parent)

@@ -13,31 +13,6 @@ namespace {
 // OpenSSH's server drops the connection on a packet over 256 KiB; stay well below.
 constexpr qint64 writePiece = 128 * 1024;
 
-QString sftpErrorText(int code)
-{
-    switch (code) {
-    case SSH_FX_EOF:
-        return QStringLiteral("end of file");
-    case SSH_FX_NO_SUCH_FILE:
-        return QStringLiteral("no such file or directory");
-    case SSH_FX_PERMISSION_DENIED:
-        return QStringLiteral("permission denied");
-    case SSH_FX_FAILURE:
-        return QStringLiteral("the server reported a failure");
-    case SSH_FX_BAD_MESSAGE:
-        return QStringLiteral("bad message");
-    case SSH_FX_NO_CONNECTION:
-    case SSH_FX_CONNECTION_LOST:
-        return QStringLiteral("the connection was lost");
-    case SSH_FX_OP_UNSUPPORTED:
-        return QStringLiteral("operation not supported by the server");
-    case SSH_FX_FILE_ALREADY_EXISTS:
-        return QStringLiteral("file already exists");
-    default:
-        return {};
-    }
-}
-
 int posixFlags(int sftpFlags)
 {
     const bool read = sftpFlags & SftpOpen::read;
@@ -67,6 +42,31 @@ SftpAttributes toAttributes(sftp_attributes raw)
 }
 
 } // namespace
+
+QString sftpErrorText(int code)
+{
+    switch (code) {
+    case SSH_FX_EOF:
+        return QStringLiteral("end of file");
+    case SSH_FX_NO_SUCH_FILE:
+        return QStringLiteral("no such file or directory");
+    case SSH_FX_PERMISSION_DENIED:
+        return QStringLiteral("permission denied");
+    case SSH_FX_FAILURE:
+        return QStringLiteral("the server reported a failure");
+    case SSH_FX_BAD_MESSAGE:
+        return QStringLiteral("bad message");
+    case SSH_FX_NO_CONNECTION:
+    case SSH_FX_CONNECTION_LOST:
+        return QStringLiteral("the connection was lost");
+    case SSH_FX_OP_UNSUPPORTED:
+        return QStringLiteral("operation not supported by the server");
+    case SSH_FX_FILE_ALREADY_EXISTS:
+        return QStringLiteral("file already exists");
+    default:
+        return {};
+    }
+}
 
 SftpConnection::SftpConnection(ssh_session session)
     : m_session(session)

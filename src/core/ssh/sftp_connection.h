@@ -21,6 +21,8 @@ public:
     SftpConnection &operator=(const SftpConnection &) = delete;
     ~SftpConnection();
 
+    ssh_session session() const { return m_session; }
+
     QList<SftpEntry> listdir(const QString &path);
     quint64 open(const QString &path, int sftpFlags, std::optional<quint32> permissions);
     QByteArray readAll(quint64 file);
@@ -62,6 +64,9 @@ private:
     std::map<quint64, SftpFileHandle> m_files;
     quint64 m_nextFile = 0;
 };
+
+// What an SFTP status code means, as the end of a sentence; empty for codes without a text.
+QString sftpErrorText(int code);
 
 // Writes all of data at the file's current offset, in pieces the server accepts.
 void writeFully(sftp_file file, const char *data, qint64 length);

@@ -230,8 +230,9 @@ void SshWorker::startTransfer(quint64 sftpId,
     continueTransfer(key);
 }
 
-// Each slice is its own event so that the socket, other requests and stop requests get their
-// turn between slices.
+// A transfer moves on whenever something arrived for it, which pump() hands it. It gets a turn
+// of its own only when data is waiting that libssh collected outside of pump(), for which the
+// socket will not signal again.
 void SshWorker::continueTransfer(std::pair<quint64, quint64> key)
 {
     const auto it = m_transfers.find(key);
@@ -245,13 +246,32 @@ void SshWorker::continueTransfer(std::pair<quint64, quint64> key)
         m_transfers.erase(it);
         return;
     }
+    if (transfer.wantsTurn())
+        scheduleTransfer(key);
+}
+
+void SshWorker::scheduleTransfer(std::pair<quint64, quint64> key)
+{
+    if (!m_scheduled.insert(key).second)
+        return;
     QMetaObject::invokeMethod(
         this,
         [this, key] {
+            m_scheduled.erase(key);
             continueTransfer(key);
             pump();
         },
         Qt::QueuedConnection);
+}
+
+void SshWorker::continueTransfers()
+{
+    std::vector<std::pair<quint64, quint64>> keys;
+    keys.reserve(m_transfers.size());
+    for (const auto &entry : m_transfers)
+        keys.push_back(entry.first);
+    for (const auto &key : keys)
+        continueTransfer(key);
 }
 
 void SshWorker::pump()
@@ -265,6 +285,7 @@ void SshWorker::pump()
     if (m_shell)
         m_shell->flush();
     settle();
+    continueTransfers();
     m_pumping = false;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QSocketNotifier;
@@ -92,6 +93,8 @@ private:
     void settle();
     void sendKeepalive();
     void continueTransfer(std::pair<quint64, quint64> key);
+    void scheduleTransfer(std::pair<quint64, quint64> key);
+    void continueTransfers();
     void timeOutCommand(quint64 id, std::chrono::milliseconds timeout);
     void markLost(const QString &reason);
     void failPending(const QString &reason);
@@ -114,6 +117,8 @@ private:
     quint64 m_nextSftpId = 0;
     // Keyed by SFTP session and transfer number; declared after m_sftp so they go first.
     std::map<std::pair<quint64, quint64>, std::unique_ptr<SftpTransfer>> m_transfers;
+    // Transfers with a turn already queued, so that none is queued twice.
+    std::set<std::pair<quint64, quint64>> m_scheduled;
     QString m_lostReason;
     bool m_pumping = false;
 };
