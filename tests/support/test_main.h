@@ -20,8 +20,8 @@ bool registerTest(const char *sourceFile, TestRun run);
 
 // Stands where QTEST_MAIN would: registers TestObject for the program's main.
 #define CORVANE_TEST_MAIN(TestObject)                                                              \
-    [[maybe_unused]] static const bool CORVANE_TEST_JOIN(corvaneTestRegistered, __COUNTER__) =     \
-        ::corvane::test::registerTest(__FILE__, [](int argc, char **argv) {                        \
-            TestObject test;                                                                       \
-            return QTest::qExec(&test, argc, argv);                                                \
-        });
+    [[maybe_unused]] static const bool CORVANE_TEST_JOIN(corvaneTestRegistered, __COUNTER__)       \
+        = ::corvane::test::registerTest(__FILE__, [](int argc, char **argv) {                      \
+              TestObject test;                                                                     \
+              return QTest::qExec(&test, argc, argv);                                              \
+          });

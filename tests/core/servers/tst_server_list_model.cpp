@@ -2,7 +2,6 @@
 // controller's adds, edits, deletes and reorders row by row, the selected server, and the
 // search filter on top of it.
 #include "core/servers/server_controller.h"
-#include "support/test_main.h"
 #include "core/servers/server_filter_model.h"
 #include "core/servers/server_list_model.h"
 #include "core/ssh/ssh_service.h"
@@ -13,6 +12,7 @@
 #include "support/manual_clock.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

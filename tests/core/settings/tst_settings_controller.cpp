@@ -103,14 +103,14 @@ void TestSettingsController::emptyStoreGivesTheDefaults()
 void TestSettingsController::storedValuesAreLoaded()
 {
     SettingsFixture f(json{{"dark_mode", true},
-                   {"biometric_enabled", true},
-                   {"pin_enabled", true},
-                   {"auto_lock_timeout", 10},
-                   {"terminal_sound", false},
-                   {"terminal_font_size", 18},
-                   {"auto_refresh_monitoring", false},
-                   {"monitoring_refresh_interval", 30},
-                   {"stored_pin", "$argon2id$stand-in"}});
+                           {"biometric_enabled", true},
+                           {"pin_enabled", true},
+                           {"auto_lock_timeout", 10},
+                           {"terminal_sound", false},
+                           {"terminal_font_size", 18},
+                           {"auto_refresh_monitoring", false},
+                           {"monitoring_refresh_interval", 30},
+                           {"stored_pin", "$argon2id$stand-in"}});
     const SettingsController &s = *f.settings;
     QCOMPARE(s.isDarkMode(), true);
     QCOMPARE(s.biometricEnabled(), true);
@@ -157,8 +157,8 @@ void TestSettingsController::wronglyTypedValueFallsBackToItsDefault()
 void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
 {
     SettingsFixture f(json{{"query_history", json::array({"SELECT 1"})},
-                   {"terminal_font_size", 12},
-                   {"stored_pin", "$argon2id$stand-in"}});
+                           {"terminal_font_size", 12},
+                           {"stored_pin", "$argon2id$stand-in"}});
     f.settings->setDarkMode(true);
     f.settings->setMonitoringRefreshInterval(15);
 

@@ -6,6 +6,7 @@
 #include "core/ssh/sftp_packet_codec.h"
 #include "core/ssh/sftp_pipeline.h"
 #include "support/scripted_sftp_server.h"
+#include "support/test_main.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -500,5 +501,5 @@ private Q_SLOTS:
 
 } // namespace corvane::test
 
-QTEST_GUILESS_MAIN(corvane::test::TestSftpPipeline)
+CORVANE_TEST_MAIN(corvane::test::TestSftpPipeline)
 #include "tst_sftp_pipeline.moc"
