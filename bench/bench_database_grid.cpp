@@ -6,6 +6,7 @@
 //
 //   bench_database_grid
 #include "database/database_screen_fixture.h"
+#include "resident_memory.h"
 #include "ui/database/data_grid.h"
 #include "ui/database/database_desktop_view.h"
 
@@ -24,18 +25,6 @@ using namespace corvane;
 namespace {
 
 constexpr int rowCount = 10000;
-
-double rssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 struct Frames
 {
@@ -83,7 +72,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The statements the page runs are logged one by one; they are not what is measured.
     QLoggingCategory::setFilterRules(QStringLiteral("corvane.database.debug=false"));
-    const double before = rssMiB();
+    const double before = bench::residentMiB();
     test::DatabaseStage stage(1600);
     QList<QStringList> rows;
     for (int id = 1; id <= rowCount; ++id)
@@ -114,6 +103,6 @@ int main(int argc, char **argv)
     std::printf("%d rows loaded and first frame drawn in %.1f ms\n", rowCount, firstFrame);
     print("scrolling a screenful at a time", scrollThrough(table, table.viewport()->height()));
     print("scrolling a wheel step at a time", scrollThrough(table, 3 * ui::DataGrid::rowHeight));
-    std::printf("memory: %.1f MiB more than before the page\n", rssMiB() - before);
+    std::printf("memory: %.1f MiB more than before the page\n", bench::residentMiB() - before);
     return 0;
 }

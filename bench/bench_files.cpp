@@ -16,6 +16,7 @@
 #include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "latency_proxy.h"
+#include "resident_memory.h"
 #include "support/await_task.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
@@ -40,34 +41,22 @@ using namespace corvane::core;
 
 namespace {
 
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // Samples the resident set while it lives; peak() is the most it grew above the start.
 class MemoryWatch final
 {
 public:
     MemoryWatch()
-        : m_base(residentKiB())
+        : m_base(bench::residentKiB())
         , m_peak(m_base)
     {
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            m_peak = std::max(m_peak, residentKiB());
+            m_peak = std::max(m_peak, bench::residentKiB());
         });
         m_timer.start(5);
     }
     double peakMiB()
     {
-        m_peak = std::max(m_peak, residentKiB());
+        m_peak = std::max(m_peak, bench::residentKiB());
         return double(m_peak - m_base) / 1024.0;
     }
 

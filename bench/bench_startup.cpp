@@ -15,6 +15,7 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
+#include "resident_memory.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "ui/app/main_window.h"
@@ -45,18 +46,6 @@ using namespace corvane;
 namespace {
 
 constexpr int sizes[] = {0, 100, 1000};
-
-double rssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // User and system time of the whole process so far.
 double cpuMs()
@@ -139,7 +128,7 @@ int runOnce(QApplication &app, const QString &folder)
 
     Figures figures;
     figures.cpu = cpuMs();
-    figures.rss = rssMiB();
+    figures.rss = bench::residentMiB();
 
     auto *home = qobject_cast<ui::HomeScreen *>(window.router().currentPage());
     if (!home)

@@ -14,6 +14,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/terminal/terminal_controller.h"
+#include "resident_memory.h"
 #include "support/local_data.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
@@ -57,19 +58,6 @@ double threadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Resident memory now, in MiB.
-double rssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // Runs the event loop until done() holds, checking every millisecond. Unlike QTest::qWaitFor,
@@ -260,7 +248,7 @@ struct Monitor
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [this] {
             worstGapMs = std::max(worstGapMs, sinceTick.restart());
-            peakRss = std::max(peakRss, rssMiB());
+            peakRss = std::max(peakRss, bench::residentMiB());
             if (model) {
                 peakQueued = std::max(peakQueued, model->queuedBytes());
                 ++ticks;
@@ -271,7 +259,7 @@ struct Monitor
     }
     void start()
     {
-        peakRss = rssMiB();
+        peakRss = bench::residentMiB();
         worstGapMs = 0;
         peakQueued = 0;
         ticks = 0;
@@ -447,7 +435,7 @@ int main(int argc, char **argv)
 
     Monitor monitor;
     monitor.model = &session.terminal();
-    const double rssBefore = rssMiB();
+    const double rssBefore = bench::residentMiB();
     monitor.start();
     QElapsedTimer timer;
     timer.start();

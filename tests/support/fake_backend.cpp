@@ -1,4 +1,5 @@
 #include "support/fake_backend.h"
+#include "http_exchange.h"
 
 #include "core/app/failure.h"
 #include "core/sync/backend_client.h"
@@ -22,29 +23,6 @@ const QString itemsPath = QStringLiteral("/api/user-data");
 const QString deleteAllPath = QStringLiteral("/api/user-data/delete-all-by-user");
 const QString googleLoginPath = QStringLiteral("/auth/google-login");
 const QString mePath = QStringLiteral("/auth/me");
-
-QString methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post:
-        return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Delete:
-        return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Put:
-        return QStringLiteral("PUT");
-    default:
-        return QStringLiteral("OTHER");
-    }
-}
-
-void reply(QHttpServerResponder &responder, int status, const json &body)
-{
-    responder.write(QByteArray::fromStdString(body.dump()),
-                    QByteArrayLiteral("application/json"),
-                    static_cast<Status>(status));
-}
 
 std::string text(const json &object, const char *key)
 {

@@ -1,4 +1,5 @@
 #include "support/fake_chat_endpoint.h"
+#include "http_exchange.h"
 
 #include "core/app/failure.h"
 
@@ -14,22 +15,6 @@ namespace corvane::test {
 namespace {
 
 const QString endpointPath = QStringLiteral("/v1/chat/completions");
-
-QString methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post:
-        return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Put:
-        return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete:
-        return QStringLiteral("DELETE");
-    default:
-        return QStringLiteral("OTHER");
-    }
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "support/fake_oauth_provider.h"
+#include "http_exchange.h"
 
 #include "core/app/failure.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using Status = QHttpServerResponder::StatusCode;
-
-void reply(QHttpServerResponder &responder, int status, const json &body)
-{
-    responder.write(QByteArray::fromStdString(body.dump()),
-                    QByteArrayLiteral("application/json"),
-                    static_cast<Status>(status));
-}
 
 QString challengeOf(const QString &verifier)
 {
