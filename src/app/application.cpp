@@ -5,7 +5,9 @@
 #include "core/account/avatar_fetcher.h"
 #include "core/account/google_sign_in_service.h"
 #include "core/account/profile_controller.h"
+#include "core/app/command_line.h"
 #include "core/app/failure.h"
+#include "core/app/page_opener.h"
 #include "core/app/route_names.h"
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
@@ -122,9 +124,24 @@ Application::~Application()
 {
     // Screens hold references to controllers: the window goes before the registry, which holds
     // the services that use the backend client.
+    m_pageOpener.reset();
     m_window.reset();
     m_registry.reset();
     m_backend.reset();
+}
+
+void Application::openPage(const core::OpenRequest &request)
+{
+    if (m_pageOpener)
+        m_pageOpener->open(request);
+}
+
+void Application::followLaterCopy(const QStringList &arguments)
+{
+    bringToFront();
+    const CommandLine line = CommandLine::parse(QStringList{QString()} + arguments);
+    if (line.openRequest())
+        openPage(*line.openRequest());
 }
 
 void Application::bringToFront()
@@ -181,6 +198,14 @@ QCoro::Task<> Application::start()
 {
     m_window = std::make_unique<ui::MainWindow>(*m_registry, ui::AppRoutes());
     auto &window = *m_window;
+    // Pages asked for on the command line open once the user is past the splash and sign-in.
+    m_pageOpener = std::make_unique<PageOpener>(
+        [this] { return m_registry->find<StorageService>().getAllServers(); },
+        window.router(),
+        window.toaster());
+    connect(&window.router(), &ui::Router::routeChanged, this, [this](const QString &route) {
+        m_pageOpener->setReady(route != routes::splash && route != routes::login);
+    });
     // Chosen before anything else, so that whatever start-up reads secrets finds the store.
     auto choosing = chooseSecureStore();
     co_await choosing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/app_config.h"
+#include "core/app/open_request.h"
 #include "core/app/service_registry.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,7 @@ class QApplication;
 
 namespace corvane::core {
 class Clipboard;
+class PageOpener;
 class BackendClient;
 class Browser;
 class PreferenceStore;
@@ -59,6 +61,11 @@ public:
     ui::MainWindow &window() { return *m_window; }
     // Raises and activates the window, for a second copy of the program that was started.
     void bringToFront();
+    // Opens the page once the user is through the start; call after start() has begun.
+    void openPage(const core::OpenRequest &request);
+    // A later copy was started with these arguments (without the program name): comes to the
+    // front and follows them.
+    void followLaterCopy(const QStringList &arguments);
     // Where the sign-in opens the provider's page instead of the system browser; set before
     // start().
     void useBrowser(core::Browser &browser) { m_browser = &browser; }
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<core::ServiceRegistry> m_registry;
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;
+    std::unique_ptr<core::PageOpener> m_pageOpener;
 };
 
 } // namespace corvane::app

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "core/app/command_line.h"
 #include "core/app/failure.h"
 #include "core/app/single_instance.h"
 
@@ -10,6 +11,12 @@
 #include <cstdio>
 
 namespace {
+
+using corvane::core::CommandLine;
+
+// What a shell or a launcher needs back: 0 after --help and --version, 2 for arguments that
+// cannot be followed.
+constexpr int usageError = 2;
 
 QCoro::Task<> startOrQuit(corvane::app::Application &application)
 {
@@ -23,32 +30,72 @@ QCoro::Task<> startOrQuit(corvane::app::Application &application)
     }
 }
 
-// A later copy only asks the running one to come to the front, then ends.
-QCoro::Task<> activateAndQuit(corvane::core::SingleInstance &instance)
+// A later copy only hands its arguments to the running one, which comes to the front, then
+// ends.
+QCoro::Task<> activateAndQuit(corvane::core::SingleInstance &instance, QStringList arguments)
 {
-    auto activating = instance.activateRunning();
-    co_await activating;
+    auto activating = instance.activateRunning(std::move(arguments));
+    const bool reached = co_await activating;
+    if (!reached)
+        std::fprintf(stderr, "Corvane is running but did not answer.\n");
     // Queued: the whole exchange may finish before the event loop has even started.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [reached] { QCoreApplication::exit(reached ? 0 : 1); },
+        Qt::QueuedConnection);
+}
+
+void describeProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+}
+
+// --help and --version are answered before any window system is touched, so they work on a
+// console without a display.
+std::optional<int> answerWithoutWindow(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    if (!line.wantsHelp() && !line.wantsVersion())
+        return std::nullopt;
+    QCoreApplication console(argc, argv);
+    describeProgram();
+    const QString text = line.wantsHelp() ? CommandLine::helpText()
+                                          : CommandLine::versionText() + QLatin1Char('\n');
+    std::fputs(qPrintable(text), stdout);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = answerWithoutWindow(argc, argv))
+        return *exitCode;
+
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+    describeProgram();
     // The interface has no translations: numbers and dates are always written the US way.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    // Parsed after the toolkit has taken its own options (-platform and the like) out.
+    const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
+    if (!line.error().isEmpty()) {
+        std::fprintf(stderr,
+                     "corvane: %s\nTry 'corvane --help' for more information.\n",
+                     qPrintable(line.error()));
+        return usageError;
+    }
 
     // A second copy on the same data folder only brings the first one forward, before it has
     // touched the store.
     const auto paths = corvane::app::AppPaths::standard();
     corvane::core::SingleInstance instance(paths.dataDir);
     if (instance.acquire() == corvane::core::SingleInstance::Outcome::alreadyRunning) {
-        activateAndQuit(instance);
+        activateAndQuit(instance, QCoreApplication::arguments().mid(1));
         return QApplication::exec();
     }
 
@@ -58,7 +105,9 @@ int main(int argc, char *argv[])
     QObject::connect(&instance,
                      &corvane::core::SingleInstance::activationRequested,
                      &application,
-                     &corvane::app::Application::bringToFront);
+                     &corvane::app::Application::followLaterCopy);
     startOrQuit(application);
+    if (line.openRequest())
+        application.openPage(*line.openRequest());
     return QApplication::exec();
 }

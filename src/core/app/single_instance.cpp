@@ -4,9 +4,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcInstance, "corvane.instance")
 
@@ -14,7 +18,49 @@ namespace corvane::core {
 
 namespace {
 
-const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+// "activate", then optionally a space and the later copy's arguments as a Base64 JSON array,
+// then a newline.
+const QByteArray activateWord = QByteArrayLiteral("activate");
+// Far more than any command line: a longer line is not from a copy of this program.
+constexpr qint64 maxMessageSize = 64 * 1024;
+
+QByteArray messageFor(const QStringList &arguments)
+{
+    QByteArray message = activateWord;
+    if (!arguments.isEmpty()) {
+        message += ' ';
+        message += QJsonDocument(QJsonArray::fromStringList(arguments))
+                       .toJson(QJsonDocument::Compact)
+                       .toBase64();
+    }
+    return message + '\n';
+}
+
+// The arguments a message carries, or nothing when it is not an activation request.
+std::optional<QStringList> argumentsOf(QByteArray line)
+{
+    if (!line.endsWith('\n'))
+        return std::nullopt;
+    line.chop(1);
+    if (line == activateWord)
+        return QStringList{};
+    if (!line.startsWith(activateWord + ' '))
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(line.mid(activateWord.size() + 1),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded);
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments << value.toString();
+    }
+    return arguments;
+}
 
 QString absoluteFolder(const QString &dataDir)
 {
@@ -79,23 +125,29 @@ void SingleInstance::serveConnection()
 {
     while (QLocalSocket *peer = m_server->nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        peer->setReadBufferSize(maxMessageSize);
         const auto readMessage = [this, peer] {
-            if (!peer->canReadLine())
+            if (!peer->canReadLine()) {
+                if (peer->bytesAvailable() >= maxMessageSize)
+                    peer->disconnectFromServer();
                 return;
-            const QByteArray line = peer->readLine();
+            }
+            const std::optional<QStringList> arguments = argumentsOf(peer->readLine());
             peer->disconnectFromServer();
-            if (line != activateMessage)
+            if (!arguments)
                 return;
             qCInfo(lcInstance) << "a later copy asked to come to the front";
-            Q_EMIT activationRequested();
+            Q_EMIT activationRequested(*arguments);
         };
         connect(peer, &QLocalSocket::readyRead, this, readMessage);
         readMessage();
     }
 }
 
-QCoro::Task<bool> SingleInstance::activateRunning(std::chrono::milliseconds timeout)
+QCoro::Task<bool> SingleInstance::activateRunning(QStringList arguments,
+                                                  std::chrono::milliseconds timeout)
 {
+    const QByteArray message = messageFor(arguments);
     const QString name = serverNameFor(m_dataDir);
     QLocalSocket socket;
     auto connecting = qCoro(socket).connectToServer(name, QIODevice::ReadWrite, timeout);
@@ -106,14 +158,14 @@ QCoro::Task<bool> SingleInstance::activateRunning(std::chrono::milliseconds time
         co_return false;
     }
     // A local socket takes a message this small at once; flush hands it to the kernel.
-    const qint64 written = socket.write(activateMessage);
+    const qint64 written = socket.write(message);
     socket.flush();
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) {
         auto closing = qCoro(socket).waitForDisconnected(timeout);
         co_await closing;
     }
-    co_return written == activateMessage.size();
+    co_return written == message.size();
 }
 
 } // namespace corvane::core

@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -32,9 +33,11 @@ public:
     // Takes the data folder's lock without waiting. A lock left by a copy that died is taken
     // over.
     Outcome acquire();
-    // Asks the copy holding the lock to bring its window to the front; false when it could not
-    // be reached in time.
-    QCoro::Task<bool> activateRunning(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    // Asks the copy holding the lock to bring its window to the front and to follow the given
+    // command-line arguments (without the program name); false when it could not be reached in
+    // time.
+    QCoro::Task<bool> activateRunning(QStringList arguments = {},
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
     QString lockFilePath() const;
     // The local socket name, one per data folder, so installations with their own folder (as
@@ -42,8 +45,9 @@ public:
     static QString serverNameFor(const QString &dataDir);
 
 Q_SIGNALS:
-    // A later copy asked this one to come to the front.
-    void activationRequested();
+    // A later copy asked this one to come to the front, with the arguments it was started with
+    // (empty for none).
+    void activationRequested(const QStringList &arguments);
 
 private:
     void listen();

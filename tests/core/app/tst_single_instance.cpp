@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void folderIsFreeAgainOnceTheFirstQuits();
     void lockOfADeadCopyIsTakenOver();
     void otherFoldersDoNotMeet();
+    void laterCopysArgumentsArriveWhole();
+    void strangeMessagesAreIgnored_data();
+    void strangeMessagesAreIgnored();
 };
 
 void TestSingleInstance::secondCopyIsRefusedAndReachesTheFirst()
@@ -102,6 +106,61 @@ void TestSingleInstance::otherFoldersDoNotMeet()
     SingleInstance second(two.path());
     QCOMPARE(first.acquire(), Outcome::first);
     QCOMPARE(second.acquire(), Outcome::first);
+}
+
+// What a later copy was started with reaches the first one unchanged: names with spaces,
+// quotes, non-ASCII letters and what looks like another option.
+void TestSingleInstance::laterCopysArgumentsArriveWhole()
+{
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QCOMPARE(first.acquire(), Outcome::first);
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+
+    const QStringList arguments{QStringLiteral("--open"),
+                                QStringLiteral("files"),
+                                QStringLiteral("Büro \"main\" --version\nbox")};
+    SingleInstance later(dir.path());
+    QCOMPARE(later.acquire(), Outcome::alreadyRunning);
+    QVERIFY(corvane::test::awaitTask(later.activateRunning(arguments)));
+    QVERIFY(activations.wait(5000));
+    QCOMPARE(activations.first().first().toStringList(), arguments);
+}
+
+void TestSingleInstance::strangeMessagesAreIgnored_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("other word") << QByteArray("open terminal web\n");
+    QTest::newRow("not base64") << QByteArray("activate ***\n");
+    QTest::newRow("not an array") << (QByteArray("activate ") + QByteArray("{}").toBase64() + '\n');
+    QTest::newRow("not strings") << (QByteArray("activate ") + QByteArray("[1,2]").toBase64()
+                                     + '\n');
+    QTest::newRow("endless line") << QByteArray(200 * 1024, 'a');
+}
+
+// Anything on the socket that is not a later copy's request neither raises the window nor
+// reaches the command line.
+void TestSingleInstance::strangeMessagesAreIgnored()
+{
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QCOMPARE(first.acquire(), Outcome::first);
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+
+    QLocalSocket peer;
+    peer.connectToServer(SingleInstance::serverNameFor(dir.path()));
+    QVERIFY(peer.waitForConnected(5000));
+    peer.write(message);
+    // The first copy hangs up once it has seen enough.
+    QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+    QCOMPARE(activations.count(), 0);
+
+    // And still serves a proper request afterwards.
+    SingleInstance later(dir.path());
+    QCOMPARE(later.acquire(), Outcome::alreadyRunning);
+    QVERIFY(corvane::test::awaitTask(later.activateRunning()));
+    QVERIFY(activations.wait(5000));
 }
 
 CORVANE_TEST_MAIN(TestSingleInstance)

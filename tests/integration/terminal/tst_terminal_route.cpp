@@ -46,6 +46,7 @@ class TestTerminalRoute final : public QObject
 
 private Q_SLOTS:
     void enterTypeLeaveAndEnterAgain();
+    void openedByALaterCopysCommandLine();
 };
 
 void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
@@ -92,6 +93,39 @@ void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
     QTRY_VERIFY_WITH_TIMEOUT(again.isConnected(), 30000);
     QVERIFY(!shows(*again.terminal(), QStringLiteral("routed")));
     router.back();
+}
+
+// `corvane --open terminal <name>` handed over by a later copy while this one still shows its
+// splash: the page opens once the user is through, with the named server connected.
+void TestTerminalRoute::openedByALaterCopysCommandLine()
+{
+    const auto servers = test::TestServers::load();
+    QTemporaryDir dir;
+    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(dataDir));
+    QVERIFY(QFile::copy(servers.knownHostsFile(), dataDir + QStringLiteral("/known_hosts")));
+
+    app::Application application(*qApp, core::AppConfig{}, {dataDir, dir.path()});
+    awaitTask(application.start());
+    auto &router = application.window().router();
+    auto &registry = application.registry();
+    auto server = core::ServerModel::create(
+        QStringLiteral("Build box"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+    server.password = awaitTask(registry.find<core::EncryptionService>().storeCredentials(
+        QStringLiteral("password_") + server.id, servers.sshPassword()));
+    awaitTask(registry.find<core::StorageService>().saveServer(server));
+    QCOMPARE(router.currentRoute(), core::routes::splash);
+
+    application.followLaterCopy(
+        {QStringLiteral("--open"), QStringLiteral("terminal"), QStringLiteral("build box")});
+    QCOMPARE(router.currentRoute(), core::routes::splash);
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::terminal, 10000);
+    QCOMPARE(router.currentArgument().toString(), server.id);
+    auto &controller = registry.find<core::TerminalController>();
+    QCOMPARE(controller.serverId(), server.id);
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isConnected(), 30000);
+    router.back();
+    QCOMPARE(router.currentRoute(), core::routes::home);
 }
 
 CORVANE_TEST_MAIN(TestTerminalRoute)
