@@ -387,12 +387,13 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
     auto *test = child<ui::BusyButton>(screen, "testButton");
     auto *overlay = child<QWidget>(screen, "busyOverlay");
     if (holds) {
-        // Busy: both buttons and the switch are off, the test button turns its ring, the page
+        // Busy: both buttons and the switches are off, the test button turns its ring, the page
         // is covered.
         QVERIFY(screen.isBusy());
         QVERIFY(!test->isEnabled());
         QVERIFY(!form.button("saveButton")->isEnabled());
         QVERIFY(!form.keySwitch()->isEnabled());
+        QVERIFY(!form.agentSwitch()->isEnabled());
         QVERIFY(test->text().isEmpty());
         QTRY_VERIFY(test->ring()->isVisible());
         QVERIFY(overlay->isVisible());
@@ -408,6 +409,7 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
     QCOMPARE(test->text(), QStringLiteral("Test Connection"));
     QVERIFY(test->isEnabled() && form.button("saveButton")->isEnabled());
     QVERIFY(form.keySwitch()->isEnabled());
+    QVERIFY(form.agentSwitch()->isEnabled());
     QVERIFY(!overlay->isVisible());
     // Nothing is stored by a test.
     QVERIFY(form.storage->getAllServers().empty());
