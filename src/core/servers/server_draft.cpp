@@ -41,6 +41,8 @@ int ServerDraft::testPort() const
 ConnectionParams ServerDraft::testParams() const
 {
     ConnectionParams params{host, testPort(), username, {}, {}, {}};
+    if (useAgent)
+        return params;
     if (useKey) {
         params.privateKey = privateKey;
         if (!passphrase.isEmpty())
@@ -77,7 +79,14 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
     const QString keyKey = QStringLiteral("private_key_") + server.id;
     const QString passphraseKey = QStringLiteral("passphrase_") + server.id;
     QStringList retired;
-    if (!draft.useKey && !draft.password.isEmpty()) {
+    if (draft.useAgent) {
+        // A record without either secret is how every client recognises an agent login.
+        server.password = std::nullopt;
+        server.privateKey = std::nullopt;
+        server.privateKeyPassphrase = std::nullopt;
+        if (existing)
+            retired = {passwordKey, keyKey, passphraseKey};
+    } else if (!draft.useKey && !draft.password.isEmpty()) {
         auto storing = vault.storeCredentials(passwordKey, draft.password);
         server.password = co_await storing;
         server.privateKey = std::nullopt;

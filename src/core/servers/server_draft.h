@@ -22,6 +22,9 @@ struct ServerDraft
     QString port;
     QString username;
     bool useKey = false;
+    // Log in through the user's SSH agent: the server keeps no secret of its own. Wins over
+    // `useKey`.
+    bool useAgent = false;
     QString password;
     QString privateKey;
     QString passphrase;
@@ -37,7 +40,7 @@ struct ServerDraft
     int testPort() const;
 
     // What a connection test logs in with: the typed values at `testPort()`, and a password
-    // or a key with its passphrase, as the switch says.
+    // or a key with its passphrase, as the switch says, or neither for the agent.
     ConnectionParams testParams() const;
 
     // The record to save and the vault keys of the secrets it no longer uses.
@@ -52,7 +55,8 @@ struct ServerDraft
     // secret fields leave the stored secrets and the record's secret fields as they were. A
     // newly typed secret of one kind retires the other kind: it leaves the record, and its vault
     // keys are listed for removal once the record is saved (a failed save must still find them).
-    // Throws what the vault throws.
+    // With `useAgent` nothing is stored: the record loses both kinds and all their keys are
+    // retired. Throws what the vault throws.
     QCoro::Task<Built> build(std::optional<ServerModel> existing, EncryptionService &vault) const;
 };
 

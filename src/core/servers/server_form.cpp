@@ -59,6 +59,11 @@ ServerForm::ServerForm(ServerController &controller,
 
 ServerForm::~ServerForm() = default;
 
+bool ServerForm::recordUsesAgent() const
+{
+    return m_record && !m_record->password && !m_record->privateKey;
+}
+
 QCoro::Task<> ServerForm::save(ServerDraft draft)
 {
     if (const auto problem = draft.saveProblem()) {

@@ -44,6 +44,9 @@ public:
 
     bool isEditMode() const { return m_editMode; }
     const std::optional<ServerModel> &record() const { return m_record; }
+    // Whether the record being edited logs in through the SSH agent: it holds neither a
+    // password nor a key.
+    bool recordUsesAgent() const;
     bool isBusy() const { return m_isBusy; }
 
     QCoro::Task<> save(ServerDraft draft);

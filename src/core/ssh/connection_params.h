@@ -7,7 +7,7 @@
 namespace corvane::core {
 
 // Where one SSH login goes and what it offers: the key (with its passphrase) when one is
-// given, else the password.
+// given, else the password. With neither, the login goes through the user's SSH agent.
 struct ConnectionParams
 {
     QString host;

@@ -5,7 +5,13 @@
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/ssh_log.h"
 
+#include <QStringList>
+
 #include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace corvane::core::ssh {
 
@@ -25,6 +31,33 @@ constexpr int maxKeyboardInteractiveRounds = 8;
 int refusePassphrasePrompt(const char *, char *, size_t, int, int, void *)
 {
     return -1;
+}
+
+// Whether something listens on the agent's socket: tells a stale SSH_AUTH_SOCK (the agent
+// ended, the session that started it is gone) apart from an agent whose keys were refused.
+bool agentAnswers(const QByteArray &path)
+{
+    sockaddr_un address{};
+    if (path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answered
+        = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answered;
+}
+
+// "lead (note; note)", or the lead alone without notes.
+QString withNotes(const QString &lead, QStringList notes)
+{
+    notes.removeAll(QString());
+    return notes.isEmpty()
+               ? lead
+               : lead + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -50,25 +83,77 @@ void SshAuthenticator::run()
         throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
     refreshMethods();
 
-    if (tryKey() || tryPassword() || tryKeyboardInteractive())
+    // The agent comes last: a server's own secrets are what the user chose for it, and every
+    // key the agent offers first would count against the server's limit of attempts.
+    if (tryKey() || tryPassword() || tryKeyboardInteractive() || tryAgent())
         return;
+    throw Failure(refusal());
+}
 
+bool SshAuthenticator::hasOwnCredential() const
+{
+    return m_credentials.password
+           || (m_credentials.privateKey && !m_credentials.privateKey->isEmpty());
+}
+
+QString SshAuthenticator::refusal() const
+{
     const bool wantsPassword = m_methods & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE);
+    const QString agent = agentNote();
     if (wantsPassword && !m_credentials.password) {
+        const QString passwordMissing = QStringLiteral("Password required but not provided");
         if (m_keyUnreadable)
-            throw Failure(QStringLiteral("Password required but not provided (the private key "
-                                         "could not be read: wrong passphrase or unknown format)"));
-        throw Failure(QStringLiteral("Password required but not provided"));
+            return withNotes(passwordMissing,
+                             {QStringLiteral("the private key could not be read: wrong "
+                                             "passphrase or unknown format"),
+                              agent});
+        if (m_keyRejected)
+            return withNotes(passwordMissing,
+                             {QStringLiteral("the server did not accept the private key"), agent});
+        return withNotes(passwordMissing, {agent});
     }
     if (m_keyUnreadable)
-        throw Failure(QStringLiteral("The private key could not be read (wrong passphrase or "
-                                     "unknown format)"));
+        return withNotes(QStringLiteral("The private key could not be read"),
+                         {QStringLiteral("wrong passphrase or unknown format"), agent});
     if (m_keyRejected && !m_credentials.password)
-        throw Failure(QStringLiteral("The server did not accept the private key"));
+        return withNotes(QStringLiteral("The server did not accept the private key"), {agent});
     if (m_credentials.password && wantsPassword)
-        throw Failure(QStringLiteral("Permission denied: wrong user name or password"));
-    throw Failure(QStringLiteral("Permission denied: the server offers no login method that "
-                                 "matches the stored credentials"));
+        return withNotes(QStringLiteral("Permission denied: wrong user name or password"), {agent});
+    if (!hasOwnCredential()) {
+        switch (m_agent) {
+        case Agent::absent:
+            return QStringLiteral("No password, private key or SSH agent is available");
+        case Agent::refused:
+            return QStringLiteral("Permission denied: the SSH agent holds no key the server "
+                                  "accepts");
+        case Agent::unreachable:
+            return QStringLiteral("Permission denied: ") + agent;
+        case Agent::unused:
+            break;
+        }
+    }
+    return withNotes(QStringLiteral("Permission denied: the server offers no login method that "
+                                    "matches the stored credentials"),
+                     {agent});
+}
+
+// What the agent adds to a refusal: nothing when it was never asked, unless it was the only
+// means left.
+QString SshAuthenticator::agentNote() const
+{
+    switch (m_agent) {
+    case Agent::absent:
+        return hasOwnCredential() ? QString()
+                                  : QStringLiteral("no private key or SSH agent is available");
+    case Agent::unused:
+        return QString();
+    case Agent::unreachable:
+        return QStringLiteral("the SSH agent at %1 does not answer")
+            .arg(QString::fromLocal8Bit(m_credentials.agentSocket));
+    case Agent::refused:
+        return QStringLiteral("the SSH agent holds no key the server accepts");
+    }
+    return QString();
 }
 
 int SshAuthenticator::refreshMethods()
@@ -120,6 +205,39 @@ bool SshAuthenticator::tryPassword()
     if (rc == SSH_AUTH_PARTIAL)
         refreshMethods();
     return rc == SSH_AUTH_SUCCESS;
+}
+
+bool SshAuthenticator::tryAgent()
+{
+    const QByteArray &socket = m_credentials.agentSocket;
+    if (socket.isEmpty())
+        return false;
+    if (!(m_methods & SSH_AUTH_METHOD_PUBLICKEY)) {
+        m_agent = Agent::unused;
+        return false;
+    }
+    // The socket named when the login began, not whatever the environment says by now.
+    if (ssh_options_set(m_session, SSH_OPTIONS_IDENTITY_AGENT, socket.constData()) != SSH_OK)
+        throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
+    const int rc = ssh_userauth_agent(m_session, nullptr);
+    if (rc == SSH_AUTH_SUCCESS) {
+        qCInfo(lcSsh) << "logged in with a key of the SSH agent";
+        return true;
+    }
+    // libssh gives no reason of its own for an agent it cannot reach: it answers as for one
+    // whose keys were all refused.
+    if (!agentAnswers(socket)) {
+        qCInfo(lcSsh) << "SSH agent not reachable";
+        m_agent = Agent::unreachable;
+        return false;
+    }
+    if (rc == SSH_AUTH_ERROR)
+        throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
+    if (rc == SSH_AUTH_PARTIAL)
+        refreshMethods();
+    qCInfo(lcSsh) << "no key of the SSH agent accepted";
+    m_agent = Agent::refused;
+    return false;
 }
 
 // Servers that authenticate through PAM often ask for the password this way. Every hidden

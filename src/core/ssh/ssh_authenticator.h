@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <libssh/libssh.h>
 
 namespace corvane::core::ssh {
@@ -7,8 +9,10 @@ namespace corvane::core::ssh {
 struct SshCredentials;
 
 // Logs a connected session in: the key pair first when one is given and parses, then the
-// password, by the "password" method or by answering keyboard-interactive prompts. Throws
-// Failure with the reason the server or the credentials give.
+// password, by the "password" method or by answering keyboard-interactive prompts, and last
+// the keys of the SSH agent when one runs: the only means of a server that stores neither
+// secret, and the fallback when the server refused the stored ones. Throws Failure with the
+// reason the server, the credentials or the agent give.
 class SshAuthenticator final
 {
 public:
@@ -20,13 +24,22 @@ private:
     bool tryKey();
     bool tryPassword();
     bool tryKeyboardInteractive();
+    bool tryAgent();
     int refreshMethods();
+    QString refusal() const;
+    QString agentNote() const;
+    bool hasOwnCredential() const;
+
+    // What became of the SSH agent: none runs, the server offers no public-key login to
+    // try it with, or it was asked and its socket did not answer or none of its keys passed.
+    enum class Agent { absent, unused, unreachable, refused };
 
     ssh_session m_session;
     const SshCredentials &m_credentials;
     int m_methods = 0;
     bool m_keyUnreadable = false;
     bool m_keyRejected = false;
+    Agent m_agent = Agent::absent;
 };
 
 } // namespace corvane::core::ssh

@@ -127,6 +127,7 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
     credentials->password = utf8(params.password);
     credentials->privateKey = utf8(params.privateKey);
     credentials->passphrase = utf8(params.passphrase);
+    credentials->agentSocket = qgetenv("SSH_AUTH_SOCK");
     auto connection = std::make_shared<SshConnection>(m_settings);
     m_pending = connection;
     QString failure;

@@ -43,8 +43,9 @@ public:
     SSHService(Dialogs &dialogs, SshSettings settings, QObject *parent = nullptr);
     ~SSHService() override;
 
-    // Opens the connection, checks the host key and logs in (with the key when one is given
-    // and readable, else with the password). Throws Failure "Failed to connect: ...".
+    // Opens the connection, checks the host key and logs in: with the key when one is given
+    // and readable, else with the password; through the SSH agent that SSH_AUTH_SOCK names
+    // when neither is given or the server refused them. Throws Failure "Failed to connect: ...".
     QCoro::Task<void> connect(ConnectionParams params);
     bool isConnected() const;
     // The command's standard output and standard error, as UTF-8 text; runCommand with the

@@ -59,6 +59,26 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
     return box;
 }
 
+// A switch with its caption on the left; the caption names the switch for screen readers.
+QBoxLayout *switchRowFor(QAbstractButton *toggle,
+                         const QString &caption,
+                         const char *captionName,
+                         QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(captionName));
+    QFont strong = label->font();
+    strong.setPixelSize(14);
+    strong.setWeight(QFont::DemiBold);
+    label->setFont(strong);
+    label->setBuddy(toggle);
+    toggle->setAccessibleName(caption);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label, 1);
+    row->addWidget(toggle);
+    return row;
+}
+
 } // namespace
 
 AddServerScreen::AddServerScreen(core::ServerController &controller,
@@ -100,7 +120,7 @@ AddServerScreen::AddServerScreen(core::ServerController &controller,
 
     m_overlay = new BusyOverlay(*this, QStringLiteral("Please wait..."));
     fillFromRecord();
-    setUseKey(false);
+    showCredentials();
     setPasswordHidden(true);
 }
 
@@ -190,19 +210,20 @@ QWidget *AddServerScreen::buildForm()
 QWidget *AddServerScreen::buildCredentials(QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    auto *switchLabel = new QLabel(QStringLiteral("Private Key Authentication"), box);
-    switchLabel->setObjectName(QStringLiteral("keySwitchLabel"));
-    QFont strong = switchLabel->font();
-    strong.setPixelSize(14);
-    strong.setWeight(QFont::DemiBold);
-    switchLabel->setFont(strong);
     m_useKey = new ToggleSwitch(box);
     m_useKey->setObjectName(QStringLiteral("keySwitch"));
-    m_useKey->setAccessibleName(switchLabel->text());
     connect(m_useKey, &ToggleSwitch::toggled, this, &AddServerScreen::setUseKey);
-    auto *switchRow = new QHBoxLayout;
-    switchRow->addWidget(switchLabel, 1);
-    switchRow->addWidget(m_useKey);
+    QBoxLayout *switchRow = switchRowFor(
+        m_useKey, QStringLiteral("Private Key Authentication"), "keySwitchLabel", box);
+    m_useAgent = new ToggleSwitch(box);
+    m_useAgent->setObjectName(QStringLiteral("agentSwitch"));
+    connect(m_useAgent, &ToggleSwitch::toggled, this, &AddServerScreen::setUseAgent);
+    QBoxLayout *agentRow
+        = switchRowFor(m_useAgent, QStringLiteral("Use SSH agent"), "agentSwitchLabel", box);
+    m_agentNote = new QLabel(box);
+    m_agentNote->setObjectName(QStringLiteral("agentNote"));
+    m_agentNote->setProperty("role", QStringLiteral("caption"));
+    m_agentNote->setWordWrap(true);
 
     m_password = addField("passwordField", MaterialIcon::lock, QString(), box);
     m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -234,6 +255,8 @@ QWidget *AddServerScreen::buildCredentials(QWidget *parent)
     column->setContentsMargins(0, Spacing::xs, 0, 0);
     column->setSpacing(Spacing::l);
     column->addLayout(switchRow);
+    column->addLayout(agentRow);
+    column->addWidget(m_agentNote);
     column->addWidget(m_passwordBox);
     column->addWidget(m_keyBox);
     return box;
@@ -299,6 +322,7 @@ void AddServerScreen::fillFromRecord()
     m_host->setText(record->host);
     m_port->setText(QString::number(record->port));
     m_username->setText(record->username);
+    m_useAgent->setChecked(m_form->recordUsesAgent());
 }
 
 bool AddServerScreen::isEditMode() const
@@ -314,6 +338,7 @@ core::ServerDraft AddServerScreen::draft() const
     draft.port = m_port->text();
     draft.username = m_username->text();
     draft.useKey = m_useKey->isChecked();
+    draft.useAgent = m_useAgent->isChecked();
     draft.password = m_password->text();
     draft.privateKey = m_privateKey->toPlainText();
     draft.passphrase = m_passphrase->text();
@@ -330,10 +355,35 @@ bool AddServerScreen::portBesideUsername() const
     return m_portRow->direction() == QBoxLayout::LeftToRight;
 }
 
-void AddServerScreen::setUseKey(bool useKey)
+void AddServerScreen::setUseKey(bool)
 {
-    m_passwordBox->setVisible(!useKey);
-    m_keyBox->setVisible(useKey);
+    showCredentials();
+}
+
+void AddServerScreen::setUseAgent(bool)
+{
+    showCredentials();
+    // The key switch keeps its position, to come back to when the agent is turned off.
+    m_useKey->setEnabled(!m_busy && !m_useAgent->isChecked());
+}
+
+// The agent needs no secret from this page: both secret boxes go, and a note says which agent
+// the login will use, or that none runs.
+void AddServerScreen::showCredentials()
+{
+    const bool agent = m_useAgent->isChecked();
+    const bool key = m_useKey->isChecked();
+    m_passwordBox->setVisible(!agent && !key);
+    m_keyBox->setVisible(!agent && key);
+    m_agentNote->setVisible(agent);
+    if (!agent)
+        return;
+    const QString socket = qEnvironmentVariable("SSH_AUTH_SOCK");
+    m_agentNote->setText(
+        socket.isEmpty()
+            ? QStringLiteral("No SSH agent is running: SSH_AUTH_SOCK is not set. "
+                             "Start one and add your key with ssh-add.")
+            : QStringLiteral("Logs in with the keys of the SSH agent at %1.").arg(socket));
 }
 
 void AddServerScreen::setPasswordHidden(bool hidden)
@@ -349,7 +399,8 @@ void AddServerScreen::setPasswordHidden(bool hidden)
 void AddServerScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    m_useKey->setEnabled(!busy);
+    m_useKey->setEnabled(!busy && !m_useAgent->isChecked());
+    m_useAgent->setEnabled(!busy);
     m_save->setEnabled(!busy);
     m_test->setEnabled(!busy);
     m_test->setBusy(busy);

@@ -80,6 +80,8 @@ private:
     QLineEdit *addField(const char *name, MaterialIcon glyph, const QString &hint, QWidget *parent);
     void fillFromRecord();
     void setUseKey(bool useKey);
+    void setUseAgent(bool useAgent);
+    void showCredentials();
     void setPasswordHidden(bool hidden);
     void setBusy(bool busy);
     void fitCard();
@@ -99,6 +101,8 @@ private:
     QLineEdit *m_username = nullptr;
     QBoxLayout *m_portRow = nullptr;
     ToggleSwitch *m_useKey = nullptr;
+    ToggleSwitch *m_useAgent = nullptr;
+    QLabel *m_agentNote = nullptr;
     QWidget *m_passwordBox = nullptr;
     QLineEdit *m_password = nullptr;
     QAction *m_eye = nullptr;

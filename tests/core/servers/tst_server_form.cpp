@@ -136,6 +136,8 @@ private Q_SLOTS:
     void testLogsInWithWhatTheSwitchSays();
     void saveFlow_data();
     void saveFlow();
+    void agentChoiceLeavesNoSecret_data();
+    void agentChoiceLeavesNoSecret();
     void saveDismissesAShowingToastFirst();
     void saveOutlivesItsForm();
     void connectionTestFlow_data();
@@ -179,25 +181,33 @@ void TestServerForm::portRulesOfSaveAndTest()
 void TestServerForm::testLogsInWithWhatTheSwitchSays_data()
 {
     QTest::addColumn<bool>("useKey");
+    QTest::addColumn<bool>("useAgent");
     QTest::addColumn<QString>("passphrase");
     QTest::addColumn<QString>("expected"); // password|key|passphrase, "-" for none
 
-    QTest::newRow("password, key fields ignored") << false << "phrase"
+    QTest::newRow("password, key fields ignored") << false << false << "phrase"
                                                   << " pw |-|-";
-    QTest::newRow("key with passphrase") << true << "phrase"
+    QTest::newRow("key with passphrase") << true << false << "phrase"
                                          << "-|KEY|phrase";
-    QTest::newRow("key, empty passphrase is none") << true << ""
+    QTest::newRow("key, empty passphrase is none") << true << false << ""
                                                    << "-|KEY|-";
+    // Neither secret is what sends the login to the agent.
+    QTest::newRow("agent, password typed ignored") << false << true << "phrase"
+                                                   << "-|-|-";
+    QTest::newRow("agent wins over the key switch") << true << true << "phrase"
+                                                    << "-|-|-";
 }
 
 void TestServerForm::testLogsInWithWhatTheSwitchSays()
 {
     QFETCH(bool, useKey);
+    QFETCH(bool, useAgent);
     QFETCH(QString, passphrase);
     QFETCH(QString, expected);
 
     ServerDraft draft = typed(QStringLiteral(" host "), QStringLiteral(" user "));
     draft.useKey = useKey;
+    draft.useAgent = useAgent;
     draft.password = QStringLiteral(" pw ");
     draft.privateKey = QStringLiteral("KEY");
     draft.passphrase = passphrase;
@@ -294,6 +304,68 @@ void TestServerForm::saveFlow()
     services.secrets.failing = false;
     QCOMPARE(awaitTask(services.vault->getCredentials(QStringLiteral("password_") + server.id)),
              std::optional<QString>(QStringLiteral("s3cret")));
+}
+
+// Saving with the agent chosen stores no secret, and an edited server loses the ones it had,
+// on the record and in the vault, whatever else the form still holds.
+void TestServerForm::agentChoiceLeavesNoSecret_data()
+{
+    QTest::addColumn<QString>("before"); // the record's kind of login, "" to add a server
+    QTest::addColumn<bool>("usesAgentBefore");
+
+    QTest::newRow("add") << "" << false;
+    QTest::newRow("edit a password server") << "password" << false;
+    QTest::newRow("edit a key server") << "key" << false;
+    QTest::newRow("edit an agent server") << "agent" << true;
+}
+
+void TestServerForm::agentChoiceLeavesNoSecret()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, usesAgentBefore);
+
+    Services services;
+    std::optional<ServerModel> record;
+    if (!before.isEmpty()) {
+        record = ServerModel::create(
+            QStringLiteral("old"), QStringLiteral("10.0.0.7"), 22, QStringLiteral("root"));
+        const QString id = record->id;
+        if (before == QLatin1String("password")) {
+            record->password = awaitTask(services.vault->storeCredentials(
+                QStringLiteral("password_") + id, QStringLiteral("old pw")));
+        } else if (before == QLatin1String("key")) {
+            record->privateKey = awaitTask(services.vault->storeCredentials(
+                QStringLiteral("private_key_") + id, QStringLiteral("OLD KEY")));
+            record->privateKeyPassphrase = awaitTask(services.vault->storeCredentials(
+                QStringLiteral("passphrase_") + id, QStringLiteral("old")));
+        }
+        awaitTask(services.storage->saveServer(*record));
+        services.controller->loadServers();
+    }
+    auto form = services.form(record.has_value(), record);
+    QCOMPARE(form->recordUsesAgent(), usesAgentBefore);
+    ServerDraft draft = typed();
+    draft.useKey = true;
+    draft.useAgent = true;
+    draft.privateKey = QStringLiteral("NEW KEY");
+    draft.passphrase = QStringLiteral("new");
+
+    awaitTask(form->save(draft));
+
+    QCOMPARE(services.backSteps(), (QStringList{"", "true"}));
+    QCOMPARE(services.controller->servers().size(), 1);
+    const ServerModel saved = services.controller->servers().at(0);
+    if (record)
+        QCOMPARE(saved.id, record->id);
+    QCOMPARE(saved.name, QStringLiteral("web"));
+    QVERIFY(!saved.password);
+    QVERIFY(!saved.privateKey);
+    QVERIFY(!saved.privateKeyPassphrase);
+    const ServerModel stored = services.storage->getServer(saved.id);
+    QVERIFY(!stored.password && !stored.privateKey && !stored.privateKeyPassphrase);
+    QCOMPARE(services.secrets.entries.keys(), QStringList());
+    // Opened again, the page shows the agent chosen.
+    QVERIFY(services.form(true, stored)->recordUsesAgent());
 }
 
 // A toast left showing by an earlier refusal would take the controller's back step for

@@ -270,6 +270,27 @@ void formShots(const QString &theme)
     save(*app.window, QStringLiteral("form-test-failed-1280-%1").arg(theme));
 }
 
+// The agent choice at the breakpoints, with an agent running and, on the narrowest, without.
+void agentFormShots(const QString &theme)
+{
+    for (const int width : {1280, 801, 800, 400}) {
+        if (width == 400)
+            qunsetenv("SSH_AUTH_SOCK");
+        else
+            qputenv("SSH_AUTH_SOCK", "/run/user/1000/ssh-agent.sock");
+        App app(true);
+        app.window->resize(width, 860);
+        app.window->show();
+        app.window->start(core::routes::home);
+        app.window->router().toNamed(core::routes::addServer);
+        settle();
+        auto *form = qobject_cast<ui::AddServerScreen *>(app.window->router().currentPage());
+        form->findChild<QAbstractButton *>(QStringLiteral("agentSwitch"))->click();
+        settle();
+        save(*app.window, QStringLiteral("form-agent-%1-%2").arg(width).arg(theme));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -284,6 +305,7 @@ int main(int argc, char *argv[])
         const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
         homeShots(name);
         formShots(name);
+        agentFormShots(name);
     }
     return 0;
 }

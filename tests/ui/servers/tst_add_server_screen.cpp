@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
@@ -64,6 +65,7 @@ struct Form : ServerScreensFixture
     QPlainTextEdit *keyField() const { return child<QPlainTextEdit>(*screen, "privateKeyField"); }
     QPushButton *button(const char *name) const { return child<QPushButton>(*screen, name); }
     QAbstractButton *keySwitch() const { return child<QAbstractButton>(*screen, "keySwitch"); }
+    QAbstractButton *agentSwitch() const { return child<QAbstractButton>(*screen, "agentSwitch"); }
 
     void type(const char *name, const QString &text) const
     {
@@ -131,6 +133,10 @@ private Q_SLOTS:
     void failedSaveKeepsEverythingTyped_data();
     void failedSaveKeepsEverythingTyped();
     void switchAndEyeChangeTheSecretFields();
+    void agentSwitchHidesBothSecrets_data();
+    void agentSwitchHidesBothSecrets();
+    void agentChoiceSavesNoSecret_data();
+    void agentChoiceSavesNoSecret();
     void everyButtonHasAName();
     void layoutFollowsThePageWidth_data();
     void layoutFollowsThePageWidth();
@@ -381,12 +387,13 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
     auto *test = child<ui::BusyButton>(screen, "testButton");
     auto *overlay = child<QWidget>(screen, "busyOverlay");
     if (holds) {
-        // Busy: both buttons and the switch are off, the test button turns its ring, the page
+        // Busy: both buttons and the switches are off, the test button turns its ring, the page
         // is covered.
         QVERIFY(screen.isBusy());
         QVERIFY(!test->isEnabled());
         QVERIFY(!form.button("saveButton")->isEnabled());
         QVERIFY(!form.keySwitch()->isEnabled());
+        QVERIFY(!form.agentSwitch()->isEnabled());
         QVERIFY(test->text().isEmpty());
         QTRY_VERIFY(test->ring()->isVisible());
         QVERIFY(overlay->isVisible());
@@ -402,6 +409,7 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy()
     QCOMPARE(test->text(), QStringLiteral("Test Connection"));
     QVERIFY(test->isEnabled() && form.button("saveButton")->isEnabled());
     QVERIFY(form.keySwitch()->isEnabled());
+    QVERIFY(form.agentSwitch()->isEnabled());
     QVERIFY(!overlay->isVisible());
     // Nothing is stored by a test.
     QVERIFY(form.storage->getAllServers().empty());
@@ -655,6 +663,129 @@ void TestAddServerScreen::switchAndEyeChangeTheSecretFields()
     const int line = QFontMetrics(form.keyField()->font()).lineSpacing();
     QVERIFY(form.keyField()->viewport()->height() >= 5 * line);
     QVERIFY(form.keyField()->viewport()->height() < 6 * line);
+}
+
+void TestAddServerScreen::agentSwitchHidesBothSecrets_data()
+{
+    QTest::addColumn<QByteArray>("agentSocket"); // SSH_AUTH_SOCK, empty for unset
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("agent running")
+        << QByteArray("/run/user/1000/agent.sock")
+        << QStringLiteral("Logs in with the keys of the SSH agent at /run/user/1000/agent.sock.");
+    QTest::newRow("no agent") << QByteArray()
+                              << QStringLiteral("No SSH agent is running: SSH_AUTH_SOCK is not "
+                                                "set. Start one and add your key with ssh-add.");
+}
+
+void TestAddServerScreen::agentSwitchHidesBothSecrets()
+{
+    QFETCH(QByteArray, agentSocket);
+    QFETCH(QString, note);
+
+    const QByteArray outer = qgetenv("SSH_AUTH_SOCK");
+    const bool hadOuter = qEnvironmentVariableIsSet("SSH_AUTH_SOCK");
+    if (agentSocket.isEmpty())
+        qunsetenv("SSH_AUTH_SOCK");
+    else
+        qputenv("SSH_AUTH_SOCK", agentSocket);
+    const auto restore = qScopeGuard([&] {
+        if (hadOuter)
+            qputenv("SSH_AUTH_SOCK", outer);
+        else
+            qunsetenv("SSH_AUTH_SOCK");
+    });
+
+    Form form;
+    form.open();
+    QLineEdit *password = form.field("passwordField");
+    auto *agentNote = child<QLabel>(*form.screen, "agentNote");
+    QVERIFY(!form.agentSwitch()->isChecked());
+    QCOMPARE(form.agentSwitch()->accessibleName(), QStringLiteral("Use SSH agent"));
+    QCOMPARE(child<QLabel>(*form.screen, "agentSwitchLabel")->text(),
+             QStringLiteral("Use SSH agent"));
+    QVERIFY(!agentNote->isVisible());
+
+    // From the key: both secret boxes go and the key switch rests where it was.
+    QTest::mouseClick(form.keySwitch(), Qt::LeftButton);
+    QTest::mouseClick(form.agentSwitch(), Qt::LeftButton);
+    QVERIFY(form.agentSwitch()->isChecked());
+    QVERIFY(!password->isVisible());
+    QVERIFY(!form.keyField()->isVisible());
+    QVERIFY(!form.field("passphraseField")->isVisible());
+    QVERIFY(agentNote->isVisible());
+    QCOMPARE(agentNote->text(), note);
+    QVERIFY(form.keySwitch()->isChecked());
+    QVERIFY(!form.keySwitch()->isEnabled());
+
+    // Off again: back to the key, switchable again.
+    QTest::mouseClick(form.agentSwitch(), Qt::LeftButton);
+    QVERIFY(form.keyField()->isVisible());
+    QVERIFY(!password->isVisible());
+    QVERIFY(!agentNote->isVisible());
+    QVERIFY(form.keySwitch()->isEnabled());
+    QTest::mouseClick(form.keySwitch(), Qt::LeftButton);
+    QVERIFY(password->isVisible());
+    QVERIFY(!form.keyField()->isVisible());
+}
+
+// With the agent chosen nothing typed in the secret boxes is stored; an edited server loses
+// the secrets it had, and opening a server without secrets shows the agent chosen.
+void TestAddServerScreen::agentChoiceSavesNoSecret_data()
+{
+    QTest::addColumn<QString>("before"); // "" adds a server
+
+    QTest::newRow("add") << "";
+    QTest::newRow("password server") << "password";
+    QTest::newRow("key server") << "key";
+    QTest::newRow("agent server") << "agent";
+}
+
+void TestAddServerScreen::agentChoiceSavesNoSecret()
+{
+    QFETCH(QString, before);
+
+    Form form;
+    QVariant argument;
+    if (!before.isEmpty()) {
+        core::ServerModel stored = core::ServerModel::create(
+            QStringLiteral("db"), QStringLiteral("10.0.0.7"), 22, QStringLiteral("root"));
+        stored.id = QStringLiteral("42");
+        if (before == QLatin1String("password")) {
+            stored.password = awaitTask(
+                form.vault->storeCredentials(QStringLiteral("password_42"), QStringLiteral("old")));
+        } else if (before == QLatin1String("key")) {
+            stored.privateKey = awaitTask(
+                form.vault->storeCredentials(QStringLiteral("private_key_42"), sampleKey));
+            stored.privateKeyPassphrase = awaitTask(
+                form.vault->storeCredentials(QStringLiteral("passphrase_42"), QStringLiteral("x")));
+        }
+        awaitTask(form.storage->saveServer(stored));
+        form.controller->loadServers();
+        argument = stored.id;
+    }
+
+    form.open(argument);
+    QCOMPARE(form.agentSwitch()->isChecked(), before == QLatin1String("agent"));
+    QCOMPARE(form.field("passwordField")->isVisible(), before != QLatin1String("agent"));
+    if (!form.agentSwitch()->isChecked()) {
+        form.type("passwordField", QStringLiteral("typed, then switched away from"));
+        QTest::mouseClick(form.agentSwitch(), Qt::LeftButton);
+    }
+    form.fill(QStringLiteral("agent box"),
+              QStringLiteral("10.0.0.9"),
+              QStringLiteral("22"),
+              QStringLiteral("ops"));
+    form.click("saveButton");
+    QTRY_VERIFY(form.toaster.last().startsWith(QStringLiteral("Success|")));
+
+    QCOMPARE(form.storage->getAllServers().size(), 1);
+    const core::ServerModel saved = form.storage->getAllServers().at(0);
+    QCOMPARE(saved.name, QStringLiteral("agent box"));
+    QVERIFY(!saved.password);
+    QVERIFY(!saved.privateKey);
+    QVERIFY(!saved.privateKeyPassphrase);
+    QTRY_COMPARE(form.secrets.entries.keys(), QStringList());
 }
 
 void TestAddServerScreen::layoutFollowsThePageWidth_data()

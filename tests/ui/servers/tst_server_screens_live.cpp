@@ -6,6 +6,7 @@
 #include "core/sync/backend_client.h"
 #include "server_screens_fixture.h"
 #include "support/fake_backend.h"
+#include "support/ssh_agent_process.h"
 #include "support/test_main.h"
 #include "support/test_servers.h"
 #include "ui/app/confirm_dialog.h"
@@ -110,6 +111,7 @@ class TestServerScreensLive final : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
 
     void connectionTestFromTheForm_data();
     void connectionTestFromTheForm();
@@ -119,6 +121,10 @@ private Q_SLOTS:
 private:
     std::optional<TestServers> m_servers;
     std::unique_ptr<ui::ThemeApplier> m_theme;
+    QTemporaryDir m_agentDir;
+    std::unique_ptr<SshAgentProcess> m_agent;
+    QByteArray m_outerAgentSocket;
+    bool m_hadOuterAgent = false;
 };
 
 void TestServerScreensLive::initTestCase()
@@ -126,6 +132,18 @@ void TestServerScreensLive::initTestCase()
     QVERIFY_THROWS_NO_EXCEPTION(m_servers.emplace(TestServers::load()));
     m_theme = std::make_unique<ui::ThemeApplier>(
         *qobject_cast<QApplication *>(QCoreApplication::instance()));
+    m_hadOuterAgent = qEnvironmentVariableIsSet("SSH_AUTH_SOCK");
+    m_outerAgentSocket = qgetenv("SSH_AUTH_SOCK");
+    QVERIFY_THROWS_NO_EXCEPTION(m_agent = std::make_unique<SshAgentProcess>(m_agentDir.path()));
+    QVERIFY_THROWS_NO_EXCEPTION(m_agent->add(m_servers->keyPath(QStringLiteral("id_ed25519"))));
+}
+
+void TestServerScreensLive::cleanup()
+{
+    if (m_hadOuterAgent)
+        qputenv("SSH_AUTH_SOCK", m_outerAgentSocket);
+    else
+        qunsetenv("SSH_AUTH_SOCK");
 }
 
 void TestServerScreensLive::connectionTestFromTheForm_data()
@@ -133,21 +151,25 @@ void TestServerScreensLive::connectionTestFromTheForm_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("keyName");
     QTest::addColumn<bool>("withPassphrase");
+    QTest::addColumn<bool>("agent"); // the agent switch on, a running agent holding the key
     QTest::addColumn<QString>("toast");
 
     const QString ok = QStringLiteral("Success|Connection successful!");
     // A login that fails shows its reason.
     const QString failed
         = QStringLiteral("Error|Connection failed: Exception: Failed to connect: ");
-    QTest::newRow("password") << m_servers->sshPassword() << "" << false << ok;
+    QTest::newRow("password") << m_servers->sshPassword() << "" << false << false << ok;
     QTest::newRow("wrong password") << "not-the-password"
-                                    << "" << false << failed;
+                                    << "" << false << false << failed;
     QTest::newRow("key") << ""
-                         << "id_ed25519" << false << ok;
+                         << "id_ed25519" << false << false << ok;
     QTest::newRow("key with passphrase") << ""
-                                         << "id_ed25519_pass" << true << ok;
+                                         << "id_ed25519_pass" << true << false << ok;
     QTest::newRow("key missing its passphrase") << ""
-                                                << "id_ed25519_pass" << false << failed;
+                                                << "id_ed25519_pass" << false << false << failed;
+    // A password typed before switching to the agent is not what logs in.
+    QTest::newRow("SSH agent") << "not-the-password"
+                               << "" << false << true << ok;
 }
 
 void TestServerScreensLive::connectionTestFromTheForm()
@@ -155,8 +177,14 @@ void TestServerScreensLive::connectionTestFromTheForm()
     QFETCH(QString, password);
     QFETCH(QString, keyName);
     QFETCH(bool, withPassphrase);
+    QFETCH(bool, agent);
     QFETCH(QString, toast);
 
+    // Without the agent chosen, no agent either: a refused secret would fall back to it.
+    if (agent)
+        qputenv("SSH_AUTH_SOCK", QFile::encodeName(m_agent->socketPath()));
+    else
+        qunsetenv("SSH_AUTH_SOCK");
     ServerScreensFixture app;
     app.dialogs.hostKeyAnswers = {true};
     auto form = openForm(*app.controller, *app.vault, app.navigator, app.toaster);
@@ -172,6 +200,8 @@ void TestServerScreensLive::connectionTestFromTheForm()
         if (withPassphrase)
             type(*form, "passphraseField", m_servers->keyPassphrase());
     }
+    if (agent)
+        QTest::mouseClick(child<QAbstractButton>(*form, "agentSwitch"), Qt::LeftButton);
     click(*form, "testButton");
     QVERIFY(form->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!form->isBusy(), 60000);
