@@ -44,7 +44,7 @@ QString statusFor(State state, int secondsLeft)
     case State::stopped:
         return QStringLiteral("Reconnecting stopped");
     case State::failed:
-        return QStringLiteral("Not retried: the server refused the connection");
+        return QStringLiteral("The server refused the connection; not retried");
     case State::idle:
         break;
     }
@@ -63,10 +63,10 @@ ReconnectBanner::ReconnectBanner(core::SessionReconnector &reconnector, QWidget 
 
     m_icon = new QLabel(this);
     m_icon->setFixedSize(iconSize, iconSize);
-    m_headline = new QLabel(this);
-    m_headline->setObjectName(QStringLiteral("reconnectHeadline"));
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("reconnectStatus"));
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("reconnectMessage"));
+    m_message->setTextFormat(Qt::RichText);
+    m_message->setWordWrap(true);
     m_detail = new ElidedLabel(QString(), this);
     m_detail->setObjectName(QStringLiteral("reconnectDetail"));
     m_detail->setProperty("role", QStringLiteral("caption"));
@@ -79,14 +79,9 @@ ReconnectBanner::ReconnectBanner(core::SessionReconnector &reconnector, QWidget 
     m_stop->setAccessibleName(QStringLiteral("Stop reconnecting"));
     m_stop->setToolTip(QStringLiteral("Stop reconnecting"));
 
-    auto *headlineRow = new QHBoxLayout;
-    headlineRow->setSpacing(Spacing::s);
-    headlineRow->addWidget(m_headline);
-    headlineRow->addWidget(m_status);
-    headlineRow->addStretch(1);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addLayout(headlineRow);
+    texts->addWidget(m_message);
     texts->addWidget(m_detail);
     auto *message = new QHBoxLayout;
     message->setSpacing(Spacing::m);
@@ -116,12 +111,12 @@ ReconnectBanner::ReconnectBanner(core::SessionReconnector &reconnector, QWidget 
 
 QString ReconnectBanner::headline() const
 {
-    return m_headline->text();
+    return m_headline;
 }
 
 QString ReconnectBanner::status() const
 {
-    return m_status->text();
+    return m_status;
 }
 
 QString ReconnectBanner::detail() const
@@ -133,8 +128,11 @@ void ReconnectBanner::render()
 {
     const State state = m_reconnector.state();
     setVisible(state != State::idle);
-    m_headline->setText(headlineFor(state));
-    m_status->setText(statusFor(state, m_reconnector.secondsLeft()));
+    m_headline = headlineFor(state);
+    m_status = statusFor(state, m_reconnector.secondsLeft());
+    m_message->setText(QStringLiteral("<b>%1</b>&nbsp;&nbsp;%2")
+                           .arg(m_headline.toHtmlEscaped(), m_status.toHtmlEscaped()));
+    m_message->setAccessibleName(m_headline + QStringLiteral(". ") + m_status);
     m_detail->setText(m_reconnector.reason());
     m_detail->setToolTip(m_reconnector.reason());
     m_reconnectNow->setVisible(state != State::reconnecting);
@@ -167,8 +165,7 @@ void ReconnectBanner::refreshThemeParts()
     const QColor accent = refused ? colors.error : colors.warning;
     const QString sheet
         = QStringLiteral("#reconnectBanner { background: %1; border-bottom: 1px solid %2; }"
-                         "#reconnectHeadline { color: %3; font-weight: 700; }"
-                         "#reconnectStatus { color: %3; }")
+                         "#reconnectMessage { color: %3; }")
               .arg(withAlpha(accent, colors.dark ? 0.18 : 0.12).name(QColor::HexArgb),
                    withAlpha(accent, 0.5).name(QColor::HexArgb),
                    colors.heading.name());

@@ -42,8 +42,10 @@ private:
     core::SessionReconnector &m_reconnector;
     QBoxLayout *m_layout = nullptr;
     QLabel *m_icon = nullptr;
-    QLabel *m_headline = nullptr;
-    QLabel *m_status = nullptr;
+    // The headline in bold and the status after it, wrapped on narrow pages.
+    QLabel *m_message = nullptr;
+    QString m_headline;
+    QString m_status;
     ElidedLabel *m_detail = nullptr;
     ActionButton *m_reconnectNow = nullptr;
     ActionButton *m_stop = nullptr;
