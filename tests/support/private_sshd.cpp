@@ -8,9 +8,8 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
-
 #include <csignal>
+#include <thread>
 
 namespace corvane::test {
 
@@ -162,7 +161,7 @@ void PrivateSshd::start()
                               .arg(m_port)
                               .arg(log.right(2000)));
         }
-        QTest::qWait(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
@@ -183,7 +182,7 @@ void PrivateSshd::stop()
         return std::any_of(all.cbegin(), all.cend(), [](qint64 pid) { return exists(pid); });
     };
     while (anyAlive() && waited.elapsed() < sshdStopMs)
-        QTest::qWait(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (qint64 pid : std::as_const(all)) {
         if (exists(pid))
             ::kill(pid_t(pid), SIGKILL);

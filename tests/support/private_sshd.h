@@ -12,6 +12,9 @@ class TestServers;
 // stopped under open sessions and started again on the same port. It serves the same host
 // key, account and authorized keys as the shared test sshd (its configuration is a copy with
 // another loopback port and pid file). Needs root, as the shared one does.
+//
+// Starting and stopping never run the event loop: a client on the test's thread hears of a
+// cut connection only when the test lets events flow, so a test can act before it knows.
 class PrivateSshd final
 {
 public:

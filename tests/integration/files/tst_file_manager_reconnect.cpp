@@ -1,6 +1,7 @@
 // The file manager after its server went away (a private sshd, stopped and started again): the
-// next action makes a new connection and succeeds, and one that finds the server still away
-// reports the usual error, after which the next one works again.
+// next action makes a new connection and succeeds, also when its request was already out on
+// the dead one, and one that finds the server still away reports the usual error, after which
+// the next one works again.
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/ssh/ssh_service.h"
@@ -115,6 +116,24 @@ private Q_SLOTS:
         }
         awaitTask(page.controller->deleteFile(created));
         QVERIFY(!page.lists(folder));
+    }
+
+    // The session has not heard of the loss yet when the action starts: its request fails on
+    // the dead connection, and the action is tried once more on a new one.
+    void requestOutWhenTheConnectionWentIsTriedAgain()
+    {
+        ReconnectingFiles page(*m_servers);
+        awaitTask(page.controller->connect());
+        QVERIFY2(page.controller->isConnected(), qPrintable(page.toaster.last()));
+        QSignalSpy lost(&page.sftp->sshService(), &SSHService::connectionLost);
+        page.sshd.stop();
+        page.sshd.start();
+        QVERIFY(lost.isEmpty());
+
+        awaitTask(page.controller->listDirectory(QStringLiteral("/tmp")));
+        QVERIFY2(page.toaster.toasts.isEmpty(), qPrintable(page.toaster.last()));
+        QCOMPARE(page.controller->currentPath(), QStringLiteral("/tmp"));
+        QCOMPARE(lost.size(), 1);
     }
 
     void actionWhileTheServerIsAwayFailsAsUsual()
