@@ -1,7 +1,7 @@
 // The terminal page under a server that goes away and comes back (a private sshd, stopped and
 // started again under the open shell): the loss shown at once, the countdown while it stays
 // away, the shell back at the view's size in the same terminal with input working, "Stop",
-// and a login that no longer works on the way back, which is not retried.
+// leaving the page, and a login that no longer works on the way back, which is not retried.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/terminal/terminal_controller.h"
@@ -169,6 +169,21 @@ private Q_SLOTS:
         page.reconnector().reconnectNow();
         QTRY_VERIFY_WITH_TIMEOUT(page.controller->isConnected(), 30000);
         QVERIFY(page.answers(QStringLiteral("echo back-$((5+6))"), QStringLiteral("back-11")));
+    }
+
+    void leavingThePageEndsRetrying()
+    {
+        ReconnectingTerminal page(*m_servers);
+        QVERIFY(page.openConnected());
+        page.sshd.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(page.reconnector().attempts() >= 1, 10000);
+        page.controller->onClose();
+        QCOMPARE(page.reconnector().state(), TerminalReconnectState::idle);
+        const int attempts = page.reconnector().attempts();
+        page.sshd.start();
+        QTest::qWait(int(terminalReconnectSecond.count()) * 40);
+        QCOMPARE(page.reconnector().attempts(), attempts);
+        QVERIFY(!page.ssh->isConnected());
     }
 
     void refusedLoginOnTheWayBackIsNotRetried()
