@@ -2,6 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/monitoring/stats_readers.h"
+#include "core/ssh/connect_failure.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -14,6 +15,10 @@ QCoro::Task<void> CannedSession::connect(QString serverId)
 {
     if (connectFailure)
         throw Failure(*connectFailure);
+    if (refuseLogin)
+        throw core::ConnectFailure(
+            core::ConnectFailure::Stage::login,
+            QStringLiteral("Failed to connect: Permission denied: wrong user name or password"));
     connectedTo.append(serverId);
     connected = true;
     co_return;
@@ -42,6 +47,18 @@ QCoro::Task<void> CannedSession::disconnect()
     ++disconnects;
     connected = false;
     co_return;
+}
+
+void CannedSession::setConnectionLostHandler(LossHandler handler)
+{
+    m_onLost = std::move(handler);
+}
+
+void CannedSession::dropConnection(const QString &reason)
+{
+    connected = false;
+    if (m_onLost)
+        m_onLost(reason);
 }
 
 void CannedSession::answerLikeAServer()

@@ -29,6 +29,12 @@ public:
     QCoro::Task<void> connect(QString serverId) override;
     QCoro::Task<QString> executeCommand(QString command) override;
     QCoro::Task<void> disconnect() override;
+    void setConnectionLostHandler(LossHandler handler) override;
+
+    // The connection drops by itself: commands fail until the next connect, and the handler
+    // hears of it.
+    void dropConnection(const QString &reason
+                        = QStringLiteral("The connection to the server was lost"));
 
     // Replies of a healthy server: the figures below, the interface eth0 and its counters.
     void answerLikeAServer();
@@ -44,6 +50,7 @@ public:
     QHash<QString, Reply> replies; // an unknown command cannot be run
     QStringList commands;          // every command asked for, in order
     std::optional<QString> connectFailure;
+    bool refuseLogin = false; // connecting fails as a server refusing the password would
     QStringList connectedTo;
     int disconnects = 0;
     bool connected = false;
@@ -52,6 +59,7 @@ Q_SIGNALS:
     void released();
 
 private:
+    LossHandler m_onLost;
     bool m_holding = false;
     int m_waiting = 0;
 };

@@ -12,11 +12,15 @@ LocalData::LocalData(const QString &keyText)
     , vault(std::make_unique<core::EncryptionService>(secrets, keyText))
 {}
 
-core::ServerModel
-LocalData::saveTestServer(const TestServers &servers, const QString &password, const QString &id)
+core::ServerModel LocalData::saveTestServer(const TestServers &servers,
+                                            const QString &password,
+                                            const QString &id,
+                                            quint16 port)
 {
-    core::ServerModel server = core::ServerModel::create(
-        QStringLiteral("test sshd"), servers.sshHost(), servers.sshPort(), servers.sshUser());
+    core::ServerModel server = core::ServerModel::create(QStringLiteral("test sshd"),
+                                                         servers.sshHost(),
+                                                         port != 0 ? port : servers.sshPort(),
+                                                         servers.sshUser());
     if (!id.isEmpty())
         server.id = id;
     // The store keeps only a marker for the password; connecting reads the vault.

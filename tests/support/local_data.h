@@ -20,9 +20,12 @@ struct LocalData final
 {
     explicit LocalData(const QString &keyText = QStringLiteral("test key"));
 
-    // Stores a record for the test sshd with its password in the vault, under id or a fresh one.
-    core::ServerModel
-    saveTestServer(const TestServers &servers, const QString &password, const QString &id = {});
+    // Stores a record for the test sshd with its password in the vault, under id or a fresh one;
+    // a port other than 0 points it at another sshd of the same machine.
+    core::ServerModel saveTestServer(const TestServers &servers,
+                                     const QString &password,
+                                     const QString &id = {},
+                                     quint16 port = 0);
 
     QTemporaryDir dir;
     MemorySecureStore secrets;

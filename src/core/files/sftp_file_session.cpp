@@ -3,9 +3,20 @@
 #include "core/app/failure.h"
 #include "core/ssh/server_connector.h"
 #include "core/ssh/sftp_client.h"
+#include "core/ssh/ssh_log.h"
 #include "core/ssh/ssh_service.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QPromise>
+
 namespace corvane::core {
+
+namespace {
+
+const QString closedText = QStringLiteral("The file manager is closed");
+
+} // namespace
 
 SftpFileSession::SftpFileSession(std::unique_ptr<SSHService> ssh,
                                  const StorageService &storage,
@@ -13,29 +24,42 @@ SftpFileSession::SftpFileSession(std::unique_ptr<SSHService> ssh,
     : m_ssh(std::move(ssh))
     , m_storage(storage)
     , m_vault(vault)
-{}
+{
+    // The service goes with this session, and the connection with it.
+    QObject::connect(
+        m_ssh.get(), &SSHService::connectionLost, m_ssh.get(), [this] { m_dropped = true; });
+}
 
 SftpFileSession::~SftpFileSession() = default;
 
-SftpClient &SftpFileSession::sftp() const
+std::shared_ptr<SftpClient> SftpFileSession::sftp() const
 {
     if (!m_sftp)
         throw Failure(QStringLiteral("The SFTP session is not open"));
-    return *m_sftp;
+    return m_sftp;
 }
 
 QCoro::Task<void> SftpFileSession::connect(QString serverId)
 {
+    m_serverId = serverId;
+    QPointer<SSHService> ssh(m_ssh.get());
     auto connecting = connectToServer(*m_ssh, m_storage, m_vault, serverId);
     co_await connecting;
+    if (!ssh)
+        throw Failure(closedText);
     auto opening = m_ssh->openSftp();
-    m_sftp = co_await opening;
+    std::unique_ptr<SftpClient> client = co_await opening;
+    if (!ssh)
+        throw Failure(closedText);
+    m_sftp = std::move(client);
+    m_dropped = false;
 }
 
 QCoro::Task<void> SftpFileSession::close()
 {
-    if (m_sftp) {
-        auto closing = m_sftp->close();
+    m_closed = true;
+    if (const std::shared_ptr<SftpClient> client = m_sftp) {
+        auto closing = client->close();
         try {
             co_await closing;
         } catch (const Failure &) {
@@ -46,98 +70,194 @@ QCoro::Task<void> SftpFileSession::close()
     co_await disconnecting;
 }
 
+// One new connection for every operation that found the old one gone: an operation that
+// comes while another is reconnecting waits for that one instead of replacing it.
+QCoro::Task<void> SftpFileSession::reconnect()
+{
+    if (m_closed)
+        throw Failure(closedText);
+    QPointer<SSHService> ssh(m_ssh.get());
+    if (m_reconnecting) {
+        QFuture<void> pending = *m_reconnecting;
+        co_await pending;
+        if (!ssh)
+            throw Failure(closedText);
+        if (m_reconnectFailure)
+            std::rethrow_exception(m_reconnectFailure);
+        co_return;
+    }
+    qCInfo(lcSsh) << "reconnecting the file manager's session";
+    QPromise<void> done;
+    done.start();
+    m_reconnecting = done.future();
+    m_reconnectFailure = nullptr;
+    std::exception_ptr failure;
+    try {
+        auto connecting = connect(m_serverId);
+        co_await connecting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (ssh) {
+        m_reconnectFailure = failure;
+        m_reconnecting.reset();
+    }
+    done.finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+template<class T>
+QCoro::Task<T> SftpFileSession::onSession(Operation<T> operation, Retry retry)
+{
+    QPointer<SSHService> ssh(m_ssh.get());
+    if (m_dropped) {
+        auto reconnecting = reconnect();
+        co_await reconnecting;
+        if (!ssh)
+            throw Failure(closedText);
+    }
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<SftpClient> client = sftp();
+        auto running = operation(*client);
+        if constexpr (std::is_void_v<T>) {
+            co_await running;
+            co_return;
+        } else {
+            T result = co_await running;
+            co_return result;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (retry == Retry::never || !ssh || m_closed)
+        std::rethrow_exception(failure);
+    // Only a connection that went away while the request was out earns a second try: a
+    // refusal by the server would only be refused again.
+    auto checking = m_ssh->isAlive();
+    const bool alive = co_await checking;
+    if (alive || !ssh || m_closed)
+        std::rethrow_exception(failure);
+    auto reconnecting = reconnect();
+    co_await reconnecting;
+    if (!ssh)
+        throw Failure(closedText);
+    const std::shared_ptr<SftpClient> client = sftp();
+    auto again = operation(*client);
+    if constexpr (std::is_void_v<T>) {
+        co_await again;
+    } else {
+        T result = co_await again;
+        co_return result;
+    }
+}
+
 QCoro::Task<QList<SftpEntry>> SftpFileSession::listdir(QString path)
 {
-    auto listing = sftp().listdir(path);
-    co_return co_await listing;
+    return onSession<QList<SftpEntry>>([path](SftpClient &client) { return client.listdir(path); },
+                                       Retry::afterLoss);
 }
 
 QCoro::Task<SftpFile> SftpFileSession::open(QString path, int flags)
 {
-    auto opening = sftp().open(path, flags);
-    co_return co_await opening;
+    return onSession<SftpFile>(
+        [path, flags](SftpClient &client) { return client.open(path, flags); }, Retry::afterLoss);
 }
 
+// A handle belongs to the SFTP session that opened it and dies with its connection: these
+// never reconnect, the next operation on a path does.
 QCoro::Task<QByteArray> SftpFileSession::readAll(SftpFile file)
 {
-    auto reading = sftp().readAll(file);
+    const std::shared_ptr<SftpClient> client = sftp();
+    auto reading = client->readAll(file);
     co_return co_await reading;
 }
 
 QCoro::Task<void> SftpFileSession::write(SftpFile file, QByteArray data, qint64 offset)
 {
-    auto writing = sftp().write(file, data, offset);
+    const std::shared_ptr<SftpClient> client = sftp();
+    auto writing = client->write(file, data, offset);
     co_await writing;
 }
 
 QCoro::Task<void> SftpFileSession::closeFile(SftpFile file)
 {
-    auto closing = sftp().closeFile(file);
+    const std::shared_ptr<SftpClient> client = sftp();
+    auto closing = client->closeFile(file);
     co_await closing;
 }
 
 QCoro::Task<void> SftpFileSession::remove(QString path)
 {
-    auto removing = sftp().remove(path);
-    co_await removing;
+    return onSession<void>([path](SftpClient &client) { return client.remove(path); },
+                           Retry::afterLoss);
 }
 
 QCoro::Task<void> SftpFileSession::rmdir(QString path)
 {
-    auto removing = sftp().rmdir(path);
-    co_await removing;
+    return onSession<void>([path](SftpClient &client) { return client.rmdir(path); },
+                           Retry::afterLoss);
 }
 
 QCoro::Task<void> SftpFileSession::mkdir(QString path)
 {
-    auto making = sftp().mkdir(path);
-    co_await making;
+    return onSession<void>([path](SftpClient &client) { return client.mkdir(path); },
+                           Retry::afterLoss);
 }
 
 QCoro::Task<void> SftpFileSession::rename(QString from, QString to)
 {
-    auto renaming = sftp().rename(from, to);
-    co_await renaming;
+    return onSession<void>([from, to](SftpClient &client) { return client.rename(from, to); },
+                           Retry::afterLoss);
 }
 
 QCoro::Task<std::optional<SftpAttributes>> SftpFileSession::stat(QString path)
 {
-    auto reading = sftp().stat(path);
-    co_return co_await reading;
+    return onSession<std::optional<SftpAttributes>>(
+        [path](SftpClient &client) { return client.stat(path); }, Retry::afterLoss);
 }
 
 QCoro::Task<QString> SftpFileSession::resolveLinks(QString path)
 {
-    auto resolving = sftp().resolveLinks(path);
-    co_return co_await resolving;
+    return onSession<QString>([path](SftpClient &client) { return client.resolveLinks(path); },
+                              Retry::afterLoss);
 }
 
 QCoro::Task<SftpFile> SftpFileSession::openTemporary(QString path)
 {
-    auto opening = sftp().openTemporary(path);
-    co_return co_await opening;
+    return onSession<SftpFile>([path](SftpClient &client) { return client.openTemporary(path); },
+                               Retry::afterLoss);
 }
 
 QCoro::Task<void> SftpFileSession::setPermissions(QString path, quint32 permissions)
 {
-    auto changing = sftp().setPermissions(path, permissions);
-    co_await changing;
+    return onSession<void>(
+        [path, permissions](SftpClient &client) {
+            return client.setPermissions(path, permissions);
+        },
+        Retry::afterLoss);
 }
 
 QCoro::Task<void> SftpFileSession::replace(QString from, QString to)
 {
-    auto replacing = sftp().replace(from, to);
-    co_await replacing;
+    return onSession<void>([from, to](SftpClient &client) { return client.replace(from, to); },
+                           Retry::afterLoss);
 }
 
+// A transfer cut off half-way is reported rather than started over behind the user's back;
+// one that starts after a loss gets a new connection like any other operation.
 QCoro::Task<void> SftpFileSession::download(QString remotePath,
                                             QString localPath,
                                             Progress onProgress,
                                             std::stop_token stop)
 {
-    auto downloading
-        = sftp().download(remotePath, localPath, std::move(onProgress), std::move(stop));
-    co_await downloading;
+    return onSession<void>(
+        [remotePath, localPath, onProgress = std::move(onProgress), stop = std::move(stop)](
+            SftpClient &client) {
+            return client.download(remotePath, localPath, onProgress, stop);
+        },
+        Retry::never);
 }
 
 QCoro::Task<void> SftpFileSession::upload(QString localPath,
@@ -145,8 +265,10 @@ QCoro::Task<void> SftpFileSession::upload(QString localPath,
                                           Progress onProgress,
                                           std::stop_token stop)
 {
-    auto uploading = sftp().upload(localPath, remotePath, std::move(onProgress), std::move(stop));
-    co_await uploading;
+    return onSession<void>(
+        [localPath, remotePath, onProgress = std::move(onProgress), stop = std::move(stop)](
+            SftpClient &client) { return client.upload(localPath, remotePath, onProgress, stop); },
+        Retry::never);
 }
 
 } // namespace corvane::core

@@ -2,7 +2,12 @@
 
 #include "core/files/file_session.h"
 
+#include <QFuture>
+
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::core {
 
@@ -13,6 +18,10 @@ class StorageService;
 
 // The file session over a connection of its own (not the shared one): the stored server's
 // connect sequence, then one SFTP session that every operation uses.
+//
+// A connection that dropped is made again by the next operation, before it runs. An operation
+// on a path whose request was out when the connection went is tried once more on a new one;
+// if that fails too, its failure is reported as usual.
 class SftpFileSession final : public FileSession
 {
 public:
@@ -52,12 +61,26 @@ public:
                              std::stop_token stop) override;
 
 private:
-    SftpClient &sftp() const;
+    template<class T>
+    using Operation = std::function<QCoro::Task<T>(SftpClient &)>;
+    enum class Retry { never, afterLoss };
+
+    // The client is shared with the operations running on it, so that a reconnect that
+    // replaces it never pulls it from under one of them.
+    std::shared_ptr<SftpClient> sftp() const;
+    QCoro::Task<void> reconnect();
+    template<class T>
+    QCoro::Task<T> onSession(Operation<T> operation, Retry retry);
 
     std::unique_ptr<SSHService> m_ssh;
     const StorageService &m_storage;
     EncryptionService &m_vault;
-    std::unique_ptr<SftpClient> m_sftp;
+    std::shared_ptr<SftpClient> m_sftp;
+    QString m_serverId;
+    bool m_dropped = false; // the connection went away by itself since it was made
+    bool m_closed = false;
+    std::optional<QFuture<void>> m_reconnecting;
+    std::exception_ptr m_reconnectFailure;
 };
 
 } // namespace corvane::core

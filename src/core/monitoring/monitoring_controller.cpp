@@ -64,10 +64,18 @@ MonitoringController::MonitoringController(Navigator &navigator,
     , m_storage(storage)
     , m_session(std::move(session))
     , m_clock(SystemClock::orDefault(std::move(clock)))
+    , m_reconnector([this] { return resumeSampling(); })
 {
     // A tick does not wait for its pass: a slow server may have two passes running at once,
     // each adding its own sample.
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { fetchStats(); });
+    m_session->setConnectionLostHandler([self = QPointer(this)](const QString &reason) {
+        if (self)
+            self->onConnectionLost(reason);
+    });
+    // Stopped while an attempt runs: the connection it may be making is not wanted any more.
+    connect(
+        &m_reconnector, &SessionReconnector::stopped, this, [this] { m_session->disconnect(); });
 }
 
 MonitoringController::~MonitoringController() = default;
@@ -113,6 +121,7 @@ void MonitoringController::onClose()
 {
     m_closed = true;
     stopAutoRefresh();
+    m_reconnector.cancel();
     m_session->disconnect();
 }
 
@@ -173,6 +182,34 @@ QCoro::Task<> MonitoringController::fetchStats()
     }
     if (self)
         addSample(readings);
+}
+
+void MonitoringController::onConnectionLost(const QString &reason)
+{
+    if (m_closed || !m_isConnected)
+        return;
+    qCWarning(lcMonitoring).noquote() << QStringLiteral("Connection lost: ") + reason;
+    // Ticks against a dead connection would only fail; the figures on screen stay.
+    stopAutoRefresh();
+    setConnected(false);
+    m_reconnector.connectionLost(reason);
+}
+
+// The reconnector's attempt: the session's own connect sequence again, then a sample at once
+// and the timer as before. Throws what stopped it.
+QCoro::Task<> MonitoringController::resumeSampling()
+{
+    QPointer<MonitoringController> self(this);
+    const std::shared_ptr<MonitoringSession> session = m_session;
+    auto connecting = session->connect(m_serverId);
+    co_await connecting;
+    if (!self || m_closed)
+        throw Failure(QStringLiteral("The page was closed"));
+    setConnected(true);
+    auto fetching = fetchStats();
+    co_await fetching;
+    if (self && m_autoRefresh && !m_closed && m_isConnected)
+        startAutoRefresh();
 }
 
 void MonitoringController::addSample(const Readings &readings)

@@ -4,6 +4,7 @@
 #include "core/app/lifecycle.h"
 #include "core/monitoring/server_stats.h"
 #include "core/monitoring/stats_readers.h"
+#include "core/ssh/session_reconnector.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -25,6 +26,9 @@ class Toaster;
 // Samples one server's resource figures for the monitoring page: once on entry, then every
 // refreshInterval seconds while autoRefresh is on. It keeps the latest sample and the most
 // recent historyLimit samples, oldest first. It lives for one visit of the page.
+//
+// When the connection drops, sampling pauses (the figures on screen stay) and the reconnector
+// brings the session back; sampling resumes at once, and the timer with it.
 class MonitoringController final : public QObject, public Lifecycle
 {
     Q_OBJECT
@@ -76,6 +80,8 @@ public:
     // What samples are stamped by; their age is told by the same.
     const Clock &clock() const { return *m_clock; }
     bool isAutoRefreshRunning() const { return m_refreshTimer.isActive(); }
+    // Retries after a dropped connection; the page shows its state and offers its actions.
+    SessionReconnector &reconnector() { return m_reconnector; }
     // The counters read for the current sample; 0 when none were.
     double lastRxBytes() const { return m_lastCounters.rxBytes; }
     double lastTxBytes() const { return m_lastCounters.txBytes; }
@@ -94,6 +100,8 @@ private:
     void setLoading(bool loading);
     void setConnected(bool connected);
     void addSample(const Readings &readings);
+    void onConnectionLost(const QString &reason);
+    QCoro::Task<> resumeSampling();
     std::pair<std::optional<double>, std::optional<double>>
     ratesSince(const StatsReaders::NetworkCounters &counters) const;
 
@@ -113,6 +121,7 @@ private:
     int m_refreshInterval = defaultRefreshInterval;
     QTimer m_refreshTimer;
     StatsReaders::NetworkCounters m_lastCounters;
+    SessionReconnector m_reconnector;
 };
 
 } // namespace corvane::core

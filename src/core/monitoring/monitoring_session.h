@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
 namespace corvane::core {
 
 // The remote end the monitoring sampler talks to: one connection to a stored server on which
@@ -17,6 +19,11 @@ public:
     // The command's standard output and standard error together.
     virtual QCoro::Task<QString> executeCommand(QString command) = 0;
     virtual QCoro::Task<void> disconnect() = 0;
+
+    // Called with the reason whenever the connection drops by itself (the server went away,
+    // the network changed), not when it is disconnected on purpose.
+    using LossHandler = std::function<void(const QString &reason)>;
+    virtual void setConnectionLostHandler(LossHandler handler) = 0;
 };
 
 } // namespace corvane::core

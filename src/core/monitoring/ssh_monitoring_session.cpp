@@ -11,7 +11,13 @@ SshMonitoringSession::SshMonitoringSession(std::unique_ptr<SSHService> ssh,
     : m_ssh(std::move(ssh))
     , m_storage(storage)
     , m_vault(vault)
-{}
+{
+    // The service goes with this session, and the connection with it.
+    QObject::connect(m_ssh.get(), &SSHService::connectionLost, m_ssh.get(), [this](QString reason) {
+        if (m_onLost)
+            m_onLost(reason);
+    });
+}
 
 SshMonitoringSession::~SshMonitoringSession() = default;
 
@@ -28,6 +34,11 @@ QCoro::Task<QString> SshMonitoringSession::executeCommand(QString command)
 QCoro::Task<void> SshMonitoringSession::disconnect()
 {
     return m_ssh->disconnect();
+}
+
+void SshMonitoringSession::setConnectionLostHandler(LossHandler handler)
+{
+    m_onLost = std::move(handler);
 }
 
 } // namespace corvane::core

@@ -26,6 +26,7 @@ public:
     QCoro::Task<void> connect(QString serverId) override;
     QCoro::Task<QString> executeCommand(QString command) override;
     QCoro::Task<void> disconnect() override;
+    void setConnectionLostHandler(LossHandler handler) override;
 
     SSHService &sshService() const { return *m_ssh; }
 
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<SSHService> m_ssh;
     const StorageService &m_storage;
     EncryptionService &m_vault;
+    LossHandler m_onLost;
 };
 
 } // namespace corvane::core

@@ -5,14 +5,7 @@
 
 namespace corvane::core::ssh {
 
-namespace {
-
-constexpr int initialColumns = 132;
-constexpr int initialRows = 43;
-
-} // namespace
-
-ShellChannel::ShellChannel(ssh_session session, OutputHandler onOutput)
+ShellChannel::ShellChannel(ssh_session session, int columns, int rows, OutputHandler onOutput)
     : m_session(session)
     , m_onOutput(std::move(onOutput))
 {
@@ -21,10 +14,11 @@ ShellChannel::ShellChannel(ssh_session session, OutputHandler onOutput)
     m_callbacks.channel_close_function = &ShellChannel::onClose;
     ssh_callbacks_init(&m_callbacks);
 
-    if (requestShell(true))
+    if (requestShell(true, columns, rows))
         return;
-    qCInfo(lcSsh) << "xterm 132x43 shell refused; retrying with the default terminal settings";
-    if (!requestShell(false)) {
+    qCInfo(lcSsh) << "xterm" << columns << "x" << rows
+                  << "shell refused; retrying with the default terminal settings";
+    if (!requestShell(false, 0, 0)) {
         // No destructor runs for a half-built object: detach the callbacks here.
         ssh_remove_channel_callbacks(m_channel.get(), &m_callbacks);
         throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
@@ -51,13 +45,11 @@ void ShellChannel::open()
 }
 
 // A refused request may leave the channel unusable, so every attempt gets a fresh channel.
-bool ShellChannel::requestShell(bool withSize)
+bool ShellChannel::requestShell(bool withSize, int columns, int rows)
 {
     open();
-    const int pty
-        = withSize
-              ? ssh_channel_request_pty_size(m_channel.get(), "xterm", initialColumns, initialRows)
-              : ssh_channel_request_pty(m_channel.get());
+    const int pty = withSize ? ssh_channel_request_pty_size(m_channel.get(), "xterm", columns, rows)
+                             : ssh_channel_request_pty(m_channel.get());
     return pty == SSH_OK && ssh_channel_request_shell(m_channel.get()) == SSH_OK;
 }
 

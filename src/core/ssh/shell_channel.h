@@ -22,8 +22,10 @@ class ShellChannel final
 public:
     using OutputHandler = std::function<void(QByteArray)>;
 
-    // Opens the channel and starts the shell; throws Failure when the server refuses.
-    ShellChannel(ssh_session session, OutputHandler onOutput);
+    // Opens the channel and starts the shell on an xterm of the given size, or with the
+    // server's default terminal settings when it refuses that; throws Failure when it refuses
+    // both.
+    ShellChannel(ssh_session session, int columns, int rows, OutputHandler onOutput);
     ~ShellChannel();
     ShellChannel(const ShellChannel &) = delete;
     ShellChannel &operator=(const ShellChannel &) = delete;
@@ -38,7 +40,7 @@ public:
 
 private:
     void open();
-    bool requestShell(bool withSize);
+    bool requestShell(bool withSize, int columns, int rows);
     static int onData(ssh_session, ssh_channel, void *data, uint32_t length, int, void *self);
     static void onClose(ssh_session, ssh_channel, void *self);
 

@@ -2,6 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/failure.h"
+#include "core/ssh/connect_failure.h"
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_connection.h"
 #include "core/ssh/ssh_credentials.h"
@@ -131,6 +132,7 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
     auto connection = std::make_shared<SshConnection>(m_settings);
     m_pending = connection;
     QString failure;
+    ConnectFailure::Stage stage = ConnectFailure::Stage::transport;
     try {
         QFuture<std::optional<HostKeyPrompt>> opening
             = connection->call<std::optional<HostKeyPrompt>>(
@@ -143,7 +145,8 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
             auto asking = m_dialogs.confirmHostKey(*unknownKey);
             const bool accepted = co_await asking;
             if (!accepted)
-                throw Failure(QStringLiteral("Host key not accepted"));
+                throw ConnectFailure(ConnectFailure::Stage::hostKey,
+                                     QStringLiteral("Host key not accepted"));
             QFuture<void> trusting
                 = connection->call<void>([](SshWorker &worker) { worker.trustHostKey(); });
             co_await trusting;
@@ -153,6 +156,7 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
         co_await login;
     } catch (const std::exception &error) {
         failure = messageOf(error);
+        stage = ConnectFailure::stageOf(error);
     }
     if (failure.isEmpty() && (!self || self->m_closed))
         failure = QStringLiteral("The connection was closed");
@@ -161,7 +165,7 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
     if (!failure.isEmpty()) {
         if (self && attempt == m_connectAttempt)
             setStatus(ConnectionStatus::error);
-        throw Failure(QStringLiteral("Failed to connect: ") + failure);
+        throw ConnectFailure(stage, QStringLiteral("Failed to connect: ") + failure);
     }
     // Held from now on: a later disconnect closes it politely instead of cutting it.
     m_pending.reset();
@@ -276,6 +280,12 @@ QCoro::Task<bool> SSHService::probeConnection(ConnectionParams params)
 
 QCoro::Task<void> SSHService::startInteractiveShell()
 {
+    auto starting = startInteractiveShell(defaultShellColumns, defaultShellRows);
+    co_await starting;
+}
+
+QCoro::Task<void> SSHService::startInteractiveShell(int columns, int rows)
+{
     if (!m_connection)
         throw Failure(QStringLiteral("Not connected"));
     QPointer<SSHService> self(this);
@@ -291,8 +301,8 @@ QCoro::Task<void> SSHService::startInteractiveShell()
     QString failure;
     try {
         m_shellId = id;
-        QFuture<void> starting
-            = connection->call<void>([id](SshWorker &worker) { worker.startShell(id); });
+        QFuture<void> starting = connection->call<void>(
+            [id, columns, rows](SshWorker &worker) { worker.startShell(id, columns, rows); });
         co_await starting;
         if (!self || self->m_shellId != id)
             throw Failure(QStringLiteral("The shell was closed"));
@@ -356,6 +366,23 @@ QCoro::Task<void> SSHService::closeShell()
     } catch (const std::exception &) {
         // A shell that cannot be closed is gone with its connection anyway.
     }
+}
+
+QCoro::Task<bool> SSHService::isAlive()
+{
+    if (!m_connection)
+        co_return false;
+    const std::shared_ptr<SshConnection> connection = m_connection;
+    // Queued behind whatever the worker is doing, so a loss it has already seen is known here
+    // even when its signal has not arrived yet.
+    QFuture<void> checking
+        = connection->call<void>([](SshWorker &worker) { worker.requireUsable(); });
+    try {
+        co_await checking;
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<std::unique_ptr<SftpClient>> SSHService::openSftp()

@@ -45,7 +45,9 @@ public:
 
     // Opens the connection, checks the host key and logs in: with the key when one is given
     // and readable, else with the password; through the SSH agent that SSH_AUTH_SOCK names
-    // when neither is given or the server refused them. Throws Failure "Failed to connect: ...".
+    // when neither is given or the server refused them. Throws ConnectFailure "Failed to
+    // connect: ...", which tells a server that could not be reached from a key or login it
+    // refused.
     QCoro::Task<void> connect(ConnectionParams params);
     bool isConnected() const;
     // The command's standard output and standard error, as UTF-8 text; runCommand with the
@@ -63,7 +65,13 @@ public:
     // False means the probe ran but answered something else. Disconnects in every case.
     QCoro::Task<bool> probeConnection(ConnectionParams params);
 
+    static constexpr int defaultShellColumns = 132;
+    static constexpr int defaultShellRows = 43;
+
+    // Opens a shell on an xterm terminal of 132 columns and 43 rows, or of the given size (a
+    // view that is already laid out gets its prompt drawn at its own width from the start).
     QCoro::Task<void> startInteractiveShell();
+    QCoro::Task<void> startInteractiveShell(int columns, int rows);
     void sendCommand(const QString &text);
     void sendRawBytes(const QByteArray &bytes);
     void resizeTerminal(int columns, int rows);
@@ -72,6 +80,10 @@ public:
     void pauseOutput(bool paused);
     QCoro::Task<void> closeShell();
     bool isShellActive() const { return m_shellActive; }
+
+    // Whether the held connection still works as far as this side knows; a loss already seen
+    // counts even when connectionLost has not been delivered yet. Never throws.
+    QCoro::Task<bool> isAlive();
 
     // An SFTP client on the held connection. Throws Failure.
     QCoro::Task<std::unique_ptr<SftpClient>> openSftp();

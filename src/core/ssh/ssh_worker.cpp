@@ -1,6 +1,7 @@
 #include "core/ssh/ssh_worker.h"
 
 #include "core/app/failure.h"
+#include "core/ssh/connect_failure.h"
 #include "core/ssh/exec_channel.h"
 #include "core/ssh/host_key_check.h"
 #include "core/ssh/sftp_connection.h"
@@ -52,7 +53,11 @@ std::optional<HostKeyPrompt> SshWorker::open(const QString &host, int port, cons
     qCInfo(lcSsh) << "connecting to" << host << port;
     if (ssh_connect(session()) != SSH_OK)
         throw Failure(QString::fromUtf8(ssh_get_error(session())));
-    return checkHostKey(session(), m_settings, host, port);
+    try {
+        return checkHostKey(session(), m_settings, host, port);
+    } catch (const Failure &failure) {
+        throw ConnectFailure(ConnectFailure::Stage::hostKey, failure.message());
+    }
 }
 
 void SshWorker::configure(const QString &host, int port, const QString &username, int fd)
@@ -93,7 +98,16 @@ void SshWorker::trustHostKey()
 void SshWorker::authenticate(const SshCredentials &credentials)
 {
     requireUsable();
-    SshAuthenticator(session(), credentials).run();
+    try {
+        SshAuthenticator(session(), credentials).run();
+    } catch (const Failure &failure) {
+        // A server that still listens has refused the credentials; one that went away while
+        // they were being tried has refused nothing.
+        if (ssh_is_connected(session())
+            && !(ssh_get_status(session()) & (SSH_CLOSED | SSH_CLOSED_ERROR)))
+            throw ConnectFailure(ConnectFailure::Stage::login, failure.message());
+        throw;
+    }
     qCInfo(lcSsh) << "logged in to" << m_host << m_port;
     startWatching();
 }
@@ -148,13 +162,14 @@ void SshWorker::timeOutCommand(quint64 id, std::chrono::milliseconds timeout)
     pump();
 }
 
-void SshWorker::startShell(quint64 shellId)
+void SshWorker::startShell(quint64 shellId, int columns, int rows)
 {
     requireUsable();
     closeShell();
-    m_shell = std::make_unique<ShellChannel>(session(), [this, shellId](QByteArray chunk) {
-        Q_EMIT shellOutput(shellId, std::move(chunk));
-    });
+    m_shell = std::make_unique<ShellChannel>(
+        session(), columns, rows, [this, shellId](QByteArray chunk) {
+            Q_EMIT shellOutput(shellId, std::move(chunk));
+        });
     m_shellId = shellId;
 }
 

@@ -54,7 +54,7 @@ public:
                  SharedPromise<ExecResult> promise);
 
     // Replaces any open shell with a new one; its output is signalled under shellId.
-    void startShell(quint64 shellId);
+    void startShell(quint64 shellId, int columns, int rows);
     void closeShell();
     void writeShell(const QByteArray &bytes);
     void resizeShell(int columns, int rows);

@@ -28,6 +28,7 @@ constexpr qint64 resumeBelowBytes = 256 * 1024;
 
 const QString connectingText = QStringLiteral("\x1b[32mConnecting to server...\x1b[0m\r\n");
 const QString connectedText = QStringLiteral("\x1b[32m✓ Connected successfully!\x1b[0m\r\n");
+const QString reconnectedText = QStringLiteral("\x1b[32m✓ Reconnected\x1b[0m\r\n");
 
 QString errorText(const QString &what, const QString &detail)
 {
@@ -52,7 +53,12 @@ TerminalController::TerminalController(SSHService &ssh,
     , m_vault(vault)
     , m_navigator(navigator)
     , m_viewController(std::make_unique<term::TerminalViewController>())
+    , m_reconnector([this] { return reopenShell(); })
 {
+    QObject::connect(&m_reconnector,
+                     &SessionReconnector::stopped,
+                     this,
+                     &TerminalController::dropReconnectAttempt);
     m_firstResize.setSingleShot(true);
     m_firstResize.setInterval(firstResizeDelay);
     QObject::connect(&m_firstResize, &QTimer::timeout, this, &TerminalController::sendFirstSize);
@@ -84,6 +90,7 @@ void TerminalController::onClose()
 {
     cancelOutputSubscription();
     m_firstResize.stop();
+    m_reconnector.cancel();
     // A connect still under way finds its attempt outdated and leaves the terminal alone.
     ++m_attempt;
     m_ssh.disconnect();
@@ -96,6 +103,8 @@ QCoro::Task<void> TerminalController::connect()
     const quint64 attempt = ++m_attempt;
     m_firstResize.stop();
     const auto current = [&self, attempt] { return self && self->m_attempt == attempt; };
+    // Connecting by hand replaces whatever retrying was under way.
+    m_reconnector.cancel();
     setLoading(true);
     m_terminal->writeText(connectingText);
     QString failure;
@@ -132,6 +141,66 @@ QCoro::Task<void> TerminalController::connect()
     m_firstResize.start();
 }
 
+// The reconnector's attempt: a new connection and a shell of the view's size, announced by a
+// short line below what the old shell left on the screen. Throws what stopped it.
+QCoro::Task<void> TerminalController::reopenShell()
+{
+    QPointer<TerminalController> self(this);
+    const quint64 attempt = ++m_attempt;
+    const auto current = [&self, attempt] { return self && self->m_attempt == attempt; };
+    const int columns
+        = m_terminal->columns() > 0 ? m_terminal->columns() : SSHService::defaultShellColumns;
+    const int rows = m_terminal->rows() > 0 ? m_terminal->rows() : SSHService::defaultShellRows;
+    std::exception_ptr failure;
+    try {
+        auto connecting = connectToServer(m_ssh, m_storage, m_vault, m_serverId);
+        co_await connecting;
+        if (!current())
+            throw Failure(QStringLiteral("The terminal was closed"));
+        subscribeOutput();
+        m_holdingOutput = true;
+        auto starting = m_ssh.startInteractiveShell(columns, rows);
+        co_await starting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (current()) {
+        m_holdingOutput = false;
+        if (failure)
+            m_heldOutput.clear();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!current())
+        throw Failure(QStringLiteral("The terminal was closed"));
+    setConnected(true);
+    m_terminal->writeText(reconnectedText);
+    for (QByteArray &chunk : m_heldOutput)
+        m_terminal->enqueue(std::move(chunk));
+    m_heldOutput.clear();
+    // The view may have changed its size while the attempt ran.
+    sendFirstSize();
+}
+
+// Stopping while an attempt runs: its connection is not wanted any more.
+void TerminalController::dropReconnectAttempt()
+{
+    ++m_attempt;
+    m_holdingOutput = false;
+    m_heldOutput.clear();
+    m_ssh.disconnect();
+}
+
+void TerminalController::onConnectionLost(const QString &reason)
+{
+    showOutputError(reason);
+    if (!m_isConnected)
+        return;
+    m_firstResize.stop();
+    setConnected(false);
+    m_reconnector.connectionLost(reason);
+}
+
 void TerminalController::sendFirstSize()
 {
     if (m_isConnected && m_terminal->columns() > 0 && m_terminal->rows() > 0)
@@ -157,7 +226,7 @@ void TerminalController::subscribeOutput()
                          << QObject::connect(&m_ssh,
                                              &SSHService::connectionLost,
                                              this,
-                                             &TerminalController::showOutputError);
+                                             &TerminalController::onConnectionLost);
 }
 
 void TerminalController::cancelOutputSubscription()

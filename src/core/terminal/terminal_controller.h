@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/lifecycle.h"
+#include "core/ssh/session_reconnector.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -27,6 +28,10 @@ class StorageService;
 // route's argument, opens an interactive shell, and joins it to a terminal model. The shell's
 // output streams into the model as raw bytes (so a character split between two chunks arrives
 // whole); every key press and size change of the model goes back to the shell.
+//
+// When the connection drops, the terminal says so and the reconnector brings the session back:
+// a new shell of the view's size continues in the same terminal, whose screen and scroll-back
+// stay as they were.
 class TerminalController final : public QObject, public Lifecycle
 {
     Q_OBJECT
@@ -60,6 +65,9 @@ public:
     // are written into the terminal in red; this never throws.
     QCoro::Task<void> connect();
 
+    // Retries after a dropped connection; the page shows its state and offers its actions.
+    SessionReconnector &reconnector() { return m_reconnector; }
+
 Q_SIGNALS:
     void isConnectedChanged(bool connected);
     void isLoadingChanged(bool loading);
@@ -71,6 +79,9 @@ private:
     void cancelOutputSubscription();
     void showOutput(const QByteArray &chunk);
     void showOutputError(const QString &reason);
+    void onConnectionLost(const QString &reason);
+    QCoro::Task<void> reopenShell();
+    void dropReconnectAttempt();
     void resumeOutputIfCaughtUp(qint64 stillQueued);
     void sendInput(const QByteArray &bytes);
     void resizeShell(int columns, int rows);
@@ -92,6 +103,7 @@ private:
     quint64 m_attempt = 0;       // the connect() whose outcome still counts
     bool m_isConnected = false;
     bool m_isLoading = true;
+    SessionReconnector m_reconnector;
 };
 
 } // namespace corvane::core

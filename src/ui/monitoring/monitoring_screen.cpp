@@ -13,6 +13,7 @@
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/reconnect_banner.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QCoro/QCoroTask>
@@ -89,6 +90,8 @@ MonitoringScreen::MonitoringScreen(core::MonitoringController &controller,
     auto *divider = new QFrame(this);
     divider->setProperty("role", QStringLiteral("divider"));
     column->addWidget(divider);
+    m_banner = new ReconnectBanner(controller.reconnector(), this);
+    column->addWidget(m_banner);
     column->addWidget(m_states, 1);
 
     using Controller = core::MonitoringController;

@@ -22,12 +22,14 @@ class LoadAverageCard;
 class MetricCard;
 class NetworkCard;
 class PullToRefresh;
+class ReconnectBanner;
 class ToggleSwitch;
 class TrendChart;
 class UptimeCard;
 
 // The page of the monitoring route: the latest sample as cards, the history as three trend
-// charts, and the controls that refresh. It shows the controller's state and keeps none.
+// charts, and the controls that refresh. It shows the controller's state and keeps none. While
+// the connection is down, a banner under the app bar says so above the last figures.
 class MonitoringScreen final : public QWidget
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     State state() const;
     bool isNarrow() const { return m_narrow.value_or(false); }
     PullToRefresh &pullToRefresh() const { return *m_pull; }
+    ReconnectBanner *reconnectBanner() const { return m_banner; }
 
 protected:
     bool event(QEvent *event) override;
@@ -79,6 +82,7 @@ private:
     QToolButton *m_refresh = nullptr;
     QLabel *m_autoLabel = nullptr;
     ToggleSwitch *m_autoSwitch = nullptr;
+    ReconnectBanner *m_banner = nullptr;
     QStackedWidget *m_states = nullptr;
     QWidget *m_connecting = nullptr;
     QWidget *m_failed = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/theme/spacing.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/reconnect_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +52,8 @@ TerminalScreen::TerminalScreen(core::TerminalController &controller,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildTitleBar(navigator));
+    m_banner = new ReconnectBanner(controller.reconnector(), this);
+    layout->addWidget(m_banner);
 
     m_view = new TerminalView(this);
     m_view->setTerminal(controller.terminal(), controller.viewController());
@@ -64,6 +67,11 @@ TerminalScreen::TerminalScreen(core::TerminalController &controller,
         m_controller.connect();
         m_view->setFocus();
     });
+    // Typing goes on where it left off once the shell is back.
+    QObject::connect(&controller.reconnector(),
+                     &core::SessionReconnector::reconnected,
+                     m_view,
+                     qOverload<>(&QWidget::setFocus));
     QObject::connect(m_clear, &QToolButton::clicked, this, [this] {
         if (term::TerminalModel *terminal = m_controller.terminal())
             terminal->clearAltScreen();

@@ -94,6 +94,11 @@ public:
 
     QCoro::Task<void> disconnect() override { return m_inner->disconnect(); }
 
+    void setConnectionLostHandler(LossHandler handler) override
+    {
+        m_inner->setConnectionLostHandler(std::move(handler));
+    }
+
     QStringList commands;
 
 private:

@@ -1,5 +1,6 @@
 // TerminalController against the real test sshd: the shell in the terminal, typing, refresh,
-// resizing, failures written in red, the split-character fix and leaving the page.
+// resizing, failures written in red, a loss and the way back, the split-character fix and
+// leaving the page.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/terminal/terminal_controller.h"
@@ -264,17 +265,31 @@ private Q_SLOTS:
         QCOMPARE(page->terminal().lineText(marker->row - 2), QStringLiteral("2999999"));
     }
 
-    void outputErrorIsShownAndTheSessionGoesOn()
+    // A loss is written in red at once; the page then brings the shell back by itself and
+    // says so below what was on the screen.
+    void lossIsShownAndTheShellComesBack()
     {
         auto page = visit();
         QVERIFY(page->openConnected());
+        QTest::qWait(500); // let the prompt settle
         Q_EMIT page->ssh->connectionLost(QStringLiteral("channel broke"));
         QTRY_VERIFY(
             find(page->terminal(), QStringLiteral("[Error] SSH output error: channel broke")));
         const auto error = find(page->terminal(), QStringLiteral("[Error] SSH output error"));
         QVERIFY(page->terminal().cell(error->row, 0).foreground == TerminalColor::indexed(1));
         QVERIFY(m_log->lines().contains(QStringLiteral("SSH Output Error: channel broke")));
-        QVERIFY(page->controller->isConnected());
+        QVERIFY(!page->controller->isConnected());
+        QCOMPARE(page->controller->reconnector().state(), core::SessionReconnector::State::waiting);
+        QCOMPARE(page->controller->reconnector().reason(), QStringLiteral("channel broke"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
+        const auto notice = find(page->terminal(), QStringLiteral("✓ Reconnected"));
+        QVERIFY(notice);
+        QVERIFY(notice->row > error->row);
+        QVERIFY(page->terminal().cell(notice->row, 0).foreground == TerminalColor::indexed(2));
+        type(page->terminal(), QStringLiteral("echo ba''ck"));
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("back")),
+                                 20000);
     }
 
     void leavingThePageDisconnects()

@@ -3,6 +3,7 @@
 #include "core/app/route_names.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/stats_readers.h"
+#include "core/ssh/reconnect_schedule.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "support/await_task.h"
@@ -88,7 +89,10 @@ int main(int argc, char **argv)
             for (const QString &state : {QStringLiteral("connecting"),
                                          QStringLiteral("failed"),
                                          QStringLiteral("loaded"),
-                                         QStringLiteral("first")}) {
+                                         QStringLiteral("first"),
+                                         QStringLiteral("lost"),
+                                         QStringLiteral("stopped"),
+                                         QStringLiteral("refused")}) {
                 Scene scene;
                 if (state == QLatin1String("failed")) {
                     scene.session->connectFailure = QStringLiteral("Failed to connect: refused");
@@ -97,12 +101,32 @@ int main(int argc, char **argv)
                     scene.fillHistory(30);
                 } else if (state == QLatin1String("first")) {
                     scene.fillHistory(1);
+                } else {
+                    // The countdown stands still at its third wait.
+                    scene.fillHistory(30);
+                    auto &reconnector = scene.controller->reconnector();
+                    if (state == QLatin1String("refused")) {
+                        scene.session->refuseLogin = true;
+                        reconnector.setSecondLength(std::chrono::milliseconds(1));
+                        scene.session->dropConnection();
+                        static_cast<void>(QTest::qWaitFor([&] {
+                            return reconnector.state() == core::SessionReconnector::State::failed;
+                        }));
+                    } else {
+                        reconnector.setSecondLength(std::chrono::hours(1));
+                        reconnector.setSchedule(core::ReconnectSchedule(std::chrono::seconds(4)));
+                        scene.session->dropConnection();
+                        if (state == QLatin1String("stopped"))
+                            reconnector.stop();
+                    }
                 }
                 ui::MonitoringScreen screen(*scene.controller, scene.navigator);
                 const QSize shown
-                    = state == QLatin1String("loaded") || state == QLatin1String("first")
+                    = state == QLatin1String("connecting") || state == QLatin1String("failed")
+                          ? QSize(size.width(), 700)
+                      : state == QLatin1String("loaded") || state == QLatin1String("first")
                           ? size
-                          : QSize(size.width(), 700);
+                          : QSize(size.width(), 900);
                 screen.resize(shown);
                 screen.show();
                 static_cast<void>(QTest::qWaitForWindowExposed(&screen));

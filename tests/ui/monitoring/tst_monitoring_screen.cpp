@@ -1,5 +1,6 @@
 // The monitoring page offscreen over a canned session: its three states, the narrow and wide
-// layouts, status colours, rate and time texts, the trend charts and the refresh controls.
+// layouts, status colours, rate and time texts, the trend charts, the refresh controls and the
+// banner of a lost connection.
 #include "core/app/route_names.h"
 #include "core/monitoring/monitoring_controller.h"
 #include "core/monitoring/stats_readers.h"
@@ -24,6 +25,8 @@
 #include "ui/monitoring/uptime_card.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/action_button.h"
+#include "ui/widgets/reconnect_banner.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -556,6 +559,58 @@ private Q_SLOTS:
         QCOMPARE(unnamedButtons(*page.screen), QStringList());
         page.connect();
         QCOMPARE(unnamedButtons(*page.screen), QStringList());
+    }
+
+    // A drop shows the banner over the last figures at once; its actions stop and restart the
+    // way back, and sampling resumes once the session is up again.
+    void lostConnectionShowsTheBannerAndItsActions()
+    {
+        Page page;
+        page.controller->reconnector().setSecondLength(std::chrono::hours(1));
+        page.show();
+        page.connect();
+        ui::ReconnectBanner *banner = page.screen->reconnectBanner();
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(page.controller->statsHistory().size(), 1);
+
+        page.session->dropConnection(QStringLiteral("The connection to the server was lost"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(page.screen->state(), MonitoringScreen::State::loaded);
+        QCOMPARE(banner->headline(), QStringLiteral("Connection lost"));
+        QCOMPARE(banner->status(), QStringLiteral("Reconnecting in 1 s…"));
+        QCOMPARE(banner->detail(), QStringLiteral("The connection to the server was lost"));
+        QVERIFY(banner->reconnectNowButton()->isVisible());
+        QVERIFY(banner->stopButton()->isVisible());
+        QCOMPARE(unnamedButtons(*page.screen), QStringList());
+        QCOMPARE(banner->stopButton()->accessibleName(), QStringLiteral("Stop reconnecting"));
+        QVERIFY(!page.controller->isAutoRefreshRunning());
+
+        QTest::mouseClick(banner->stopButton(), Qt::LeftButton);
+        QCOMPARE(banner->headline(), QStringLiteral("Disconnected"));
+        QVERIFY(banner->reconnectNowButton()->isVisible());
+        QVERIFY(!banner->stopButton()->isVisible());
+        QCOMPARE(page.session->disconnects, 1);
+
+        QTest::mouseClick(banner->reconnectNowButton(), Qt::LeftButton);
+        QTRY_VERIFY(!banner->isVisible());
+        QVERIFY(page.controller->isConnected());
+        QCOMPARE(page.controller->statsHistory().size(), 2);
+        QVERIFY(page.controller->isAutoRefreshRunning());
+    }
+
+    void refusedReconnectIsShownWithoutStop()
+    {
+        Page page;
+        page.controller->reconnector().setSecondLength(std::chrono::milliseconds(5));
+        page.show();
+        page.connect();
+        page.session->refuseLogin = true;
+        page.session->dropConnection();
+        ui::ReconnectBanner *banner = page.screen->reconnectBanner();
+        QTRY_COMPARE(banner->headline(), QStringLiteral("Reconnect failed"));
+        QVERIFY(banner->detail().contains(QStringLiteral("Permission denied")));
+        QVERIFY(banner->reconnectNowButton()->isVisible());
+        QVERIFY(!banner->stopButton()->isVisible());
     }
 
     void backButtonLeavesThePage()

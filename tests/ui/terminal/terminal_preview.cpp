@@ -3,6 +3,7 @@
 // themes: a tool for looking at the terminal, not a test.
 //
 //   terminal_preview <output folder> [<test-servers dir>]
+#include "core/ssh/reconnect_schedule.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/terminal/terminal_controller.h"
@@ -107,6 +108,31 @@ int main(int argc, char **argv)
             QTest::qWait(800);
         }
     }
+    // The page after its connection dropped: the countdown standing still at its third wait,
+    // then retrying stopped, wide and narrow.
+    auto &reconnector = controller.reconnector();
+    reconnector.setSecondLength(std::chrono::hours(1));
+    reconnector.setSchedule(core::ReconnectSchedule(std::chrono::seconds(4)));
+    Q_EMIT ssh.connectionLost(QStringLiteral("The connection to the server was lost"));
+    QTest::qWait(300);
+    const auto grabStates = [&](const char *state) {
+        for (const int width : {1000, 520}) {
+            screen.resize(width, 640);
+            for (const bool dark : {false, true}) {
+                themes.apply(dark ? core::ThemeController::ThemeMode::dark
+                                  : core::ThemeController::ThemeMode::light);
+                QTest::qWait(100);
+                screen.grab().save(QStringLiteral("%1/%2-%3-%4.png")
+                                       .arg(out, QString::fromLatin1(state))
+                                       .arg(width)
+                                       .arg(dark ? u"dark" : u"light"));
+            }
+        }
+    };
+    grabStates("lost");
+    reconnector.stop();
+    QTest::qWait(300);
+    grabStates("stopped");
     controller.onClose();
     QTest::qWait(300);
     return 0;

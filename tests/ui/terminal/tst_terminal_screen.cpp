@@ -1,5 +1,6 @@
 // The terminal page offscreen with a controller whose server cannot be found: its title bar,
-// the failure written in red while the page stays, reconnect, clear, back and the focus.
+// the failure written in red while the page stays, reconnect, clear, back, the focus and the
+// banner of a lost connection.
 #include "core/ssh/ssh_service.h"
 #include "core/terminal/terminal_controller.h"
 #include "support/category_log.h"
@@ -11,7 +12,9 @@
 #include "ui/terminal/terminal_screen.h"
 #include "ui/terminal/terminal_view.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/action_button.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/reconnect_banner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,6 +150,45 @@ private Q_SLOTS:
         QCOMPARE(rowOf(page.terminal(), QStringLiteral("full-screen program")), -1);
         page.terminal().write(QByteArray("\x1b[?1049l"));
         QVERIFY(rowOf(page.terminal(), QStringLiteral("Connecting to server...")) >= 0);
+    }
+
+    // The banner follows the reconnector: hidden while up, the countdown and both actions
+    // while down, only "Reconnect now" once stopped; an attempt that fails shows why.
+    void bannerShowsALossAndItsActions()
+    {
+        Page page;
+        auto &reconnector = page.controller->reconnector();
+        reconnector.setSecondLength(std::chrono::hours(1));
+        ui::ReconnectBanner *banner = page.screen->reconnectBanner();
+        QTRY_VERIFY(!page.controller->isLoading());
+        QVERIFY(!banner->isVisible());
+
+        reconnector.connectionLost(QStringLiteral("The connection to the server was lost"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->headline(), QStringLiteral("Connection lost"));
+        QCOMPARE(banner->status(), QStringLiteral("Reconnecting in 1 s…"));
+        QCOMPARE(banner->detail(), QStringLiteral("The connection to the server was lost"));
+        QVERIFY(banner->stopButton()->isVisible());
+        QCOMPARE(test::unnamedButtons(*page.screen), QStringList());
+        // Below the title bar, above the terminal.
+        QVERIFY(banner->geometry().bottom() <= page.screen->view()->geometry().top());
+
+        QTest::mouseClick(banner->stopButton(), Qt::LeftButton);
+        QCOMPARE(reconnector.state(), core::SessionReconnector::State::stopped);
+        QCOMPARE(banner->headline(), QStringLiteral("Disconnected"));
+        QVERIFY(!banner->stopButton()->isVisible());
+
+        // The server record is gone, so the attempt fails and the countdown starts over.
+        QTest::mouseClick(banner->reconnectNowButton(), Qt::LeftButton);
+        QTRY_COMPARE(reconnector.state(), core::SessionReconnector::State::waiting);
+        QCOMPARE(banner->status(), QStringLiteral("Reconnecting in 2 s…"));
+        QVERIFY2(banner->detail().startsWith(QStringLiteral("Exception: ")),
+                 qPrintable(banner->detail()));
+        QVERIFY(!page.controller->isConnected());
+
+        // Connecting by hand replaces the way back, banner and all.
+        QTest::mouseClick(page.screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(!banner->isVisible());
     }
 
     void backLeavesThePage()
