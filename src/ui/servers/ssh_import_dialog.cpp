@@ -20,6 +20,9 @@ namespace corvane::ui {
 namespace {
 
 constexpr int importMinimumWidth = 460;
+constexpr int importNarrowestWidth = 280;
+// The dialog's own margins and a little of the window on either side.
+constexpr int importWindowRoom = 2 * Spacing::xl + 2 * Spacing::l;
 constexpr int importListHeight = 380;
 
 // Paths under the home folder as the user writes them in the config.
@@ -152,7 +155,11 @@ SshImportDialog::SshImportDialog(core::SshConfigScan scan,
     }
     layout->addSpacing(Spacing::s);
     layout->addLayout(buttons);
-    layout->addSpacerItem(new QSpacerItem(importMinimumWidth, 0, QSizePolicy::Minimum));
+    // A floor for the width, lowered on a narrow window so that the dialog still fits in it.
+    int floor = importMinimumWidth;
+    if (parent)
+        floor = qBound(importNarrowestWidth, parent->window()->width() - importWindowRoom, floor);
+    layout->addSpacerItem(new QSpacerItem(floor, 0, QSizePolicy::Minimum));
     refreshButtons();
 }
 

@@ -82,8 +82,9 @@ struct ImportHome : HomeFixture
     SshImportDialog *dialog() const
     {
         SshImportDialog *found = nullptr;
-        QTest::qWaitFor([&] { return (found = screen->importDialog()) != nullptr; });
-        return found;
+        const bool shown
+            = QTest::qWaitFor([&] { return (found = screen->importDialog()) != nullptr; });
+        return shown ? found : nullptr;
     }
 
     QCheckBox *check(SshImportDialog &shown, const QString &alias) const
@@ -162,7 +163,9 @@ void TestHomeSshImport::importsPickedHostsFromEitherLayout()
     QTest::mouseClick(dialog->selectAllButton(), Qt::LeftButton);
     QVERIFY(!db->isChecked());
     QVERIFY(dialog->importButton()->isEnabled());
-    QTest::mouseClick(app.check(*dialog, QStringLiteral("broken")), Qt::LeftButton);
+    QCheckBox *broken = app.check(*dialog, QStringLiteral("broken"));
+    // On the box, where a user clicks; the row is wider than the box and its text.
+    QTest::mouseClick(broken, Qt::LeftButton, {}, QPoint(8, broken->height() / 2));
     QVERIFY(!app.check(*dialog, QStringLiteral("broken"))->isChecked());
     QVERIFY(passphrase->isEnabled());
     QTest::keyClicks(passphrase, QStringLiteral("secret words"));

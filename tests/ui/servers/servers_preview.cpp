@@ -282,9 +282,14 @@ void importShots(const QString &theme)
                 continue;
             }
             ui::SshImportDialog *dialog = screen->importDialog();
-            if (withConfig && !dialog->checkBoxes().isEmpty())
-                dialog->checkBoxes().first()->setChecked(true);
-            if (withConfig && dialog->checkBoxes().size() > 4)
+            // The first host that can be picked, and the one whose key needs a passphrase.
+            for (QCheckBox *box : dialog->checkBoxes()) {
+                if (box->isEnabled()) {
+                    box->setChecked(true);
+                    break;
+                }
+            }
+            if (!dialog->checkBoxes().isEmpty())
                 dialog->checkBoxes().last()->setChecked(true);
             settle(200);
             const QString kind
