@@ -1,4 +1,4 @@
-// Hosts imported from an OpenSSH config log in to the real test sshd: the key named by
+// A host imported from an OpenSSH config logs in to the real test sshd: the key named by
 // IdentityFile is read from its file into the vault and the connect sequence finds it there;
 // a key with a passphrase works with the passphrase typed at import.
 #include "core/servers/server_controller.h"
@@ -34,24 +34,31 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY_THROWS_NO_EXCEPTION(m_servers = TestServers::load()); }
 
-    void importedHostsConnect()
+    void importedHostConnects_data()
     {
+        QTest::addColumn<QString>("keyName");
+        QTest::addColumn<bool>("locked");
+
+        QTest::newRow("key in the clear") << "id_ed25519" << false;
+        QTest::newRow("key with a passphrase") << "id_ed25519_pass" << true;
+    }
+
+    void importedHostConnects()
+    {
+        QFETCH(QString, keyName);
+        QFETCH(bool, locked);
+
         QTemporaryDir home;
         QDir().mkpath(home.filePath(QStringLiteral(".ssh")));
         QFile config(home.filePath(QStringLiteral(".ssh/config")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        const QString block = QStringLiteral("Host %1\n  HostName %2\n  Port %3\n  User %4\n"
-                                             "  IdentityFile \"%5\"\n");
-        for (const auto &[alias, key] :
-             {std::pair{"plain-key", "id_ed25519"}, std::pair{"locked-key", "id_ed25519_pass"}}) {
-            config.write(block
-                             .arg(QString::fromLatin1(alias),
-                                  m_servers->sshHost(),
-                                  QString::number(m_servers->sshPort()),
-                                  m_servers->sshUser(),
-                                  m_servers->keyPath(QString::fromLatin1(key)))
-                             .toUtf8());
-        }
+        config.write(QStringLiteral("Host test-sshd\n  HostName %1\n  Port %2\n  User %3\n"
+                                    "  IdentityFile \"%4\"\n")
+                         .arg(m_servers->sshHost(),
+                              QString::number(m_servers->sshPort()),
+                              m_servers->sshUser(),
+                              m_servers->keyPath(keyName))
+                         .toUtf8());
         config.close();
 
         SshConfigReader::Options options;
@@ -61,11 +68,10 @@ private Q_SLOTS:
         options.localUser = QStringLiteral("nobody");
         const auto scan = SshConfigReader::read(options);
         QCOMPARE(scan.notes, QStringList());
-        QCOMPARE(scan.entries.size(), 2);
-        for (const SshConfigEntry &entry : scan.entries) {
-            QCOMPARE(entry.keyProblem, std::nullopt);
-            QCOMPARE(entry.keyNeedsPassphrase, entry.alias == QLatin1String("locked-key"));
-        }
+        QCOMPARE(scan.entries.size(), 1);
+        const SshConfigEntry &entry = scan.entries.first();
+        QCOMPARE(entry.keyProblem, std::nullopt);
+        QCOMPARE(entry.keyNeedsPassphrase, locked);
 
         LocalData data;
         RecordingNavigator navigator;
@@ -74,20 +80,21 @@ private Q_SLOTS:
             *data.storage, *data.vault, navigator, toaster, m_dialogs, [](core::Dialogs &) {
                 return std::unique_ptr<SSHService>();
             });
-        const int added = run(controller.importServers(
-            scan.entries, {{QStringLiteral("locked-key"), m_servers->keyPassphrase()}}));
-        QCOMPARE(added, 2);
-        QCOMPARE(toaster.last(), QStringLiteral("Success|2 servers imported"));
+        QHash<QString, QString> passphrases;
+        if (locked)
+            passphrases.insert(entry.alias, m_servers->keyPassphrase());
+        QCOMPARE(run(controller.importServers(scan.entries, passphrases)), 1);
+        QCOMPARE(toaster.last(), QStringLiteral("Success|1 server imported"));
 
-        for (const ServerModel &server : controller.servers()) {
-            QCOMPARE(server.privateKey, ServerModel::secretMarker);
-            SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
-            const QString failure
-                = failureOf(connectToServer(service, *data.storage, *data.vault, server.id));
-            QVERIFY2(failure.isEmpty(), qPrintable(server.name + QStringLiteral(": ") + failure));
-            QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(),
-                     m_servers->sshUser());
-        }
+        const ServerModel server = controller.servers().first();
+        QCOMPARE(server.name, QStringLiteral("test-sshd"));
+        QCOMPARE(server.privateKey, ServerModel::secretMarker);
+        SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
+        const QString failure
+            = failureOf(connectToServer(service, *data.storage, *data.vault, server.id));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(),
+                 m_servers->sshUser());
     }
 };
 

@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,6 +298,12 @@ void importShots(const QString &theme)
                 = withConfig ? QStringLiteral("import") : QStringLiteral("import-none");
             save(*app.window, QStringLiteral("%1-%2-%3").arg(kind).arg(width).arg(theme));
             save(*dialog, QStringLiteral("%1-dialog-%2-%3").arg(kind).arg(width).arg(theme));
+            // The end of the list, where the skipped lines are.
+            if (auto *list = dialog->findChild<QScrollArea *>(QStringLiteral("importList"))) {
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+                settle(100);
+                save(*dialog, QStringLiteral("%1-notes-%2-%3").arg(kind).arg(width).arg(theme));
+            }
             dialog->reject();
             settle(100);
         }
