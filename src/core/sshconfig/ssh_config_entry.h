@@ -20,6 +20,9 @@ struct SshConfigEntry
     std::optional<QString> keyProblem;
     // The key is usable but opens only with its passphrase.
     bool keyNeedsPassphrase = false;
+    // How ssh reaches the host when not directly, e.g. "ProxyJump bastion"; the import
+    // connects directly, so the user is told.
+    std::optional<QString> proxy;
     // Where its Host line stands, e.g. "line 4" or "config.d/work line 2".
     QString origin;
 };

@@ -52,6 +52,8 @@ QString sshKeywordName(const QString &keyword)
         {QStringLiteral("user"), QStringLiteral("User")},
         {QStringLiteral("identityfile"), QStringLiteral("IdentityFile")},
         {QStringLiteral("include"), QStringLiteral("Include")},
+        {QStringLiteral("proxyjump"), QStringLiteral("ProxyJump")},
+        {QStringLiteral("proxycommand"), QStringLiteral("ProxyCommand")},
     };
     return names.value(keyword, keyword);
 }
@@ -139,12 +141,20 @@ private:
         static const QSet<QString> read{QStringLiteral("hostname"),
                                         QStringLiteral("port"),
                                         QStringLiteral("user"),
-                                        QStringLiteral("identityfile")};
+                                        QStringLiteral("identityfile"),
+                                        QStringLiteral("proxyjump"),
+                                        QStringLiteral("proxycommand")};
         if (!read.contains(line.keyword))
             return; // ssh's other settings say nothing about where and as whom to log in
         const QString name = sshKeywordName(line.keyword);
         if (line.arguments.isEmpty()) {
             note(at, name + QStringLiteral(" has no value"));
+            return;
+        }
+        // A proxy command is a shell command line: all of it is the value.
+        if (line.keyword == QLatin1String("proxycommand")) {
+            directives << SshConfigDirective{
+                line.keyword, line.arguments.join(QLatin1Char(' ')), conditions};
             return;
         }
         if (line.arguments.size() > 1) {
@@ -335,6 +345,14 @@ SshConfigEntry sshResolve(const QString &alias,
     if (first.contains(QStringLiteral("port")))
         entry.port = first.value(QStringLiteral("port")).toInt();
     entry.user = first.value(QStringLiteral("user"), options.localUser);
+    // "none" switches a proxy off, like a Host * default that a host opts out of.
+    for (const QString &keyword : {QStringLiteral("proxyjump"), QStringLiteral("proxycommand")}) {
+        const QString proxy = first.value(keyword);
+        if (!proxy.isEmpty() && proxy.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
+            entry.proxy = sshKeywordName(keyword) + QLatin1Char(' ') + proxy;
+            break;
+        }
+    }
 
     const QString identity = first.value(QStringLiteral("identityfile"));
     if (identity.isEmpty() || identity.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)

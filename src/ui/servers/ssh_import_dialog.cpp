@@ -192,7 +192,16 @@ QWidget *SshImportDialog::buildRow(int index, bool listed)
     } else {
         keyLine = QStringLiteral("Key: %1").arg(importHomeShown(entry.identityFile));
     }
-    check->setAccessibleDescription(login + QStringLiteral(". ") + keyLine);
+    QString description = login + QStringLiteral(". ") + keyLine;
+    QLabel *proxyLabel = nullptr;
+    if (entry.proxy && !listed) {
+        const QString proxyLine
+            = QStringLiteral("ssh goes through %1; Corvane connects directly.").arg(*entry.proxy);
+        proxyLabel = importLabel(proxyLine, "caption", row);
+        proxyLabel->setObjectName(QStringLiteral("importProxy"));
+        description += QLatin1Char(' ') + proxyLine;
+    }
+    check->setAccessibleDescription(description);
 
     auto *details = new QVBoxLayout;
     // Under the check box's text, not under its box.
@@ -204,6 +213,8 @@ QWidget *SshImportDialog::buildRow(int index, bool listed)
     keyLabel->setObjectName(QStringLiteral("importKey"));
     details->addWidget(loginLabel);
     details->addWidget(keyLabel);
+    if (proxyLabel)
+        details->addWidget(proxyLabel);
     if (!listed && !entry.keyProblem && entry.keyNeedsPassphrase) {
         auto *passphrase = new QLineEdit(row);
         passphrase->setObjectName(QStringLiteral("importPassphrase"));

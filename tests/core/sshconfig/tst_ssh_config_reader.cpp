@@ -53,7 +53,8 @@ struct SshConfigHome
     // The home folder written as "~", so expectations do not depend on where it is.
     QString shown(QString text) const { return text.replace(dir.path(), QStringLiteral("~")); }
 
-    // "alias user@host:port key", the key marked "(unusable)" or "(passphrase)".
+    // "alias user@host:port key", the key marked "(unusable)" or "(passphrase)", then any
+    // proxy ssh would go through.
     QStringList entries(const SshConfigScan &scan) const
     {
         QStringList shownEntries;
@@ -67,6 +68,8 @@ struct SshConfigHome
                 line += QStringLiteral(" (unusable)");
             if (entry.keyNeedsPassphrase)
                 line += QStringLiteral(" (passphrase)");
+            if (entry.proxy)
+                line += QStringLiteral(" via ") + *entry.proxy;
             shownEntries << line;
         }
         return shownEntries;
@@ -297,6 +300,19 @@ void TestSshConfigReader::hostsAndValues_data()
                        "key6 me@key6:22 ~/keys/id.pub (unusable)",
                        "key7 me@key7:22",
                        "key8 me@key8:22 ~/keys/locked (passphrase)"}
+        << QStringList();
+
+    QTest::newRow("proxies are told, \"none\" is none")
+        << QStringList{config,
+                       "Host inner\n  ProxyJump bastion\n"
+                       "Host cmd\n  ProxyCommand ssh -W %h:%p gw\n"
+                       "Host direct\n  ProxyJump none\n"
+                       "Host *.lan\n  ProxyJump lan-gw\n"
+                       "Host nas.lan\n"}
+        << QStringList{"inner me@inner:22 via ProxyJump bastion",
+                       "cmd me@cmd:22 via ProxyCommand ssh -W %h:%p gw",
+                       "direct me@direct:22",
+                       "nas.lan me@nas.lan:22 via ProxyJump lan-gw"}
         << QStringList();
 
     QTest::newRow("an alias named twice is offered once, where it first stands")

@@ -52,7 +52,7 @@ struct ImportHome : HomeFixture
                              "  IdentityFile ~/.ssh/id_web\n"
                              "Host db\n  HostName db.example.com\n  Port 2222\n  User root\n"
                              "Host broken\n  IdentityFile ~/.ssh/missing\n"
-                             "  Port abc\n"
+                             "  Port abc\n  ProxyJump gateway\n"
                              "Host locked\n  IdentityFile ~/.ssh/id_locked\n"
                              "Host *\n  User ops\n"));
         write(QStringLiteral(".ssh/id_web"), homeImportKey);
@@ -151,6 +151,10 @@ void TestHomeSshImport::importsPickedHostsFromEitherLayout()
     QVERIFY(app.check(*dialog, QStringLiteral("broken"))
                 ->accessibleDescription()
                 .contains(QStringLiteral("Added without a key")));
+    QVERIFY(app.check(*dialog, QStringLiteral("broken"))
+                ->accessibleDescription()
+                .endsWith(QStringLiteral("ssh goes through ProxyJump gateway; Corvane connects "
+                                         "directly.")));
     QVERIFY(dialog->notesText().contains(QStringLiteral("line 12: bad port \"abc\"")));
     QVERIFY(!dialog->importButton()->isEnabled());
     QCOMPARE(unnamedButtons(*dialog), QStringList());

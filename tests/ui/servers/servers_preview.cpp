@@ -245,6 +245,7 @@ void writeImportConfig(const QTemporaryDir &home)
     write(".ssh/config",
           "Host api\n  HostName api.example.com\n  User deploy\n  IdentityFile ~/.ssh/id_api\n"
           "Host bastion\n  HostName bastion.example.com\n  Port 2200\n"
+          "Host inner\n  HostName 10.1.0.7\n  ProxyJump bastion\n"
           "Host db-primary\n  HostName 10.0.4.12\n  Port 2222\n  User root\n"
           "Host legacy\n  HostName legacy.internal.example.org\n  IdentityFile ~/.ssh/%C\n"
           "  Port twenty-two\n"
