@@ -5,12 +5,19 @@
 #include "core/app/navigator.h"
 #include "core/app/published.h"
 #include "core/app/toaster.h"
+#include "core/servers/server_draft.h"
 #include "core/servers/servers_log.h"
 #include "core/ssh/ssh_service.h"
+#include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/storage_service.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace corvane::core {
 
@@ -21,6 +28,32 @@ struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
+
+// Several records made within one millisecond would share the id the clock gives them, and
+// with it their vault entries.
+QString unusedServerId(const QString &proposed, const QSet<QString> &taken)
+{
+    qint64 number = proposed.toLongLong();
+    QString id = proposed;
+    while (taken.contains(id))
+        id = QString::number(++number);
+    return id;
+}
+
+bool sameSshLogin(const SshConfigEntry &a, const SshConfigEntry &b)
+{
+    return a.port == b.port && a.user == b.user
+           && a.hostName.compare(b.hostName, Qt::CaseInsensitive) == 0;
+}
+
+QString importedMessage(int added, int withoutKey)
+{
+    QString message = added == 1 ? QStringLiteral("1 server imported")
+                                 : QStringLiteral("%1 servers imported").arg(added);
+    if (withoutKey > 0)
+        message += QStringLiteral(", %1 without a key").arg(withoutKey);
+    return message;
+}
 
 } // namespace
 
@@ -134,6 +167,95 @@ QCoro::Task<> ServerController::deleteServer(QString id)
             co_return;
         m_toaster.showFailure(QStringLiteral("delete server"), failure);
     }
+}
+
+QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
+                                                 QHash<QString, QString> passphrases)
+{
+    // The services outlive this controller; its members may not outlive the awaits below.
+    StorageService &storage = m_storage;
+    EncryptionService &vault = m_vault;
+    BusyScope busy(this, &ServerController::setLoading);
+    QList<SshConfigEntry> fresh;
+    for (const SshConfigEntry &entry : entries) {
+        const bool pickedTwice = std::any_of(fresh.cbegin(), fresh.cend(), [&](const auto &other) {
+            return sameSshLogin(entry, other);
+        });
+        if (!pickedTwice && !hasServer(entry.hostName, entry.port, entry.user))
+            fresh << entry;
+    }
+    QSet<QString> takenIds;
+    for (const ServerModel &server : std::as_const(m_servers))
+        takenIds << server.id;
+
+    int added = 0;
+    int withoutKey = 0;
+    try {
+        QStringList keyPaths;
+        for (const SshConfigEntry &entry : std::as_const(fresh))
+            keyPaths << (entry.keyProblem ? QString() : entry.identityFile);
+        auto reading = QtConcurrent::run([keyPaths] {
+            QList<SshKeyFile> keys;
+            for (const QString &path : keyPaths)
+                keys << (path.isEmpty() ? SshKeyFile{} : SshKeyFile::load(path));
+            return keys;
+        });
+        const QList<SshKeyFile> keys = co_await reading;
+        for (qsizetype index = 0; index < fresh.size(); ++index) {
+            const SshConfigEntry &entry = fresh[index];
+            const SshKeyFile &key = keys[index];
+            if (!entry.identityFile.isEmpty() && !key.isUsable())
+                ++withoutKey;
+            // The same draft the form saves, so the key reaches the vault the same way.
+            ServerDraft draft;
+            draft.name = entry.alias;
+            draft.host = entry.hostName;
+            draft.port = QString::number(entry.port);
+            draft.username = entry.user;
+            draft.useKey = key.isUsable();
+            draft.privateKey = key.text;
+            if (key.needsPassphrase)
+                draft.passphrase = passphrases.value(entry.alias);
+            ServerModel record
+                = ServerModel::create(entry.alias, entry.hostName, entry.port, entry.user);
+            record.id = unusedServerId(record.id, takenIds);
+            takenIds << record.id;
+            auto building = draft.build(record, vault);
+            const ServerDraft::Built built = co_await building;
+            auto storing = storage.saveServer(built.server);
+            co_await storing;
+            ++added;
+        }
+        if (!busy.ownerAlive())
+            co_return added;
+        loadServers();
+        if (added == 0) {
+            m_toaster.show(Toast{QStringLiteral("Info"),
+                                 QStringLiteral("No new servers to import"),
+                                 Toast::Position::Top,
+                                 Toast::Role::Info});
+        } else {
+            m_toaster.showSuccess(importedMessage(added, withoutKey), Toast::Role::Success);
+        }
+    } catch (const std::exception &failure) {
+        if (!busy.ownerAlive())
+            co_return added;
+        // What was stored before the failure shows; the list itself may be what failed.
+        try {
+            loadServers();
+        } catch (const std::exception &) {
+        }
+        m_toaster.showFailure(QStringLiteral("import servers"), failure, Toast::Role::Error);
+    }
+    co_return added;
+}
+
+bool ServerController::hasServer(const QString &host, int port, const QString &username) const
+{
+    return std::any_of(m_servers.cbegin(), m_servers.cend(), [&](const ServerModel &server) {
+        return server.port == port && server.username == username
+               && server.host.compare(host, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void ServerController::selectServer(const QString &id)

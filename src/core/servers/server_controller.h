@@ -3,8 +3,10 @@
 #include "core/app/lifecycle.h"
 #include "core/servers/server_model.h"
 #include "core/ssh/connection_params.h"
+#include "core/sshconfig/ssh_config_entry.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -66,6 +68,18 @@ public:
     QCoro::Task<bool> addServer(ServerModel server);
     QCoro::Task<bool> updateServer(ServerModel server);
     QCoro::Task<> deleteServer(QString id);
+
+    // Adds the hosts picked from the OpenSSH configuration as new servers named after their
+    // aliases, each with the key its IdentityFile holds stored in the vault the way the form
+    // stores one (with the passphrase given for its alias, if any). A host whose key cannot be
+    // read is added without one. A host already listed with the same host, port and user name
+    // is left out, as is a second pick of the same. One toast reports how many were added, or
+    // the failure that stopped the import (those added before it stay). Resolves to that
+    // number.
+    QCoro::Task<int> importServers(QList<SshConfigEntry> entries,
+                                   QHash<QString, QString> passphrases = {});
+    // Whether a listed server logs in at this host (whatever its case), port and user name.
+    bool hasServer(const QString &host, int port, const QString &username) const;
 
     void selectServer(const QString &id);
     // The selected record while it is in the list.

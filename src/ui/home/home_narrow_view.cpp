@@ -5,8 +5,10 @@
 #include "ui/servers/server_list.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_button.h"
+#include "ui/widgets/glyph_button.h"
 #include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/search_field.h"
 
@@ -78,6 +80,10 @@ QWidget *HomeNarrowView::buildDashboard()
     m_empty->setObjectName(QStringLiteral("narrowEmptyState"));
     m_empty->setAction(MaterialIcon::add, QStringLiteral("Add Server"));
     connect(m_empty, &EmptyState::actionTriggered, this, &HomeNarrowView::addRequested);
+    ActionButton *importFromEmpty = m_empty->addSecondaryAction(
+        MaterialIcon::download, QStringLiteral("Import from SSH config"));
+    importFromEmpty->setObjectName(QStringLiteral("emptyImportButton"));
+    connect(importFromEmpty, &ActionButton::clicked, this, &HomeNarrowView::importRequested);
     m_noMatch = new QLabel(QStringLiteral("No servers found"), m_content);
     m_noMatch->setObjectName(QStringLiteral("narrowNoMatch"));
     m_noMatch->setProperty("role", QStringLiteral("muted"));
@@ -113,6 +119,13 @@ QWidget *HomeNarrowView::buildHeader()
     m_count->setObjectName(QStringLiteral("narrowCount"));
     m_count->setProperty("role", QStringLiteral("muted"));
     m_search = new SearchField(header);
+    m_import = new GlyphButton(MaterialIcon::download,
+                               QStringLiteral("Import from SSH config"),
+                               24,
+                               GlyphButton::Tone::primary,
+                               header);
+    m_import->setObjectName(QStringLiteral("importSshConfigButton"));
+    connect(m_import, &GlyphButton::clicked, this, &HomeNarrowView::importRequested);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -122,6 +135,7 @@ QWidget *HomeNarrowView::buildHeader()
     top->setSpacing(Spacing::m);
     top->addWidget(logo);
     top->addLayout(texts, 1);
+    top->addWidget(m_import, 0, Qt::AlignVCenter);
 
     m_headerColumn = new QVBoxLayout(header);
     auto *column = m_headerColumn;

@@ -10,12 +10,14 @@ namespace corvane::ui {
 
 class EmptyState;
 class FloatingButton;
+class GlyphButton;
 class PageNav;
 class SearchField;
 class ServerList;
 
 // The narrow home layout: the selected page over a bottom navigation bar, and on the
-// Dashboard page a header with the search box, the server list and a floating add button.
+// Dashboard page a header with the search box and the import button, the server list and a
+// floating add button.
 class HomeNarrowView final : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     ServerList *list() const { return m_list; }
     EmptyState *emptyState() const { return m_empty; }
     FloatingButton *addButton() const { return m_fab; }
+    GlyphButton *importButton() const { return m_import; }
     QLabel *countLine() const { return m_count; }
 
     void setPage(int page);
@@ -41,6 +44,7 @@ public:
 
 Q_SIGNALS:
     void addRequested();
+    void importRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,6 +61,7 @@ private:
     PageNav *m_nav;
     SearchField *m_search = nullptr;
     QLabel *m_count = nullptr;
+    GlyphButton *m_import = nullptr;
     QStackedWidget *m_content = nullptr;
     EmptyState *m_empty = nullptr;
     QLabel *m_noMatch = nullptr;

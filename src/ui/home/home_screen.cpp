@@ -5,6 +5,8 @@
 #include "core/servers/server_controller.h"
 #include "core/servers/server_filter_model.h"
 #include "core/servers/server_list_model.h"
+#include "ui/app/dialog_finished.h"
+#include "ui/app/owned_dialog.h"
 #include "ui/home/home_narrow_view.h"
 #include "ui/home/home_placeholders.h"
 #include "ui/home/home_sidebar.h"
@@ -13,6 +15,7 @@
 #include "ui/servers/server_dashboard.h"
 #include "ui/servers/server_list.h"
 #include "ui/servers/server_options_sheet.h"
+#include "ui/servers/ssh_import_dialog.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/search_field.h"
@@ -40,6 +43,7 @@ HomeScreen::HomeScreen(core::ServerController &controller,
     , m_servers(new core::ServerListModel(controller, this))
     , m_filtered(new core::ServerFilterModel(this))
     , m_layouts(new QStackedWidget(this))
+    , m_sshConfig(core::SshConfigReader::forCurrentUser())
 {
     setObjectName(QStringLiteral("homeScreen"));
     if (!settingsPage)
@@ -61,6 +65,10 @@ HomeScreen::HomeScreen(core::ServerController &controller,
     connect(m_sidebar->addButton(), &QPushButton::clicked, this, &HomeScreen::openAddServer);
     connect(m_wideEmpty, &EmptyState::actionTriggered, this, &HomeScreen::openAddServer);
     connect(m_narrow, &HomeNarrowView::addRequested, this, &HomeScreen::openAddServer);
+    const auto startImport = [this] { importFromSshConfig(); };
+    connect(m_sidebar->importButton(), &QPushButton::clicked, this, startImport);
+    connect(m_wideImport, &QPushButton::clicked, this, startImport);
+    connect(m_narrow, &HomeNarrowView::importRequested, this, startImport);
 
     m_filtered->setSourceModel(m_servers);
     ServerList *wideList = m_sidebar->list();
@@ -101,6 +109,9 @@ QWidget *HomeScreen::buildWide(const PageFactory &settingsPage)
                                  QStringLiteral("Get started by adding your first server"));
     m_wideEmpty->setObjectName(QStringLiteral("wideEmptyState"));
     m_wideEmpty->setAction(MaterialIcon::add, QStringLiteral("Add Server"));
+    m_wideImport = m_wideEmpty->addSecondaryAction(MaterialIcon::download,
+                                                   QStringLiteral("Import from SSH config"));
+    m_wideImport->setObjectName(QStringLiteral("emptyImportButton"));
     m_dashboard = new ServerDashboard(m_navigator);
     m_wideDashboardArea->addWidget(m_wideEmpty);
     m_wideDashboardArea->addWidget(m_dashboard);
@@ -240,6 +251,41 @@ void HomeScreen::renderWideMain()
     }
     m_dashboard->setServer(*selected);
     m_wideDashboardArea->setCurrentWidget(m_dashboard);
+}
+
+void HomeScreen::setSshConfigOptions(core::SshConfigReader::Options options)
+{
+    m_sshConfig = std::move(options);
+}
+
+SshImportDialog *HomeScreen::importDialog() const
+{
+    return m_importDialog && m_importDialog->isVisible() ? m_importDialog.data() : nullptr;
+}
+
+QCoro::Task<> HomeScreen::importFromSshConfig()
+{
+    if (m_importing)
+        co_return;
+    QPointer<HomeScreen> self(this);
+    m_importing = true;
+    auto reading = core::SshConfigReader::readLater(m_sshConfig);
+    const core::SshConfigScan scan = co_await reading;
+    if (!self)
+        co_return;
+    const OwnedDialog<SshImportDialog> dialog(new SshImportDialog(scan, m_controller, window()));
+    dialog->setWindowModality(Qt::WindowModal);
+    m_importDialog = dialog.get();
+    dialog->open();
+    DialogFinished finished(dialog.get());
+    const int result = co_await finished;
+    if (!self)
+        co_return;
+    m_importing = false;
+    if (result != QDialog::Accepted || !dialog.get())
+        co_return;
+    auto importing = m_controller.importServers(dialog->picked(), dialog->passphrases());
+    co_await importing;
 }
 
 void HomeScreen::openAddServer()

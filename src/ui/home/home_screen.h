@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/servers/server_model.h"
+#include "core/sshconfig/ssh_config_reader.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QList>
 #include <QPointer>
@@ -21,12 +24,14 @@ class ServerListModel;
 
 namespace corvane::ui {
 
+class ActionButton;
 class EmptyState;
 class HomeNarrowView;
 class HomeSidebar;
 class SearchField;
 class ServerDashboard;
 class ServerOptionsSheet;
+class SshImportDialog;
 
 // The page of the home route: the user's servers with a search box, and the way to every
 // per-server feature. Windows wider than `wideAbove` get a sidebar and the dashboard of the
@@ -67,6 +72,14 @@ public:
     // The options sheet while it is open.
     ServerOptionsSheet *optionsSheet() const;
 
+    // Where "Import from SSH config" reads; the user's own ~/.ssh/config unless set.
+    void setSshConfigOptions(core::SshConfigReader::Options options);
+    // Reads the configuration off the UI thread, shows what it offers and imports what the
+    // user picks through the controller. One import dialog at a time.
+    QCoro::Task<> importFromSshConfig();
+    // The import dialog while it is open.
+    SshImportDialog *importDialog() const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,9 +112,13 @@ private:
     QStackedWidget *m_widePages = nullptr;
     QStackedWidget *m_wideDashboardArea = nullptr;
     EmptyState *m_wideEmpty = nullptr;
+    ActionButton *m_wideImport = nullptr;
     ServerDashboard *m_dashboard = nullptr;
     HomeNarrowView *m_narrow = nullptr;
     QPointer<ServerOptionsSheet> m_sheet;
+    core::SshConfigReader::Options m_sshConfig;
+    bool m_importing = false;
+    QPointer<SshImportDialog> m_importDialog;
 };
 
 } // namespace corvane::ui

@@ -32,6 +32,9 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     , m_empty(new QLabel(m_listArea))
     , m_list(new ServerList(m_listArea))
     , m_add(new ActionButton(MaterialIcon::add, QStringLiteral("Add New Server")))
+    , m_import(new ActionButton(MaterialIcon::download,
+                                QStringLiteral("Import from SSH config"),
+                                ActionButton::Kind::outlined))
 {
     setObjectName(QStringLiteral("homeSidebar"));
     setFixedWidth(fixedWidth);
@@ -45,6 +48,8 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     m_listArea->addWidget(m_empty);
     m_add->setObjectName(QStringLiteral("addServerButton"));
     m_add->setMinimumHeight(44);
+    m_import->setObjectName(QStringLiteral("importSshConfigButton"));
+    m_import->setMinimumHeight(40);
 
     auto *sectionRow = new QHBoxLayout;
     sectionRow->setContentsMargins(edge + Spacing::xs, 0, edge, 0);
@@ -84,7 +89,9 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     column->addSpacing(Spacing::m);
     auto *addBox = new QVBoxLayout;
     addBox->setContentsMargins(edge, 0, edge, 0);
+    addBox->setSpacing(Spacing::s);
     addBox->addWidget(m_add);
+    addBox->addWidget(m_import);
     column->addLayout(addBox);
 }
 

@@ -14,7 +14,8 @@ class ServerList;
 class StatusPill;
 
 // The wide layout's fixed column: the product, the page navigation, the search box, the
-// "My Servers" list with its count, and the button that adds a server.
+// "My Servers" list with its count, and the buttons that add a server or import some from the
+// OpenSSH configuration.
 class HomeSidebar final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     ServerList *list() const { return m_list; }
     StatusPill *countBadge() const { return m_count; }
     ActionButton *addButton() const { return m_add; }
+    ActionButton *importButton() const { return m_import; }
 
     // What the list area shows: the list, or a line saying why it is empty.
     enum class ListState { servers, noServers, noMatch };
@@ -49,6 +51,7 @@ private:
     QLabel *m_empty;
     ServerList *m_list;
     ActionButton *m_add;
+    ActionButton *m_import;
 };
 
 } // namespace corvane::ui

@@ -1,5 +1,5 @@
 // Renders the server screens to PNG files at the layout breakpoints and in both themes, for
-// looking at them without a display: servers_preview <output folder>.
+// looking at them without a display: servers_preview <output folder> [home|import|form].
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
 #include "core/servers/server_controller.h"
@@ -20,14 +20,19 @@
 #include "ui/servers/add_server_screen.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_list.h"
+#include "ui/servers/ssh_import_dialog.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/glyph_button.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +233,84 @@ void homeShots(const QString &theme)
     }
 }
 
+// A config with a host of each kind the import dialog shows.
+void writeImportConfig(const QTemporaryDir &home)
+{
+    QDir().mkpath(home.filePath(QStringLiteral(".ssh")));
+    const auto write = [&home](const char *name, const char *text) {
+        QFile file(home.filePath(QString::fromLatin1(name)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    };
+    write(".ssh/config",
+          "Host api\n  HostName api.example.com\n  User deploy\n  IdentityFile ~/.ssh/id_api\n"
+          "Host bastion\n  HostName bastion.example.com\n  Port 2200\n"
+          "Host inner\n  HostName 10.1.0.7\n  ProxyJump bastion\n"
+          "Host db-primary\n  HostName 10.0.4.12\n  Port 2222\n  User root\n"
+          "Host legacy\n  HostName legacy.internal.example.org\n  IdentityFile ~/.ssh/%C\n"
+          "  Port twenty-two\n"
+          "Host vault\n  HostName vault.example.com\n  IdentityFile ~/.ssh/id_vault\n"
+          "Match host *.corp\n  User corp\n"
+          "Host *\n  User admin\n");
+    write(".ssh/id_api",
+          "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ==\n"
+          "-----END OPENSSH PRIVATE KEY-----\n");
+    write(".ssh/id_vault",
+          "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n\nMIIE\n"
+          "-----END RSA PRIVATE KEY-----\n");
+}
+
+void importShots(const QString &theme)
+{
+    QTemporaryDir home;
+    writeImportConfig(home);
+    for (const int width : {1280, 400}) {
+        for (const bool withConfig : {true, false}) {
+            App app(true);
+            app.window->resize(width, 860);
+            app.window->show();
+            app.window->start(core::routes::home);
+            settle();
+            auto *screen = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
+            core::SshConfigReader::Options options;
+            options.homeDir = home.path();
+            options.sshDir = home.filePath(QStringLiteral(".ssh"));
+            options.configPath = withConfig ? home.filePath(QStringLiteral(".ssh/config"))
+                                            : home.filePath(QStringLiteral(".ssh/absent"));
+            options.localUser = QStringLiteral("me");
+            screen->setSshConfigOptions(options);
+            screen->importFromSshConfig();
+            if (!QTest::qWaitFor([screen] { return screen->importDialog() != nullptr; })) {
+                qWarning("The import dialog did not open");
+                continue;
+            }
+            ui::SshImportDialog *dialog = screen->importDialog();
+            // The first host that can be picked, and the one whose key needs a passphrase.
+            for (QCheckBox *box : dialog->checkBoxes()) {
+                if (box->isEnabled()) {
+                    box->setChecked(true);
+                    break;
+                }
+            }
+            if (!dialog->checkBoxes().isEmpty())
+                dialog->checkBoxes().last()->setChecked(true);
+            settle(200);
+            const QString kind
+                = withConfig ? QStringLiteral("import") : QStringLiteral("import-none");
+            save(*app.window, QStringLiteral("%1-%2-%3").arg(kind).arg(width).arg(theme));
+            save(*dialog, QStringLiteral("%1-dialog-%2-%3").arg(kind).arg(width).arg(theme));
+            // The end of the list, where the skipped lines are.
+            if (auto *list = dialog->findChild<QScrollArea *>(QStringLiteral("importList"))) {
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+                settle(100);
+                save(*dialog, QStringLiteral("%1-notes-%2-%3").arg(kind).arg(width).arg(theme));
+            }
+            dialog->reject();
+            settle(100);
+        }
+    }
+}
+
 void formShots(const QString &theme)
 {
     for (const int width : {1280, 801, 800, 520, 400}) {
@@ -303,9 +386,16 @@ int main(int argc, char *argv[])
         theme.apply(dark ? core::ThemeController::ThemeMode::dark
                          : core::ThemeController::ThemeMode::light);
         const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        homeShots(name);
-        formShots(name);
-        agentFormShots(name);
+        // A second argument renders only the shots of that name: home, import or form.
+        const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+        if (only.isEmpty() || only == QLatin1String("home"))
+            homeShots(name);
+        if (only.isEmpty() || only == QLatin1String("import"))
+            importShots(name);
+        if (only.isEmpty() || only == QLatin1String("form")) {
+            formShots(name);
+            agentFormShots(name);
+        }
     }
     return 0;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::core {
+
+// One concrete Host of the user's OpenSSH configuration, with the values ssh would use for it.
+struct SshConfigEntry
+{
+    QString alias;    // the name on the Host line
+    QString hostName; // HostName, else the alias
+    int port = 22;
+    QString user; // User, else the local user name
+    // The first IdentityFile with "~", tokens and variables expanded; empty when none is set.
+    QString identityFile;
+    // Why the key cannot be used (a token only known while connecting, a missing or
+    // unreadable file, not a key); the entry can still be imported, without it.
+    std::optional<QString> keyProblem;
+    // The key is usable but opens only with its passphrase.
+    bool keyNeedsPassphrase = false;
+    // How ssh reaches the host when not directly, e.g. "ProxyJump bastion"; the import
+    // connects directly, so the user is told.
+    std::optional<QString> proxy;
+    // Where its Host line stands, e.g. "line 4" or "config.d/work line 2".
+    QString origin;
+};
+
+} // namespace corvane::core

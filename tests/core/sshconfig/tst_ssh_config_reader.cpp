@@ -1,0 +1,418 @@
+// The OpenSSH client configuration as ssh reads it: keyword forms, quoting and comments, Host
+// lines and wildcards, first value wins, Include with its paths and bounds, Match skipped,
+// and every unusable line noted rather than fatal. Each case writes a small ~/.ssh into a
+// temporary home folder.
+#include "core/sshconfig/ssh_config_line.h"
+#include "core/sshconfig/ssh_config_reader.h"
+#include "core/sshconfig/ssh_key_file.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace corvane::core;
+
+namespace {
+
+// A fake key in OpenSSH's format whose header names the cipher; nothing past it is read.
+QString sshConfigTestKey(const QByteArray &cipher)
+{
+    QByteArray body("openssh-key-v1", 15);
+    char length[4];
+    qToBigEndian<quint32>(quint32(cipher.size()), length);
+    body.append(length, 4).append(cipher).append(QByteArray(40, '\x07'));
+    return QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n%1\n"
+                          "-----END OPENSSH PRIVATE KEY-----\n")
+        .arg(QString::fromLatin1(body.toBase64()));
+}
+
+// A home folder with the files given as path, text, path, text, ...
+struct SshConfigHome
+{
+    explicit SshConfigHome(const QStringList &files)
+    {
+        for (qsizetype at = 0; at + 1 < files.size(); at += 2) {
+            const QString path = dir.filePath(files[at]);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                qWarning("Cannot write %s", qPrintable(path));
+            file.write(files[at + 1].toUtf8());
+        }
+        options.homeDir = dir.path();
+        options.sshDir = dir.filePath(QStringLiteral(".ssh"));
+        options.configPath = dir.filePath(QStringLiteral(".ssh/config"));
+        options.localUser = QStringLiteral("me");
+        options.localHost = QStringLiteral("desk.example.org");
+    }
+
+    // The home folder written as "~", so expectations do not depend on where it is.
+    QString shown(QString text) const { return text.replace(dir.path(), QStringLiteral("~")); }
+
+    // "alias user@host:port key", the key marked "(unusable)" or "(passphrase)", then any
+    // proxy ssh would go through.
+    QStringList entries(const SshConfigScan &scan) const
+    {
+        QStringList shownEntries;
+        for (const SshConfigEntry &entry : scan.entries) {
+            QString line = QStringLiteral("%1 %2@%3:%4")
+                               .arg(entry.alias, entry.user, entry.hostName)
+                               .arg(entry.port);
+            if (!entry.identityFile.isEmpty())
+                line += QLatin1Char(' ') + shown(entry.identityFile);
+            if (entry.keyProblem)
+                line += QStringLiteral(" (unusable)");
+            if (entry.keyNeedsPassphrase)
+                line += QStringLiteral(" (passphrase)");
+            if (entry.proxy)
+                line += QStringLiteral(" via ") + *entry.proxy;
+            shownEntries << line;
+        }
+        return shownEntries;
+    }
+
+    QTemporaryDir dir;
+    SshConfigReader::Options options;
+};
+
+} // namespace
+
+class TestSshConfigReader final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lineSyntax_data();
+    void lineSyntax();
+    void hostsAndValues_data();
+    void hostsAndValues();
+    void includeDepthIsBounded();
+    void missingConfigIsNoFailure();
+    void keyFiles_data();
+    void keyFiles();
+    void readsOffTheCallingThread();
+};
+
+void TestSshConfigReader::lineSyntax_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+
+    const QStringList none;
+    QTest::newRow("blank") << "   \t" << QString() << none << QString();
+    QTest::newRow("comment") << "  # Host x" << QString() << none << QString();
+    QTest::newRow("keyword case") << "HostName Example.COM"
+                                  << "hostname" << QStringList{"Example.COM"} << QString();
+    QTest::newRow("equals") << "Port=2222"
+                            << "port" << QStringList{"2222"} << QString();
+    QTest::newRow("spaced equals") << "  User =  deploy "
+                                   << "user" << QStringList{"deploy"} << QString();
+    QTest::newRow("several") << "Host a b\tc"
+                             << "host" << QStringList{"a", "b", "c"} << QString();
+    QTest::newRow("double quotes") << "IdentityFile \"~/my keys/id\""
+                                   << "identityfile" << QStringList{"~/my keys/id"} << QString();
+    QTest::newRow("single quotes") << "User 'a b'"
+                                   << "user" << QStringList{"a b"} << QString();
+    QTest::newRow("escaped quote") << R"(User "say \"hi\"")"
+                                   << "user" << QStringList{R"(say "hi")"} << QString();
+    QTest::newRow("trailing comment") << "Port 22 # the usual"
+                                      << "port" << QStringList{"22"} << QString();
+    QTest::newRow("hash inside a word") << "User a#b"
+                                        << "user" << QStringList{"a#b"} << QString();
+    QTest::newRow("open quote") << "User \"ops" << QString() << none
+                                << QStringLiteral("a quote is not closed");
+    QTest::newRow("no keyword") << "= value" << QString() << none
+                                << QStringLiteral("no keyword before \"=\"");
+}
+
+void TestSshConfigReader::lineSyntax()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+
+    const SshConfigLine line = SshConfigLine::parse(text);
+    QCOMPARE(line.problem.value_or(QString()), problem);
+    if (!problem.isEmpty())
+        return;
+    QCOMPARE(line.keyword, keyword);
+    QCOMPARE(line.arguments, arguments);
+}
+
+void TestSshConfigReader::hostsAndValues_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("notes");
+
+    const QString config = QStringLiteral(".ssh/config");
+    const QString key = sshConfigTestKey("none");
+
+    QTest::newRow("defaults: alias, 22, local user")
+        << QStringList{config, "Host plain\n"} << QStringList{"plain me@plain:22"} << QStringList();
+
+    QTest::newRow("keyword forms, quotes, comments, several aliases")
+        << QStringList{config,
+                       "# servers at work\n"
+                       "HOST=alpha beta   # two names\n"
+                       "  hostname = \"alpha.example.com\"\n"
+                       "\tPort=2200\n"
+                       "  User \"ops team\"\n"}
+        << QStringList{"alpha ops team@alpha.example.com:2200",
+                       "beta ops team@alpha.example.com:2200"}
+        << QStringList();
+
+    QTest::newRow("wildcards and negations are not offered")
+        << QStringList{config,
+                       "Host *\n  User admin\n"
+                       "Host web *.internal !bastion db?\n  Port 2022\n"
+                       "Host db\nHost bastion\nHost ?x\n"}
+        << QStringList{"web admin@web:2022", "db admin@db:22", "bastion admin@bastion:22"}
+        << QStringList();
+
+    QTest::newRow("first value wins, later Host * fills the rest")
+        << QStringList{config,
+                       "Host app\n  User first\n  User second\n"
+                       "Host app\n  Port 2201\n"
+                       "Host *\n  Port 9999\n  User fallback\n  HostName %h.example.net\n"}
+        << QStringList{"app first@app.example.net:2201"} << QStringList();
+
+    QTest::newRow("earlier Host * wins over a later specific value")
+        << QStringList{config, "Host *\n  Port 2000\nHost early\n  Port 3000\n"}
+        << QStringList{"early me@early:2000"} << QStringList();
+
+    QTest::newRow("wildcard blocks apply to matching aliases")
+        << QStringList{config,
+                       "Host db.prod\nHost *.prod !web.prod\n  User dba\n"
+                       "Host web.prod\n"}
+        << QStringList{"db.prod dba@db.prod:22", "web.prod me@web.prod:22"} << QStringList();
+
+    QTest::newRow("a name only negated is not offered")
+        << QStringList{config, "Host lost !lost\n"} << QStringList() << QStringList();
+
+    QTest::newRow("Match blocks skipped")
+        << QStringList{config,
+                       "Match host web exec \"true\"\n  User matched\n"
+                       "Host web\n  User plain\n"
+                       "Match all\n  Port 1\n"}
+        << QStringList{"web plain@web:22"}
+        << QStringList{"line 1: Match block skipped", "line 5: Match block skipped"};
+
+    QTest::newRow("malformed lines skipped with a note")
+        << QStringList{config,
+                       "Host ok\n"
+                       "  Port 70000\n"
+                       "  Port abc\n"
+                       "  Port 2022\n"
+                       "  HostName\n"
+                       "  User \"unterminated\n"
+                       "  =value\n"
+                       "  IdentityFile a b\n"
+                       "  ForwardAgent yes\n"
+                       "Host\n"
+                       "  User nobody-gets-this\n"}
+        << QStringList{"ok me@ok:2022"}
+        << QStringList{"line 2: bad port \"70000\"",
+                       "line 3: bad port \"abc\"",
+                       "line 5: HostName has no value",
+                       "line 6: a quote is not closed",
+                       "line 7: no keyword before \"=\"",
+                       "line 8: IdentityFile takes one value",
+                       "line 10: Host has no pattern"};
+
+    QTest::newRow("Include: glob in lexical order, relative to ~/.ssh, blocks end with the file")
+        << QStringList{config,
+                       "Include conf.d/*.conf\nHost main\n",
+                       ".ssh/conf.d/b.conf",
+                       "Host bee\n",
+                       ".ssh/conf.d/a.conf",
+                       "Host ay\n  Port 2\n",
+                       ".ssh/conf.d/skip.txt",
+                       "Host nope\n",
+                       ".ssh/conf.d/.hidden.conf",
+                       "Host hidden\n"}
+        << QStringList{"ay me@ay:2", "bee me@bee:22", "main me@main:22"} << QStringList();
+
+    QTest::newRow("Include: home and several files on one line")
+        << QStringList{config,
+                       "Include ~/other/one \"other two\"\n",
+                       "other/one",
+                       "Host one\n",
+                       ".ssh/other two",
+                       "Host two\n"}
+        << QStringList{"one me@one:22", "two me@two:22"} << QStringList();
+
+    QTest::newRow("Include inside a Host block applies to that host only")
+        << QStringList{config,
+                       "Host work\n  Include work.conf\nHost other\n",
+                       ".ssh/work.conf",
+                       "User worker\nHost db\n  Port 5\n"}
+        << QStringList{"work worker@work:22", "other me@other:22"} << QStringList();
+
+    QTest::newRow("Include loop stops")
+        << QStringList{config,
+                       "Include loop.conf\nInclude config\nHost top\n",
+                       ".ssh/loop.conf",
+                       "Include config\nHost looped\n"}
+        << QStringList{"looped me@looped:22", "top me@top:22"}
+        << QStringList{"loop.conf line 1: Include loop: ~/.ssh/config is already being read",
+                       "line 2: Include loop: ~/.ssh/config is already being read"};
+
+    QTest::newRow("unreadable Include noted, the rest read")
+        << QStringList{config, "Include missing.conf conf.d\nHost after\n", ".ssh/conf.d/x", ""}
+        << QStringList{"after me@after:22"}
+        << QStringList{"line 1: cannot read Include ~/.ssh/missing.conf: No such file or directory",
+                       "line 1: cannot read Include ~/.ssh/conf.d: it is a folder"};
+
+    QTest::newRow("IdentityFile: first one, ~, tokens, relative, unusable")
+        << QStringList{config,
+                       "Host key1\n  HostName k.example.com\n  User kuser\n"
+                       "  IdentityFile ~/keys/%r@%h_%u\n  IdentityFile ~/keys/second\n"
+                       "Host key2\n  IdentityFile %d/keys/plain\n"
+                       "Host key3\n  IdentityFile ~/keys/%C\n"
+                       "Host key4\n  IdentityFile keys/plain\n"
+                       "Host key5\n  IdentityFile ~/keys/absent\n"
+                       "Host key6\n  IdentityFile ~/keys/id.pub\n"
+                       "Host key7\n  IdentityFile none\n"
+                       "Host key8\n  IdentityFile ~/keys/locked\n",
+                       "keys/kuser@k.example.com_me",
+                       key,
+                       "keys/second",
+                       key,
+                       "keys/plain",
+                       key,
+                       "keys/id.pub",
+                       "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI me@desk\n",
+                       "keys/locked",
+                       sshConfigTestKey("aes256-ctr")}
+        << QStringList{"key1 kuser@k.example.com:22 ~/keys/kuser@k.example.com_me",
+                       "key2 me@key2:22 ~/keys/plain",
+                       "key3 me@key3:22 ~/keys/%C (unusable)",
+                       "key4 me@key4:22 ~/keys/plain",
+                       "key5 me@key5:22 ~/keys/absent (unusable)",
+                       "key6 me@key6:22 ~/keys/id.pub (unusable)",
+                       "key7 me@key7:22",
+                       "key8 me@key8:22 ~/keys/locked (passphrase)"}
+        << QStringList();
+
+    QTest::newRow("proxies are told, \"none\" is none")
+        << QStringList{config,
+                       "Host inner\n  ProxyJump bastion\n"
+                       "Host cmd\n  ProxyCommand ssh -W %h:%p gw\n"
+                       "Host direct\n  ProxyJump none\n"
+                       "Host *.lan\n  ProxyJump lan-gw\n"
+                       "Host nas.lan\n"}
+        << QStringList{"inner me@inner:22 via ProxyJump bastion",
+                       "cmd me@cmd:22 via ProxyCommand ssh -W %h:%p gw",
+                       "direct me@direct:22",
+                       "nas.lan me@nas.lan:22 via ProxyJump lan-gw"}
+        << QStringList();
+
+    QTest::newRow("an alias named twice is offered once, where it first stands")
+        << QStringList{config, "Host twice\n  Port 1001\nHost other TWICE\n  Port 1002\n"}
+        << QStringList{"twice me@twice:1001", "other me@other:1002"} << QStringList();
+}
+
+void TestSshConfigReader::hostsAndValues()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, notes);
+
+    const SshConfigHome home(files);
+    const SshConfigScan scan = SshConfigReader::read(home.options);
+    QVERIFY(scan.fileFound);
+    QCOMPARE(home.entries(scan), entries);
+    QStringList shownNotes;
+    for (const QString &note : scan.notes)
+        shownNotes << home.shown(note);
+    QCOMPARE(shownNotes, notes);
+}
+
+void TestSshConfigReader::includeDepthIsBounded()
+{
+    // Each file includes the next, far deeper than ssh would follow.
+    QStringList files{QStringLiteral(".ssh/config"), QStringLiteral("Include level1\nHost top\n")};
+    for (int level = 1; level <= 20; ++level) {
+        files << QStringLiteral(".ssh/level%1").arg(level)
+              << QStringLiteral("Include level%1\nHost host%2\n").arg(level + 1).arg(level);
+    }
+    const SshConfigHome home(files);
+    const SshConfigScan scan = SshConfigReader::read(home.options);
+
+    QCOMPARE(scan.notes,
+             QStringList{QStringLiteral("level16 line 1: Include nested too deeply: %1")
+                             .arg(home.dir.filePath(QStringLiteral(".ssh/level17")))});
+    const QStringList shown = home.entries(scan);
+    QCOMPARE(shown.size(), 17);
+    QCOMPARE(shown.first(), QStringLiteral("host16 me@host16:22"));
+    QCOMPARE(shown.last(), QStringLiteral("top me@top:22"));
+}
+
+void TestSshConfigReader::missingConfigIsNoFailure()
+{
+    const SshConfigHome home({});
+    const SshConfigScan scan = SshConfigReader::read(home.options);
+    QVERIFY(!scan.fileFound);
+    QVERIFY(scan.entries.isEmpty());
+    QVERIFY(scan.notes.isEmpty());
+    QCOMPARE(scan.path, home.options.configPath);
+}
+
+void TestSshConfigReader::keyFiles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<bool>("needsPassphrase");
+
+    QTest::newRow("OpenSSH, clear") << sshConfigTestKey("none") << true << false;
+    QTest::newRow("OpenSSH, encrypted") << sshConfigTestKey("aes256-ctr") << true << true;
+    QTest::newRow("PEM, clear") << "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n"
+                                   "-----END RSA PRIVATE KEY-----\n"
+                                << true << false;
+    QTest::newRow("PEM, encrypted") << "-----BEGIN RSA PRIVATE KEY-----\n"
+                                       "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00\n\nMIIE\n"
+                                       "-----END RSA PRIVATE KEY-----\n"
+                                    << true << true;
+    QTest::newRow("PKCS#8, encrypted") << "-----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIE\n"
+                                          "-----END ENCRYPTED PRIVATE KEY-----\n"
+                                       << true << true;
+    QTest::newRow("public key") << "ssh-ed25519 AAAAC3Nza me@desk\n" << false << false;
+    QTest::newRow("too big") << "-----BEGIN OPENSSH PRIVATE KEY-----\n"
+                                    + QString(SshKeyFile::largestKey, QLatin1Char('A'))
+                             << false << false;
+}
+
+void TestSshConfigReader::keyFiles()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, usable);
+    QFETCH(bool, needsPassphrase);
+
+    const SshConfigHome home({QStringLiteral("key"), text});
+    const SshKeyFile key = SshKeyFile::load(home.dir.filePath(QStringLiteral("key")));
+    QCOMPARE(key.isUsable(), usable);
+    QCOMPARE(key.needsPassphrase, needsPassphrase);
+    QCOMPARE(key.text, usable ? text : QString());
+    QCOMPARE(key.problem.has_value(), !usable);
+
+    const SshKeyFile missing = SshKeyFile::load(home.dir.filePath(QStringLiteral("absent")));
+    QVERIFY(!missing.isUsable());
+}
+
+void TestSshConfigReader::readsOffTheCallingThread()
+{
+    const SshConfigHome home({QStringLiteral(".ssh/config"), QStringLiteral("Host later\n")});
+    const SshConfigScan scan = corvane::test::awaitTask(SshConfigReader::readLater(home.options));
+    QCOMPARE(home.entries(scan), QStringList{QStringLiteral("later me@later:22")});
+}
+
+CORVANE_TEST_MAIN(TestSshConfigReader)
+#include "tst_ssh_config_reader.moc"

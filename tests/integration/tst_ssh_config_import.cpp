@@ -1,0 +1,104 @@
+// A host imported from an OpenSSH config logs in to the real test sshd: the key named by
+// IdentityFile is read from its file into the vault and the connect sequence finds it there;
+// a key with a passphrase works with the passphrase typed at import.
+#include "core/servers/server_controller.h"
+#include "core/ssh/server_connector.h"
+#include "core/ssh/ssh_service.h"
+#include "core/ssh/ssh_test_helpers.h"
+#include "core/sshconfig/ssh_config_reader.h"
+#include "support/local_data.h"
+#include "support/test_main.h"
+#include "support/test_servers.h"
+
+#include <QDir>
+#include <QTest>
+
+using corvane::core::connectToServer;
+using corvane::core::ServerController;
+using corvane::core::ServerModel;
+using corvane::core::SshConfigEntry;
+using corvane::core::SshConfigReader;
+using corvane::core::SSHService;
+
+namespace corvane::test {
+
+class TestSshConfigImport final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TestServers> m_servers;
+    QTemporaryDir m_dir;
+    ScriptedDialogs m_dialogs;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY_THROWS_NO_EXCEPTION(m_servers = TestServers::load()); }
+
+    void importedHostConnects_data()
+    {
+        QTest::addColumn<QString>("keyName");
+        QTest::addColumn<bool>("locked");
+
+        QTest::newRow("key in the clear") << "id_ed25519" << false;
+        QTest::newRow("key with a passphrase") << "id_ed25519_pass" << true;
+    }
+
+    void importedHostConnects()
+    {
+        QFETCH(QString, keyName);
+        QFETCH(bool, locked);
+
+        QTemporaryDir home;
+        QDir().mkpath(home.filePath(QStringLiteral(".ssh")));
+        QFile config(home.filePath(QStringLiteral(".ssh/config")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("Host test-sshd\n  HostName %1\n  Port %2\n  User %3\n"
+                                    "  IdentityFile \"%4\"\n")
+                         .arg(m_servers->sshHost(),
+                              QString::number(m_servers->sshPort()),
+                              m_servers->sshUser(),
+                              m_servers->keyPath(keyName))
+                         .toUtf8());
+        config.close();
+
+        SshConfigReader::Options options;
+        options.homeDir = home.path();
+        options.sshDir = home.filePath(QStringLiteral(".ssh"));
+        options.configPath = config.fileName();
+        options.localUser = QStringLiteral("nobody");
+        const auto scan = SshConfigReader::read(options);
+        QCOMPARE(scan.notes, QStringList());
+        QCOMPARE(scan.entries.size(), 1);
+        const SshConfigEntry &entry = scan.entries.first();
+        QCOMPARE(entry.keyProblem, std::nullopt);
+        QCOMPARE(entry.keyNeedsPassphrase, locked);
+
+        LocalData data;
+        RecordingNavigator navigator;
+        RecordingToaster toaster;
+        ServerController controller(
+            *data.storage, *data.vault, navigator, toaster, m_dialogs, [](core::Dialogs &) {
+                return std::unique_ptr<SSHService>();
+            });
+        QHash<QString, QString> passphrases;
+        if (locked)
+            passphrases.insert(entry.alias, m_servers->keyPassphrase());
+        QCOMPARE(run(controller.importServers(scan.entries, passphrases)), 1);
+        QCOMPARE(toaster.last(), QStringLiteral("Success|1 server imported"));
+
+        const ServerModel server = controller.servers().first();
+        QCOMPARE(server.name, QStringLiteral("test-sshd"));
+        QCOMPARE(server.privateKey, ServerModel::secretMarker);
+        SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
+        const QString failure
+            = failureOf(connectToServer(service, *data.storage, *data.vault, server.id));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(),
+                 m_servers->sshUser());
+    }
+};
+
+} // namespace corvane::test
+
+CORVANE_TEST_MAIN(corvane::test::TestSshConfigImport)
+#include "tst_ssh_config_import.moc"
