@@ -1,3 +1,5 @@
+#include "support/test_main.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -104,5 +106,4 @@ void TestSecondCopy::answersWithoutADisplay()
 }
 
 CORVANE_TEST_MAIN(TestSecondCopy)
-#include "support/test_main.h"
 #include "tst_second_copy.moc"
