@@ -49,26 +49,42 @@ private Q_SLOTS:
     void openedByALaterCopysCommandLine();
 };
 
+// The whole program on a data folder of its own, started, with the test sshd's host key known
+// already (so no dialog interrupts the connection).
+struct StartedProgram
+{
+    test::TestServers servers = test::TestServers::load();
+    QTemporaryDir dir;
+    QString dataDir = dir.filePath(QStringLiteral("data"));
+    bool hostKnown
+        = QDir().mkpath(dataDir)
+          && QFile::copy(servers.knownHostsFile(), dataDir + QStringLiteral("/known_hosts"));
+    app::Application application{*qApp, core::AppConfig{}, {dataDir, dir.path()}};
+
+    StartedProgram() { awaitTask(application.start()); }
+
+    // Stores a server of the test sshd that logs in with its password.
+    core::ServerModel addServer(const QString &name)
+    {
+        auto &registry = application.registry();
+        auto server = core::ServerModel::create(
+            name, servers.sshHost(), servers.sshPort(), servers.sshUser());
+        server.password = awaitTask(registry.find<core::EncryptionService>().storeCredentials(
+            QStringLiteral("password_") + server.id, servers.sshPassword()));
+        awaitTask(registry.find<core::StorageService>().saveServer(server));
+        return server;
+    }
+};
+
 void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
 {
-    const auto servers = test::TestServers::load();
-    QTemporaryDir dir;
-    const QString dataDir = dir.filePath(QStringLiteral("data"));
-    // The server's host key is known already, so no dialog interrupts the connection.
-    QVERIFY(QDir().mkpath(dataDir));
-    QVERIFY(QFile::copy(servers.knownHostsFile(), dataDir + QStringLiteral("/known_hosts")));
-
-    app::Application application(*qApp, core::AppConfig{}, {dataDir, dir.path()});
-    awaitTask(application.start());
+    StartedProgram program;
+    QVERIFY(program.hostKnown);
+    auto &application = program.application;
     auto &router = application.window().router();
     auto &registry = application.registry();
     QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
-
-    auto server = core::ServerModel::create(
-        QStringLiteral("test"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-    server.password = awaitTask(registry.find<core::EncryptionService>().storeCredentials(
-        QStringLiteral("password_") + server.id, servers.sshPassword()));
-    awaitTask(registry.find<core::StorageService>().saveServer(server));
+    const auto server = program.addServer(QStringLiteral("test"));
 
     router.toNamed(core::routes::terminal, server.id);
     auto *screen = qobject_cast<ui::TerminalScreen *>(router.currentPage());
@@ -99,21 +115,12 @@ void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
 // splash: the page opens once the user is through, with the named server connected.
 void TestTerminalRoute::openedByALaterCopysCommandLine()
 {
-    const auto servers = test::TestServers::load();
-    QTemporaryDir dir;
-    const QString dataDir = dir.filePath(QStringLiteral("data"));
-    QVERIFY(QDir().mkpath(dataDir));
-    QVERIFY(QFile::copy(servers.knownHostsFile(), dataDir + QStringLiteral("/known_hosts")));
-
-    app::Application application(*qApp, core::AppConfig{}, {dataDir, dir.path()});
-    awaitTask(application.start());
+    StartedProgram program;
+    QVERIFY(program.hostKnown);
+    auto &application = program.application;
     auto &router = application.window().router();
     auto &registry = application.registry();
-    auto server = core::ServerModel::create(
-        QStringLiteral("Build box"), servers.sshHost(), servers.sshPort(), servers.sshUser());
-    server.password = awaitTask(registry.find<core::EncryptionService>().storeCredentials(
-        QStringLiteral("password_") + server.id, servers.sshPassword()));
-    awaitTask(registry.find<core::StorageService>().saveServer(server));
+    const auto server = program.addServer(QStringLiteral("Build box"));
     QCOMPARE(router.currentRoute(), core::routes::splash);
 
     application.followLaterCopy(
