@@ -1,43 +1,27 @@
 #include "core/sshconfig/ssh_pattern.h"
 
+#include <QRegularExpression>
+
 namespace corvane::core {
-
-namespace {
-
-bool patternSameChar(QChar a, QChar b, Qt::CaseSensitivity cs)
-{
-    return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded();
-}
-
-} // namespace
 
 bool SshPattern::matches(QStringView pattern, QStringView text, Qt::CaseSensitivity cs)
 {
-    // Iterative matching with one back-track point: the last "*" seen and where its run
-    // would end next. Linear enough for the short patterns of a config file.
-    qsizetype p = 0;
-    qsizetype t = 0;
-    qsizetype star = -1;
-    qsizetype resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size()
-                   && (pattern[p] == QLatin1Char('?')
-                       || patternSameChar(pattern[p], text[t], cs))) {
-            ++p;
-            ++t;
-        } else if (star >= 0) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
+    // ssh knows only these two wildcards: everything else, brackets included, stands for
+    // itself.
+    QString expression;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            expression += QLatin1String(".*");
+        else if (c == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
     }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
-        ++p;
-    return p == pattern.size();
+    QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+    if (cs == Qt::CaseInsensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(expression), options);
+    return whole.match(text.toString()).hasMatch();
 }
 
 bool SshPattern::hostMatches(const QStringList &patterns, const QString &host)
