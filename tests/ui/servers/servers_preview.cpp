@@ -135,31 +135,33 @@ QDialog *openDialog(QWidget &window)
     return opened ? found : nullptr;
 }
 
+// The window at this size, on the home page.
+void showHome(App &app, int width, int height)
+{
+    app.window->resize(width, height);
+    app.window->show();
+    app.window->start(core::routes::home);
+}
+
 void homeShots(const QString &theme)
 {
     for (const int width : {1440, 1201, 1200, 901, 900, 400}) {
         App app(true);
-        app.window->resize(width, width > 900 ? 860 : 820);
-        app.window->show();
-        app.window->start(core::routes::home);
+        showHome(app, width, width > 900 ? 860 : 820);
         settle();
         save(*app.window, QStringLiteral("home-%1-%2").arg(width).arg(theme));
     }
     {
         App app(false);
         for (const int width : {1280, 400}) {
-            app.window->resize(width, 800);
-            app.window->show();
-            app.window->start(core::routes::home);
+            showHome(app, width, 800);
             settle();
             save(*app.window, QStringLiteral("home-empty-%1-%2").arg(width).arg(theme));
         }
     }
     {
         App app(true);
-        app.window->resize(1280, 800);
-        app.window->show();
-        app.window->start(core::routes::home);
+        showHome(app, 1280, 800);
         settle();
         auto *home = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
         app.controller->selectServer(QStringLiteral("2"));
@@ -199,9 +201,7 @@ void homeShots(const QString &theme)
     }
     {
         App app(true);
-        app.window->resize(400, 820);
-        app.window->show();
-        app.window->start(core::routes::home);
+        showHome(app, 400, 820);
         settle();
         auto *home = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
         ui::ServerList *list = home->narrowView()->list();
@@ -267,9 +267,7 @@ void importShots(const QString &theme)
     for (const int width : {1280, 400}) {
         for (const bool withConfig : {true, false}) {
             App app(true);
-            app.window->resize(width, 860);
-            app.window->show();
-            app.window->start(core::routes::home);
+            showHome(app, width, 860);
             settle();
             auto *screen = qobject_cast<ui::HomeScreen *>(app.window->router().currentPage());
             core::SshConfigReader::Options options;
@@ -315,17 +313,13 @@ void formShots(const QString &theme)
 {
     for (const int width : {1280, 801, 800, 520, 400}) {
         App app(true);
-        app.window->resize(width, 860);
-        app.window->show();
-        app.window->start(core::routes::home);
+        showHome(app, width, 860);
         app.window->router().toNamed(core::routes::addServer);
         settle();
         save(*app.window, QStringLiteral("form-add-%1-%2").arg(width).arg(theme));
     }
     App app(true);
-    app.window->resize(1280, 900);
-    app.window->show();
-    app.window->start(core::routes::home);
+    showHome(app, 1280, 900);
     app.window->router().toNamed(core::routes::addServer, QStringLiteral("1"));
     settle();
     save(*app.window, QStringLiteral("form-edit-1280-%1").arg(theme));
@@ -362,9 +356,7 @@ void agentFormShots(const QString &theme)
         else
             qputenv("SSH_AUTH_SOCK", "/run/user/1000/ssh-agent.sock");
         App app(true);
-        app.window->resize(width, 860);
-        app.window->show();
-        app.window->start(core::routes::home);
+        showHome(app, width, 860);
         app.window->router().toNamed(core::routes::addServer);
         settle();
         auto *form = qobject_cast<ui::AddServerScreen *>(app.window->router().currentPage());
