@@ -7,6 +7,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/await_task.h"
+#include "support/category_log.h"
 #include "support/local_data.h"
 #include "support/private_sshd.h"
 #include "support/recording_ports.h"
@@ -130,10 +131,16 @@ private Q_SLOTS:
         page.sshd.start();
         QVERIFY(lost.isEmpty());
 
+        CategoryLog log("corvane.ssh");
         awaitTask(page.controller->listDirectory(QStringLiteral("/tmp")));
         QVERIFY2(page.toaster.toasts.isEmpty(), qPrintable(page.toaster.last()));
         QCOMPARE(page.controller->currentPath(), QStringLiteral("/tmp"));
-        QCOMPARE(lost.size(), 1);
+        // The listing met the dead connection and made exactly one new one. (The loss signal
+        // itself may never come: a connection replaced before its queued signal arrives has
+        // nothing left to report.)
+        QCOMPARE(
+            log.lines().filter(QStringLiteral("reconnecting the file manager's session")).size(),
+            1);
     }
 
     void actionWhileTheServerIsAwayFailsAsUsual()
