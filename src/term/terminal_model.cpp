@@ -392,19 +392,32 @@ void TerminalModel::sendText(const QString &text)
         Q_EMIT input(text.toUtf8());
 }
 
-void TerminalModel::paste(const QString &text)
+QString TerminalModel::pasteText(const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    // Terminals send Enter as CR; a pasted end marker must not end the paste early.
+    // Terminals send Enter as CR.
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    normalized.remove(QLatin1String("\x1b[201~"));
+    // Dropped one by one, never by pattern: removing a marker could join its neighbours into
+    // a new one.
+    normalized.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\r')
+            return false;
+        return u < 0x20 || (u >= 0x80 && u <= 0x9f);
+    });
+    return normalized;
+}
+
+void TerminalModel::paste(const QString &text)
+{
+    const QString sent = pasteText(text);
+    if (sent.isEmpty())
+        return;
     {
         std::lock_guard lock(m_emulatorLock);
         m_emulator->startPaste();
-        post([this, bytes = normalized.toUtf8()] { Q_EMIT input(bytes); });
+        post([this, bytes = sent.toUtf8()] { Q_EMIT input(bytes); });
         m_emulator->endPaste();
     }
     sync();

@@ -96,6 +96,10 @@ public:
     void sendText(const QString &text);
     // Pasted text, wrapped in bracketed-paste markers when the program asked for them.
     void paste(const QString &text);
+    // What a paste sends of text: line breaks as CR, and no ESC, no C1 character and no other
+    // C0 control than tab, so that pasted text can neither end a bracketed paste early nor
+    // carry any other sequence to the program.
+    static QString pasteText(const QString &text);
     // Mouse reports for programs that asked for them; buttons 1-3, 4 and 5 for the wheel.
     void sendMouseMove(TerminalPosition at, Qt::KeyboardModifiers modifiers);
     void

@@ -183,7 +183,20 @@ private Q_SLOTS:
             << QByteArray("\x1b[200~echo 1\recho 2\x1b[201~");
         QTest::newRow("an end marker inside cannot end the paste")
             << QByteArray("\x1b[?2004h") << QStringLiteral("a\x1b[201~rm -rf x\n")
-            << QByteArray("\x1b[200~arm -rf x\r\x1b[201~");
+            << QByteArray("\x1b[200~a[201~rm -rf x\r\x1b[201~");
+        // One pass removing the marker would join the halves around it into a new one.
+        QTest::newRow("a marker split around another cannot end the paste")
+            << QByteArray("\x1b[?2004h") << QStringLiteral("a\x1b[20\x1b[201~1~id\n")
+            << QByteArray("\x1b[200~a[20[201~1~id\r\x1b[201~");
+        QTest::newRow("controls other than tab and line breaks are dropped")
+            << QByteArray()
+            << QString::fromUtf16(u"a\tb\x01\x03\x7f\x1b\x1c\x9b"
+                                  u"31m\x85\x9f\u00a0c\r\n")
+            << QByteArray("a\tb\x7f"
+                          "31m\xc2\xa0"
+                          "c\r");
+        QTest::newRow("nothing left sends nothing")
+            << QByteArray("\x1b[?2004h") << QStringLiteral("\x1b\x1b\x03") << QByteArray();
         QTest::newRow("not bracketed after the shell turned it off")
             << QByteArray("\x1b[?2004h\x1b[?2004l") << QStringLiteral("é")
             << QByteArray("\xc3\xa9");

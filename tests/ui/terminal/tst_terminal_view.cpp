@@ -225,6 +225,12 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(QStringLiteral("sudo apt update\nsudo apt upgrade"));
         QTest::keyClick(f.view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(sent(input), QByteArray("\x1b[200~sudo apt update\rsudo apt upgrade\x1b[201~"));
+
+        // Halves of an end marker around a whole one stay inside the paste.
+        input.clear();
+        QApplication::clipboard()->setText(QStringLiteral("a\x1b[20\x1b[201~1~id\n"));
+        QTest::keyClick(f.view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(sent(input), QByteArray("\x1b[200~a[20[201~1~id\r\x1b[201~"));
     }
 
     void keysGoToTheShell_data()
