@@ -1,5 +1,5 @@
-// Uploading deployment scripts to the test sshd: what lands in /tmp, with which owner and mode,
-// and what happens when something is already there.
+// Uploading deployment scripts to the test sshd: what lands in the login user's private
+// folder, with which owner and mode, and what happens when something is already there.
 #include "core/scripts/deploy_script.h"
 #include "core/scripts/script_template_model.h"
 #include "core/scripts/ssh_script_uploader.h"
@@ -12,7 +12,6 @@
 #include "support/test_servers.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -51,11 +50,18 @@ private:
         return result.output;
     }
 
-    QString describe()
+    // A path of the home folder as one word of the remote shell.
+    static QString word(const QString &path)
     {
-        return remote(QStringLiteral("stat -c '%a %U %F' ") + deployscript::shellQuoted(m_path))
-            .trimmed();
+        return QStringLiteral("~/") + deployscript::shellQuoted(path.mid(2));
     }
+
+    QString describe(const QString &path)
+    {
+        return remote(QStringLiteral("stat -c '%a %U %F' ") + word(path)).trimmed();
+    }
+    QString describe() { return describe(m_path); }
+    QString folder() const { return QString::fromUtf16(deployscript::remoteFolder); }
 
     void upload(const QByteArray &content, bool *connected = nullptr)
     {
@@ -83,11 +89,16 @@ private Q_SLOTS:
             = deployscript::remotePath(QStringLiteral("corvane test %1 %2")
                                            .arg(QCoreApplication::applicationPid())
                                            .arg(QString::fromLatin1(QTest::currentTestFunction())));
-        QFile::remove(m_path);
+        QVERIFY(m_path.startsWith(folder() + QLatin1Char('/')));
+        remote(QStringLiteral("rm -rf ") + word(m_path));
         m_connections = 0;
     }
 
-    void cleanup() { QFile::remove(m_path); }
+    void cleanup()
+    {
+        if (m_path.startsWith(QLatin1String("~/")))
+            remote(QStringLiteral("rm -rf ") + word(m_path));
+    }
 
     void uploadedScriptIsPrivateAndRuns()
     {
@@ -97,8 +108,10 @@ private Q_SLOTS:
         QVERIFY(connected);
         QCOMPARE(m_connections, 1);
         QCOMPARE(describe(), QStringLiteral("700 %1 regular file").arg(m_servers->sshUser()));
-        QCOMPARE(remote(QStringLiteral("cat ") + deployscript::shellQuoted(m_path)).toUtf8(),
-                 script);
+        QCOMPARE(describe(folder()), QStringLiteral("700 %1 directory").arg(m_servers->sshUser()));
+        QCOMPARE(remote(QStringLiteral("cat ") + word(m_path)).toUtf8(), script);
+        // The command as it is shown, copied and saved, run as a shortcut would run it.
+        QVERIFY(!deployscript::runCommand(m_path).contains(QLatin1Char('\'')));
         QCOMPARE(remote(deployscript::runCommand(m_path)),
                  QStringLiteral("héllo ✓ %1\n").arg(m_servers->sshUser()));
 
@@ -118,46 +131,52 @@ private Q_SLOTS:
         script.usePm2 = true;
         script.pm2AppName = QStringLiteral("`touch /tmp/pwned-by-pm2`");
         upload(deployscript::generateBashScript(script).toUtf8());
-        QCOMPARE(remote(QStringLiteral("bash -n ") + deployscript::shellQuoted(m_path)
-                        + QStringLiteral(" && echo ok")),
+        QCOMPARE(remote(QStringLiteral("bash -n ") + word(m_path) + QStringLiteral(" && echo ok")),
                  QStringLiteral("ok\n"));
     }
 
-    // The test runs as another user than the login user: what it leaves in /tmp belongs to
-    // someone else, as a file of another user would.
-    void somebodyElsesFileIsRefused_data()
+    // A folder left open by someone or something else is closed before the file goes in.
+    void existingFolderIsMadePrivate()
     {
-        QTest::addColumn<bool>("link");
-        QTest::newRow("file") << false;
-        QTest::newRow("link to a file") << true;
+        remote(QStringLiteral("mkdir -p ") + word(folder()) + QStringLiteral(" && chmod 777 ")
+               + word(folder()));
+        QCOMPARE(describe(folder()), QStringLiteral("777 %1 directory").arg(m_servers->sshUser()));
+        upload("#!/bin/bash\necho mine\n");
+        QCOMPARE(describe(folder()), QStringLiteral("700 %1 directory").arg(m_servers->sshUser()));
+        QCOMPARE(remote(deployscript::runCommand(m_path)), QStringLiteral("mine\n"));
     }
 
-    void somebodyElsesFileIsRefused()
+    // A link at the path goes, and the file it led to keeps its content.
+    void linkAtThePathIsReplacedNotWrittenThrough()
     {
-        QFETCH(bool, link);
-        const QString target = m_dir.filePath(QStringLiteral("target"));
-        QFile planted(link ? target : m_path);
-        QVERIFY(planted.open(QIODevice::WriteOnly));
-        planted.write("echo planted\n");
-        planted.close();
-        QFile::setPermissions(planted.fileName(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
-                                  | QFile::WriteOther | QFile::ReadGroup);
-        if (link)
-            QVERIFY(QFile::link(target, m_path));
-        QVERIFY(QFileInfo(m_path).owner() != m_servers->sshUser());
+        const QString target
+            = QStringLiteral("~/corvane-upload-target-%1").arg(QCoreApplication::applicationPid());
+        remote(QStringLiteral("mkdir -p ") + word(folder()) + QStringLiteral(" && echo kept > ")
+               + word(target) + QStringLiteral(" && ln -s ") + word(target) + QLatin1Char(' ')
+               + word(m_path));
+        QCOMPARE(describe(), QStringLiteral("777 %1 symbolic link").arg(m_servers->sshUser()));
+        upload("#!/bin/bash\necho mine\n");
+        QCOMPARE(describe(), QStringLiteral("700 %1 regular file").arg(m_servers->sshUser()));
+        QCOMPARE(remote(QStringLiteral("cat ") + word(target) + QStringLiteral(" && rm ")
+                        + word(target)),
+                 QStringLiteral("kept\n"));
+    }
 
+    // What cannot be removed is never written into.
+    void pathThatCannotBeReplacedIsRefused()
+    {
+        remote(QStringLiteral("mkdir -p ") + word(m_path + QStringLiteral("/inside")));
         QVERIFY_THROWS_EXCEPTION(Failure, upload("#!/bin/bash\necho mine\n"));
         QCOMPARE(m_connections, 1);
-        QFile kept(planted.fileName());
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("echo planted\n"));
-        QCOMPARE(QFileInfo(m_path).isSymLink(), link);
+        QCOMPARE(remote(QStringLiteral("test -d ") + word(m_path + QStringLiteral("/inside"))
+                        + QStringLiteral(" && echo there")),
+                 QStringLiteral("there\n"));
     }
 
     void failedUploadLeavesNothing()
     {
-        m_path = QStringLiteral("/tmp/corvane-missing-folder-%1/x_deploy.sh")
+        // A folder nobody can create.
+        m_path = QStringLiteral("/proc/corvane-missing-folder-%1/x_deploy.sh")
                      .arg(QCoreApplication::applicationPid());
         QVERIFY_THROWS_EXCEPTION(Failure, upload("#!/bin/bash\n"));
         QVERIFY(!QFileInfo::exists(m_path));

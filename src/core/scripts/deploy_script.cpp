@@ -74,11 +74,14 @@ QStringList section(const char *title)
     return {rule, QStringLiteral("# ") + QLatin1String(title), rule, QString()};
 }
 
-QString generate(const ScriptTemplateModel &script, const QString &repositoryUrl)
+QString generate(const ScriptTemplateModel &script, const QString &token)
 {
     QStringList lines;
-    lines << QStringLiteral("#!/bin/bash") << QString() << QStringLiteral("set -e") << QString();
-    lines << rule << QStringLiteral("# Brisken Deployment Script") << rule << QString();
+    // What the run creates is private to the login user until the deployment itself, which
+    // gets the user's own umask back (a new deploy folder must stay readable by the server).
+    lines << QStringLiteral("#!/bin/bash") << QString() << QStringLiteral("set -e")
+          << QStringLiteral("DEPLOY_UMASK=$(umask)") << QStringLiteral("umask 077") << QString();
+    lines << rule << QStringLiteral("# Corvane Deployment Script") << rule << QString();
     lines << QStringLiteral(R"(RED='\033[0;31m')") << QStringLiteral(R"(GREEN='\033[0;32m')")
           << QStringLiteral(R"(YELLOW='\033[1;33m')") << QStringLiteral(R"(BLUE='\033[0;34m')")
           << QStringLiteral(R"(NC='\033[0m')") << QString();
@@ -86,18 +89,36 @@ QString generate(const ScriptTemplateModel &script, const QString &repositoryUrl
           << QStringLiteral(R"(echo -e "${GREEN}Deploying: %1${NC}")").arg(quotedSlot(script.name))
           << banner << QString();
     lines << section("CONFIG");
-    lines << QStringLiteral(R"(REPO_URL="%1")").arg(quotedSlot(repositoryUrl))
-          << QStringLiteral(R"(BRANCH="%1")").arg(quotedSlot(script.branch)) << QString();
+    lines << QStringLiteral(R"(REPO_URL="%1")").arg(quotedSlot(script.githubUrl))
+          << QStringLiteral(R"(BRANCH="%1")").arg(quotedSlot(script.branch))
+          << QStringLiteral(R"(DEPLOY_TOKEN="%1")").arg(quotedSlot(token)) << QString();
     lines << QStringLiteral(R"(DEPLOY_PATH="%1")").arg(quotedSlot(script.deployPath))
           << QStringLiteral(R"(BUILD_OUTPUT_PATH="%1")").arg(quotedSlot(script.buildOutputPath))
           << QStringLiteral(R"(OUTPUT_FILE_NAME="%1")").arg(quotedSlot(script.outputFileName))
           << QString();
-    lines << QStringLiteral(R"x(TEMP_DIR="/tmp/deploy_$(date +%s)")x") << QString();
+    // Names nobody can guess or create first; the trap removes both on every way out, the
+    // token's helper at once after the clone.
+    lines << QStringLiteral(R"(ASKPASS_FILE="")")
+          << QStringLiteral(R"(TEMP_DIR=$(mktemp -d /tmp/deploy_XXXXXXXXXX))")
+          << QStringLiteral(R"(trap 'rm -rf "$TEMP_DIR" "$ASKPASS_FILE"' EXIT)")
+          << QStringLiteral(R"(ASKPASS_FILE=$(mktemp /tmp/deploy_askpass_XXXXXXXXXX))")
+          << QString();
     lines << section("CLONE REPOSITORY");
-    lines << QStringLiteral(R"(echo -e "\n${YELLOW}[1/7] Cloning repository...${NC}")") << QString()
-          << QStringLiteral(R"(git clone --branch "$BRANCH" "$REPO_URL" "$TEMP_DIR")") << QString()
-          << QStringLiteral(R"(echo -e "${GREEN}Repository cloned successfully${NC}")") << QString()
-          << QStringLiteral(R"(cd "$TEMP_DIR")") << QString();
+    lines
+        << QStringLiteral(R"(echo -e "\n${YELLOW}[1/7] Cloning repository...${NC}")")
+        << QString()
+        // git asks the helper for the token, which reaches it in git's environment only:
+        // never on a command line, in the URL or in the clone's .git/config.
+        << QStringLiteral(R"(cat > "$ASKPASS_FILE" <<'ASKPASS')") << QStringLiteral("#!/bin/sh")
+        << QStringLiteral(R"(case "$1" in)")
+        << QStringLiteral("    Username*) echo x-access-token ;;")
+        << QStringLiteral(R"(    *) printf '%s\n' "$DEPLOY_TOKEN" ;;)") << QStringLiteral("esac")
+        << QStringLiteral("ASKPASS") << QStringLiteral(R"(chmod 700 "$ASKPASS_FILE")") << QString()
+        << QStringLiteral(
+               R"(DEPLOY_TOKEN="$DEPLOY_TOKEN" GIT_ASKPASS="$ASKPASS_FILE" git clone --branch "$BRANCH" "$REPO_URL" "$TEMP_DIR")")
+        << QStringLiteral(R"(rm -f "$ASKPASS_FILE")") << QStringLiteral("unset DEPLOY_TOKEN")
+        << QString() << QStringLiteral(R"(echo -e "${GREEN}Repository cloned successfully${NC}")")
+        << QString() << QStringLiteral(R"(cd "$TEMP_DIR")") << QString();
     lines << section("INSTALL DEPENDENCIES");
     lines << QStringLiteral(R"(echo -e "\n${YELLOW}[2/7] Installing dependencies...${NC}")")
           << QString() << QStringLiteral(R"(if [ -f "package.json" ]; then)")
@@ -114,6 +135,7 @@ QString generate(const ScriptTemplateModel &script, const QString &repositoryUrl
     lines << section("CREATE BACKUP");
     lines
         << QStringLiteral(R"(echo -e "\n${YELLOW}[5/7] Creating backup...${NC}")") << QString()
+        << QStringLiteral(R"(umask "$DEPLOY_UMASK")")
         << QStringLiteral(R"(mkdir -p "$DEPLOY_PATH")") << QString()
         << QStringLiteral(R"(if [ -e "$DEPLOY_PATH/$OUTPUT_FILE_NAME" ]; then)")
         << QStringLiteral(
@@ -153,15 +175,13 @@ QString generate(const ScriptTemplateModel &script, const QString &repositoryUrl
 
 QString generateBashScript(const ScriptTemplateModel &script)
 {
-    return generate(script, script.repositoryUrl());
+    return generate(script, script.cloneToken());
 }
 
 QString generateMaskedBashScript(const ScriptTemplateModel &script)
 {
-    ScriptTemplateModel masked = script;
-    if (masked.githubToken)
-        masked.githubToken = QString(masked.githubToken->size(), QChar(0x2022));
-    return generate(masked, masked.repositoryUrl());
+    const QString token = script.cloneToken();
+    return generate(script, QString(token.size(), QChar(0x2022)));
 }
 
 QString remotePath(const QString &templateName)
@@ -175,7 +195,8 @@ QString remotePath(const QString &templateName)
         if (!kept)
             c = QLatin1Char('_');
     }
-    return QStringLiteral("/tmp/") + stem + QStringLiteral("_deploy.sh");
+    return QString::fromUtf16(remoteFolder) + QLatin1Char('/') + stem
+           + QStringLiteral("_deploy.sh");
 }
 
 QString shellQuoted(const QString &text)
@@ -187,7 +208,7 @@ QString shellQuoted(const QString &text)
 
 QString runCommand(const QString &path)
 {
-    return QStringLiteral("bash ") + shellQuoted(path);
+    return QStringLiteral("bash ") + path;
 }
 
 } // namespace corvane::core::deployscript

@@ -62,17 +62,12 @@ ScriptTemplateModel ScriptTemplateModel::fromJson(const json &object)
     return fromJson(object, clock);
 }
 
-QString ScriptTemplateModel::repositoryUrl() const
+QString ScriptTemplateModel::cloneToken() const
 {
-    if (!githubToken || githubToken->trimmed().isEmpty())
-        return githubUrl;
-    static const QString scheme = QStringLiteral("https://");
-    const qsizetype at = githubUrl.indexOf(scheme);
-    if (at < 0)
-        return githubUrl;
-    QString url = githubUrl;
-    url.insert(at + scheme.size(), *githubToken + QLatin1Char('@'));
-    return url;
+    if (!githubToken || githubToken->trimmed().isEmpty()
+        || !githubUrl.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        return {};
+    return *githubToken;
 }
 
 } // namespace corvane::core

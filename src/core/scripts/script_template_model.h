@@ -39,8 +39,9 @@ public:
     static ScriptTemplateModel fromJson(const nlohmann::ordered_json &json, const Clock &clock);
     static ScriptTemplateModel fromJson(const nlohmann::ordered_json &json);
 
-    // The clone URL with the token placed after "https://" when one is given and not blank.
-    QString repositoryUrl() const;
+    // The token git is handed for the clone: the one given, when it is not blank and the URL
+    // is an "https://" one; empty otherwise, so that it never goes out in clear text.
+    QString cloneToken() const;
 
     friend bool operator==(const ScriptTemplateModel &, const ScriptTemplateModel &) = default;
 };

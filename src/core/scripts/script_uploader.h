@@ -17,7 +17,8 @@ public:
     virtual ~ScriptUploader() = default;
 
     // Connects to the server, writes content to path (readable, writable and executable by the
-    // login user only), and disconnects on every path. `connected` runs once the connection
+    // login user only, in a folder only that user can enter; "~/" names the user's home
+    // folder), and disconnects on every path. `connected` runs once the connection
     // stands, before anything is written. Throws Failure; nothing of the file is left then.
     virtual QCoro::Task<>
     upload(ServerModel server, QString path, QByteArray content, std::function<void()> connected)

@@ -14,7 +14,16 @@ namespace corvane::core {
 
 namespace {
 Q_LOGGING_CATEGORY(lcUpload, "corvane.scripts.upload")
+
+// A path as one word of the remote shell; a leading "~/" stays outside the quotes so that the
+// shell expands it.
+QString shellWord(const QString &path)
+{
+    if (path.startsWith(QLatin1String("~/")))
+        return QStringLiteral("~/") + deployscript::shellQuoted(path.mid(2));
+    return deployscript::shellQuoted(path);
 }
+} // namespace
 
 SshScriptUploader::SshScriptUploader(EncryptionService &vault, ServiceFactory makeService)
     : m_vault(vault)
@@ -35,6 +44,12 @@ QCoro::Task<> SshScriptUploader::upload(ServerModel server,
         co_await connecting;
         if (connected)
             connected();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            throw Failure(QStringLiteral("No folder in the script path %1").arg(path));
+        auto preparing = makePrivateFolder(*ssh, path.left(slash));
+        const QString folder = co_await preparing;
+        path = folder + path.mid(slash);
         auto opening = ssh->openSftp();
         std::unique_ptr<SftpClient> sftp = co_await opening;
         auto removing = removeExisting(*sftp, path);
@@ -67,6 +82,23 @@ QCoro::Task<> SshScriptUploader::upload(ServerModel server,
     co_await disconnecting;
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<QString> SshScriptUploader::makePrivateFolder(SSHService &ssh, QString folder)
+{
+    // The umask keeps every folder mkdir makes private from the start; chmod covers a folder
+    // that was there already (and fails on one that is not the user's).
+    const QString word = shellWord(folder);
+    auto running = ssh.runCommand(
+        QStringLiteral("umask 077 && mkdir -p -- %1 && chmod 700 -- %1 && cd %1 && pwd -P")
+            .arg(word));
+    const CommandResult result = co_await running;
+    // The last line: start-up files of the login shell may print something first.
+    const QString absolute = result.output.trimmed().section(QLatin1Char('\n'), -1);
+    if (result.exitStatus != 0 || !absolute.startsWith(QLatin1Char('/')))
+        throw Failure(QStringLiteral("Cannot prepare the folder %1: %2")
+                          .arg(folder, result.output.trimmed()));
+    co_return absolute;
 }
 
 QCoro::Task<> SshScriptUploader::removeExisting(SftpClient &sftp, QString path)

@@ -295,12 +295,10 @@ void TestScriptController::previewMasksAndCopyTakesTheToken()
     m_scriptDialogs.copyPreview = copy;
     awaitTask(m_controller->viewScriptContent(draft()));
     QCOMPARE(m_scriptDialogs.previews.size(), 1);
-    QVERIFY(m_scriptDialogs.previews[0].contains(
-        QStringLiteral("REPO_URL=\"https://•••••••@github.com/acme/shop.git\"")));
+    QVERIFY(m_scriptDialogs.previews[0].contains(QStringLiteral("DEPLOY_TOKEN=\"•••••••\"")));
     QVERIFY(!m_scriptDialogs.previews[0].contains(QStringLiteral("ghp_tok")));
     if (copy) {
-        QVERIFY(m_clipboard.content.contains(
-            QStringLiteral("REPO_URL=\"https://ghp_tok@github.com/acme/shop.git\"")));
+        QVERIFY(m_clipboard.content.contains(QStringLiteral("DEPLOY_TOKEN=\"ghp_tok\"")));
         QCOMPARE(m_toaster.last(), QStringLiteral("Copied|Script copied to clipboard"));
     } else {
         QVERIFY(m_clipboard.content.isEmpty());
@@ -314,7 +312,7 @@ void TestScriptController::uploadOffersTheCommand_data()
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<bool>("shortcut");
-    const QString command = QStringLiteral("bash '/tmp/my_app_deploy.sh'");
+    const QString command = QStringLiteral("bash ~/.cache/corvane/deploy/my_app_deploy.sh");
     QTest::newRow("close") << ScriptDialogs::UploadChoice::close << QString() << QString() << false;
     QTest::newRow("copy command") << ScriptDialogs::UploadChoice::copyCommand << command
                                   << QStringLiteral("Copied|Command copied to clipboard") << false;
@@ -342,15 +340,17 @@ void TestScriptController::uploadOffersTheCommand()
     QVERIFY2(m_uploader->calls.size() == 1, qPrintable(m_toaster.last()));
     const FakeUploader::Call &call = m_uploader->calls[0];
     QCOMPARE(call.serverId, m_serverId);
-    QCOMPARE(call.path, QStringLiteral("/tmp/my_app_deploy.sh"));
+    QCOMPARE(call.path, QStringLiteral("~/.cache/corvane/deploy/my_app_deploy.sh"));
     // UTF-8, token included.
     QVERIFY(call.content.contains("DEPLOY_PATH=\"/srv/caf\xc3\xa9\""));
-    QVERIFY(call.content.contains("https://ghp_tok@github.com"));
+    QVERIFY(call.content.contains("DEPLOY_TOKEN=\"ghp_tok\""));
     QCOMPARE(m_scriptDialogs.events,
              (QStringList{"Connecting to server...", "Uploading script to server...", "closed"}));
     QCOMPARE(m_scriptDialogs.results.size(), 1);
-    QCOMPARE(m_scriptDialogs.results[0].command, QStringLiteral("bash '/tmp/my_app_deploy.sh'"));
-    QCOMPARE(m_scriptDialogs.results[0].remotePath, QStringLiteral("/tmp/my_app_deploy.sh"));
+    QCOMPARE(m_scriptDialogs.results[0].command,
+             QStringLiteral("bash ~/.cache/corvane/deploy/my_app_deploy.sh"));
+    QCOMPARE(m_scriptDialogs.results[0].remotePath,
+             QStringLiteral("~/.cache/corvane/deploy/my_app_deploy.sh"));
     QCOMPARE(m_scriptDialogs.results[0].serverName, QStringLiteral("Web"));
 
     QCOMPARE(m_clipboard.content, clipboard);
@@ -359,7 +359,7 @@ void TestScriptController::uploadOffersTheCommand()
     if (shortcut) {
         const ShortcutModel &made = m_shortcuts[0];
         QCOMPARE(made.name, QStringLiteral("My App"));
-        QCOMPARE(made.command, QStringLiteral("bash '/tmp/my_app_deploy.sh'"));
+        QCOMPARE(made.command, QStringLiteral("bash ~/.cache/corvane/deploy/my_app_deploy.sh"));
         QCOMPARE(made.category, QStringLiteral("Custom"));
         QVERIFY(!made.description);
         QCOMPARE(made.order, 0);
@@ -413,7 +413,7 @@ void TestScriptController::secondUploadIsIgnoredWhileOneRuns()
     awaitTask(std::move(first));
     QVERIFY(!m_controller->isRunning());
     QCOMPARE(m_scriptDialogs.results.size(), 1);
-    QCOMPARE(m_uploader->calls[0].path, QStringLiteral("/tmp/my_app_deploy.sh"));
+    QCOMPARE(m_uploader->calls[0].path, QStringLiteral("~/.cache/corvane/deploy/my_app_deploy.sh"));
 }
 
 CORVANE_TEST_MAIN(TestScriptController)

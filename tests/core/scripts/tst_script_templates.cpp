@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,29 +107,38 @@ void TestScriptTemplates::goldenScripts_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<std::optional<QString>>("token");
     QTest::addColumn<QString>("repositoryLine");
+    QTest::addColumn<QString>("tokenLine");
 
     const QString url = QStringLiteral("https://github.com/acme/shop.git");
     const QString plain = QStringLiteral("REPO_URL=\"https://github.com/acme/shop.git\"");
+    const QString noToken = QStringLiteral("DEPLOY_TOKEN=\"\"");
     for (const bool pm2 : {false, true}) {
         const QByteArray suffix = pm2 ? " pm2 on" : " pm2 off";
-        QTest::newRow("no token" + suffix) << pm2 << url << std::optional<QString>() << plain;
+        QTest::newRow("no token" + suffix)
+            << pm2 << url << std::optional<QString>() << plain << noToken;
         QTest::newRow("blank token" + suffix)
-            << pm2 << url << std::optional<QString>(QStringLiteral(" \t ")) << plain;
+            << pm2 << url << std::optional<QString>(QStringLiteral(" \t ")) << plain << noToken;
+        // The token stays out of the URL: git would keep it in the clone's .git/config.
         QTest::newRow("token" + suffix)
-            << pm2 << url << std::optional<QString>(QStringLiteral("ghp_abc "))
-            << QStringLiteral("REPO_URL=\"https://ghp_abc @github.com/acme/shop.git\"");
+            << pm2 << url << std::optional<QString>(QStringLiteral("ghp_abc ")) << plain
+            << QStringLiteral("DEPLOY_TOKEN=\"ghp_abc \"");
     }
-    QTest::newRow("only the first https:// takes the token")
-        << false << QStringLiteral("https://github.com/acme/shop.git?via=https://mirror")
+    QTest::newRow("any https url takes the token")
+        << false << QStringLiteral("HTTPS://github.com/acme/shop.git?via=https://mirror")
         << std::optional<QString>(QStringLiteral("tok"))
-        << QStringLiteral("REPO_URL=\"https://tok@github.com/acme/shop.git?via=https://mirror\"");
-    QTest::newRow("no https:// keeps the url")
+        << QStringLiteral("REPO_URL=\"HTTPS://github.com/acme/shop.git?via=https://mirror\"")
+        << QStringLiteral("DEPLOY_TOKEN=\"tok\"");
+    QTest::newRow("no https:// gets no token")
         << false << QStringLiteral("git@github.com:acme/shop.git")
         << std::optional<QString>(QStringLiteral("tok"))
-        << QStringLiteral("REPO_URL=\"git@github.com:acme/shop.git\"");
+        << QStringLiteral("REPO_URL=\"git@github.com:acme/shop.git\"") << noToken;
+    QTest::newRow("plain http gets no token")
+        << false << QStringLiteral("http://git.example/shop.git")
+        << std::optional<QString>(QStringLiteral("tok"))
+        << QStringLiteral("REPO_URL=\"http://git.example/shop.git\"") << noToken;
     QTest::newRow("a token with $ is escaped")
-        << true << url << std::optional<QString>(QStringLiteral("a$b"))
-        << QStringLiteral("REPO_URL=\"https://a\\$b@github.com/acme/shop.git\"");
+        << true << url << std::optional<QString>(QStringLiteral("a$b")) << plain
+        << QStringLiteral("DEPLOY_TOKEN=\"a\\$b\"");
 }
 
 void TestScriptTemplates::goldenScripts()
@@ -137,6 +147,7 @@ void TestScriptTemplates::goldenScripts()
     QFETCH(QString, url);
     QFETCH(std::optional<QString>, token);
     QFETCH(QString, repositoryLine);
+    QFETCH(QString, tokenLine);
 
     ScriptTemplateModel script = shopTemplate(usePm2);
     script.githubUrl = url;
@@ -145,6 +156,7 @@ void TestScriptTemplates::goldenScripts()
     QVERIFY(!expected.isEmpty());
     expected.replace(QStringLiteral("REPO_URL=\"https://github.com/acme/shop.git\""),
                      repositoryLine);
+    expected.replace(QStringLiteral("DEPLOY_TOKEN=\"\"\n"), tokenLine + QLatin1Char('\n'));
 
     const QString generated = deployscript::generateBashScript(script);
     QCOMPARE(generated, expected);
@@ -152,7 +164,7 @@ void TestScriptTemplates::goldenScripts()
     QVERIFY(generated.endsWith(
         QStringLiteral("echo -e \"${BLUE}========================================${NC}\"\n")));
     QVERIFY(!generated.endsWith(QStringLiteral("\n\n")));
-    QCOMPARE(generated.count(QLatin1Char('\n')), usePm2 ? 148 : 128);
+    QCOMPARE(generated.count(QLatin1Char('\n')), usePm2 ? 166 : 146);
 }
 
 void TestScriptTemplates::jsonKeepsKeyOrderAndRoundTrips()
@@ -256,23 +268,23 @@ void TestScriptTemplates::hostileValuesStayData()
     QCOMPARE(syntax.exitCode, 0);
     QCOMPARE(syntax.output, QByteArray());
 
-    const QString harness = linesUpTo(generated, QStringLiteral("OUTPUT_FILE_NAME="))
-                            + QStringLiteral("printf '[%s]\\n' \"$REPO_URL\" \"$BRANCH\" "
-                                             "\"$DEPLOY_PATH\" \"$BUILD_OUTPUT_PATH\" "
-                                             "\"$OUTPUT_FILE_NAME\""
-                                             "\npm2() { printf 'pm2[%s]\\n' \"$@\"; }\n")
-                            + linesBetween(generated,
-                                           QStringLiteral("echo -e \"\\n${YELLOW}[4/7]"),
-                                           QStringLiteral("echo -e \"${GREEN}PM2 process stopped"));
+    const QString harness
+        = linesUpTo(generated, QStringLiteral("OUTPUT_FILE_NAME="))
+          + QStringLiteral("printf '[%s]\\n' \"$REPO_URL\" \"$BRANCH\" \"$DEPLOY_TOKEN\" "
+                           "\"$DEPLOY_PATH\" \"$BUILD_OUTPUT_PATH\" "
+                           "\"$OUTPUT_FILE_NAME\""
+                           "\npm2() { printf 'pm2[%s]\\n' \"$@\"; }\n")
+          + linesBetween(generated,
+                         QStringLiteral("echo -e \"\\n${YELLOW}[4/7]"),
+                         QStringLiteral("echo -e \"${GREEN}PM2 process stopped"));
     QVERIFY(harness.contains(QStringLiteral("pm2 stop")));
     const Run run = runBash({QStringLiteral("-s")}, dir.path(), harness.toUtf8());
     QCOMPARE(run.exitCode, 0);
     const QString output = QString::fromUtf8(run.output);
     const QString bracketed = QLatin1Char('[') + value + QLatin1Char(']');
-    QVERIFY2(output.contains(QStringLiteral("[https://") + value + QLatin1Char('@')
-                             + QStringLiteral("h/") + value + QLatin1Char(']')),
+    QVERIFY2(output.contains(QStringLiteral("[https://h/") + value + QStringLiteral("]\n")),
              qPrintable(output));
-    QCOMPARE(output.count(QLatin1Char('\n') + bracketed), 4);
+    QCOMPARE(output.count(QLatin1Char('\n') + bracketed), 5);
     QCOMPARE(output.count(QStringLiteral("pm2[stop]\npm2") + bracketed), 2);
     QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("pwned"))), qPrintable(output));
 }
@@ -282,8 +294,7 @@ void TestScriptTemplates::previewMasksTheTokenOnly()
     ScriptTemplateModel script = shopTemplate(false);
     script.githubToken = QStringLiteral("s3cr$t");
     const QString masked = deployscript::generateMaskedBashScript(script);
-    QVERIFY(
-        masked.contains(QStringLiteral("REPO_URL=\"https://••••••@github.com/acme/shop.git\"")));
+    QVERIFY(masked.contains(QStringLiteral("DEPLOY_TOKEN=\"••••••\"")));
     QVERIFY(!masked.contains(QStringLiteral("s3cr")));
     QString unmasked = masked;
     unmasked.replace(QStringLiteral("••••••"), QStringLiteral("s3cr\\$t"));
@@ -295,17 +306,20 @@ void TestScriptTemplates::remotePaths_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
     QTest::newRow("spaces") << QStringLiteral("Deploy My App")
-                            << QStringLiteral("/tmp/deploy_my_app_deploy.sh");
+                            << QStringLiteral("~/.cache/corvane/deploy/deploy_my_app_deploy.sh");
     QTest::newRow("kept characters")
-        << QStringLiteral("api-v2.prod_1") << QStringLiteral("/tmp/api-v2.prod_1_deploy.sh");
-    QTest::newRow("slashes stay in /tmp") << QStringLiteral("../../etc/cron.d/x")
-                                          << QStringLiteral("/tmp/.._.._etc_cron.d_x_deploy.sh");
+        << QStringLiteral("api-v2.prod_1")
+        << QStringLiteral("~/.cache/corvane/deploy/api-v2.prod_1_deploy.sh");
+    QTest::newRow("slashes stay in the folder")
+        << QStringLiteral("../../etc/cron.d/x")
+        << QStringLiteral("~/.cache/corvane/deploy/.._.._etc_cron.d_x_deploy.sh");
     QTest::newRow("shell characters")
-        << QStringLiteral("x$(touch p)'`;") << QStringLiteral("/tmp/x__touch_p_____deploy.sh");
+        << QStringLiteral("x$(touch p)'`;")
+        << QStringLiteral("~/.cache/corvane/deploy/x__touch_p_____deploy.sh");
     QTest::newRow("non-ASCII") << QStringLiteral("Café Ω")
-                               << QStringLiteral("/tmp/caf____deploy.sh");
+                               << QStringLiteral("~/.cache/corvane/deploy/caf____deploy.sh");
     QTest::newRow("tab and newline")
-        << QStringLiteral("a\tb\nc") << QStringLiteral("/tmp/a_b_c_deploy.sh");
+        << QStringLiteral("a\tb\nc") << QStringLiteral("~/.cache/corvane/deploy/a_b_c_deploy.sh");
 }
 
 void TestScriptTemplates::remotePaths()
@@ -313,7 +327,11 @@ void TestScriptTemplates::remotePaths()
     QFETCH(QString, name);
     QFETCH(QString, path);
     QCOMPARE(deployscript::remotePath(name), path);
-    QCOMPARE(deployscript::runCommand(path), QStringLiteral("bash '") + path + QLatin1Char('\''));
+    // Nothing of it needs quotes, and the shell must see the "~/" to expand it.
+    static const QRegularExpression safeWord(
+        QStringLiteral("^~/\\.cache/corvane/deploy/[A-Za-z0-9._-]+_deploy\\.sh$"));
+    QVERIFY(safeWord.match(path).hasMatch());
+    QCOMPARE(deployscript::runCommand(path), QStringLiteral("bash ") + path);
     QCOMPARE(deployscript::shellQuoted(QStringLiteral("it's")), QStringLiteral("'it'\\''s'"));
 }
 

@@ -357,7 +357,7 @@ void TestScriptsScreen::uploadAsksForAServer_data()
     QTest::addColumn<QString>("clipboard");
     QTest::newRow("cancel") << -1 << QString() << QString();
     QTest::newRow("copy command") << 1 << QStringLiteral("copyCommandButton")
-                                  << QStringLiteral("bash '/tmp/shop_deploy.sh'");
+                                  << QStringLiteral("bash ~/.cache/corvane/deploy/shop_deploy.sh");
     QTest::newRow("create shortcut") << 0 << QStringLiteral("createShortcutButton") << QString();
     QTest::newRow("close") << 0 << QStringLiteral("closeButton") << QString();
 }
@@ -393,12 +393,13 @@ void TestScriptsScreen::uploadAsksForAServer()
     QCOMPARE(f.uploads->size(), 1);
     QCOMPARE(f.uploads->first().serverId,
              pick == 0 ? QStringLiteral("1700000000101") : QStringLiteral("1700000000102"));
-    QCOMPARE(f.uploads->first().path, QStringLiteral("/tmp/shop_deploy.sh"));
+    QCOMPARE(f.uploads->first().path, QStringLiteral("~/.cache/corvane/deploy/shop_deploy.sh"));
     QVERIFY(!f.scriptDialogs->progress());
     auto *result = f.shown<ui::ScriptUploadedDialog>();
-    QCOMPARE(result->commandLabel()->text(), QStringLiteral("bash '/tmp/shop_deploy.sh'"));
+    QCOMPARE(result->commandLabel()->text(),
+             QStringLiteral("bash ~/.cache/corvane/deploy/shop_deploy.sh"));
     QCOMPARE(result->findChild<QLabel *>(QStringLiteral("locationText"))->text(),
-             QStringLiteral("Script location: /tmp/shop_deploy.sh"));
+             QStringLiteral("Script location: ~/.cache/corvane/deploy/shop_deploy.sh"));
     QCOMPARE(result->findChild<QLabel *>(QStringLiteral("serverText"))->text(),
              pick == 0 ? QStringLiteral("Server: web-01") : QStringLiteral("Server: Database"));
     result->findChild<QPushButton *>(button)->click();
@@ -428,8 +429,8 @@ void TestScriptsScreen::everyControlIsNamed()
              form->nameField());
     form->reject();
     ui::ScriptUploadedDialog result(*f.window,
-                                    {QStringLiteral("bash '/tmp/x_deploy.sh'"),
-                                     QStringLiteral("/tmp/x_deploy.sh"),
+                                    {QStringLiteral("bash ~/.cache/corvane/deploy/x_deploy.sh"),
+                                     QStringLiteral("~/.cache/corvane/deploy/x_deploy.sh"),
                                      QStringLiteral("web-01")});
     QCOMPARE(unnamedButtons(result), QStringList());
     ui::ScriptServerChooser chooser(*f.window, f.servers->servers());

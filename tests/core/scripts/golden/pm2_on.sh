@@ -1,9 +1,11 @@
 #!/bin/bash
 
 set -e
+DEPLOY_UMASK=$(umask)
+umask 077
 
 # ============================================
-# Brisken Deployment Script
+# Corvane Deployment Script
 # ============================================
 
 RED='\033[0;31m'
@@ -22,12 +24,16 @@ echo -e "${BLUE}========================================${NC}"
 
 REPO_URL="https://github.com/acme/shop.git"
 BRANCH="main"
+DEPLOY_TOKEN=""
 
 DEPLOY_PATH="/var/www/shop"
 BUILD_OUTPUT_PATH="dist"
 OUTPUT_FILE_NAME="bundle.js"
 
-TEMP_DIR="/tmp/deploy_$(date +%s)"
+ASKPASS_FILE=""
+TEMP_DIR=$(mktemp -d /tmp/deploy_XXXXXXXXXX)
+trap 'rm -rf "$TEMP_DIR" "$ASKPASS_FILE"' EXIT
+ASKPASS_FILE=$(mktemp /tmp/deploy_askpass_XXXXXXXXXX)
 
 # ============================================
 # CLONE REPOSITORY
@@ -35,7 +41,18 @@ TEMP_DIR="/tmp/deploy_$(date +%s)"
 
 echo -e "\n${YELLOW}[1/7] Cloning repository...${NC}"
 
-git clone --branch "$BRANCH" "$REPO_URL" "$TEMP_DIR"
+cat > "$ASKPASS_FILE" <<'ASKPASS'
+#!/bin/sh
+case "$1" in
+    Username*) echo x-access-token ;;
+    *) printf '%s\n' "$DEPLOY_TOKEN" ;;
+esac
+ASKPASS
+chmod 700 "$ASKPASS_FILE"
+
+DEPLOY_TOKEN="$DEPLOY_TOKEN" GIT_ASKPASS="$ASKPASS_FILE" git clone --branch "$BRANCH" "$REPO_URL" "$TEMP_DIR"
+rm -f "$ASKPASS_FILE"
+unset DEPLOY_TOKEN
 
 echo -e "${GREEN}Repository cloned successfully${NC}"
 
@@ -90,6 +107,7 @@ echo -e "${GREEN}PM2 process stopped${NC}"
 
 echo -e "\n${YELLOW}[5/7] Creating backup...${NC}"
 
+umask "$DEPLOY_UMASK"
 mkdir -p "$DEPLOY_PATH"
 
 if [ -e "$DEPLOY_PATH/$OUTPUT_FILE_NAME" ]; then
