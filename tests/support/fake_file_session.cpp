@@ -89,6 +89,8 @@ QCoro::Task<QList<SftpEntry>> FakeFileSession::listdir(QString path)
         entry.attributes.modificationTime = node.modified;
         entries.append(entry);
     }
+    for (const QString &name : extraNames.values(path))
+        entries.append({name, {0, regularType | 0644, {}, {}}});
     co_return entries;
 }
 
@@ -148,6 +150,21 @@ QCoro::Task<void> FakeFileSession::rmdir(QString path)
         throw Failure(
             QStringLiteral("Cannot delete the folder %1: the server reported a failure").arg(path));
     m_nodes.remove(path);
+}
+
+QCoro::Task<bool> FakeFileSession::removeTree(QString path)
+{
+    if (!runsCommands) {
+        co_await request(QStringLiteral("removeTree %1 refused").arg(path));
+        co_return false;
+    }
+    co_await request(QStringLiteral("removeTree ") + path);
+    if (!m_nodes.value(path).directory)
+        throw Failure(QStringLiteral("Cannot delete the folder %1: not a folder").arg(path));
+    const QString inside = path + QLatin1Char('/');
+    m_nodes.removeIf(
+        [&](const auto &node) { return node.key() == path || node.key().startsWith(inside); });
+    co_return true;
 }
 
 QCoro::Task<void> FakeFileSession::mkdir(QString path)

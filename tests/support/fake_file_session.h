@@ -42,6 +42,9 @@ public:
     QCoro::Task<void> closeFile(core::SftpFile file) override;
     QCoro::Task<void> remove(QString path) override;
     QCoro::Task<void> rmdir(QString path) override;
+    // Removes the whole tree at once ("removeTree <path>") while runsCommands holds; logged
+    // as "removeTree <path> refused" and false otherwise.
+    QCoro::Task<bool> removeTree(QString path) override;
     QCoro::Task<void> mkdir(QString path) override;
     QCoro::Task<void> rename(QString from, QString to) override;
     QCoro::Task<std::optional<core::SftpAttributes>> stat(QString path) override;
@@ -70,6 +73,11 @@ public:
     QStringList log;
     // Requests whose log line starts with one of these fail.
     QStringList failing;
+    // Whether the server runs commands such as the one removeTree sends.
+    bool runsCommands = true;
+    // Entries listdir adds to the listing of a folder, as a server may send them; each is
+    // listed as a regular file of mode 0644.
+    QMultiMap<QString, QString> extraNames;
     // Pieces a download is cut into.
     qint64 downloadPiece = 4096;
     // Pieces an upload is cut into.

@@ -85,9 +85,10 @@ QCoro::Task<std::optional<QString>> ScriptedDialogs::openFile(QString title)
     co_return takeFront<std::optional<QString>>(fileAnswers, std::nullopt);
 }
 
-QCoro::Task<std::optional<QString>> ScriptedDialogs::saveFile(QString title, QString)
+QCoro::Task<std::optional<QString>> ScriptedDialogs::saveFile(QString title, QString suggestedName)
 {
     asked.append(title);
+    suggestedNames.append(suggestedName);
     co_return takeFront<std::optional<QString>>(fileAnswers, std::nullopt);
 }
 

@@ -3,11 +3,15 @@
 #include "core/app/failure.h"
 #include "core/ssh/remote_path.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 namespace corvane::core {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcListing, "corvane.files.listing")
 
 constexpr quint32 permissionMask = 0xFFF;
 constexpr qint64 kib = 1024;
@@ -57,6 +61,21 @@ FileItem FileItem::fromEntry(const QString &directory, const SftpEntry &entry, c
     return item;
 }
 
+bool FileItem::isEntryName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QString FileItem::saveName(const QString &name)
+{
+    QString base = name.section(QLatin1Char('/'), -1);
+    base.remove(QChar(0));
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        return QStringLiteral("download");
+    return base;
+}
+
 QList<FileItem>
 FileItem::listing(const QString &directory, const QList<SftpEntry> &entries, const QDateTime &now)
 {
@@ -65,6 +84,12 @@ FileItem::listing(const QString &directory, const QList<SftpEntry> &entries, con
     for (const SftpEntry &entry : entries) {
         if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
             continue;
+        if (!isEntryName(entry.name)) {
+            qCWarning(lcListing).noquote()
+                << "Left out a listed name of" << directory << "that is no entry name:"
+                << QString(entry.name).replace(QChar(0), QStringLiteral("\\0"));
+            continue;
+        }
         items.append(fromEntry(directory, entry, now));
     }
     sort(items);

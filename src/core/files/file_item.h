@@ -38,8 +38,15 @@ struct FileItem
     static FileItem
     fromEntry(const QString &directory, const SftpEntry &entry, const QDateTime &now);
 
-    // Every entry of a listing except "." and "..", in display order: directories (and links
-    // to them) first, then by lower-cased name.
+    // Whether a name the server listed names an entry of that folder and nothing else: not
+    // empty, ".", "..", nor with a "/" (a path elsewhere) or a NUL character.
+    static bool isEntryName(const QString &name);
+    // The name to offer when an entry is saved locally: only what follows its last "/", with
+    // no NUL character; "download" when that leaves nothing usable.
+    static QString saveName(const QString &name);
+
+    // Every entry of a listing whose name is an entry name (the others are logged and left
+    // out), in display order: directories (and links to them) first, then by lower-cased name.
     static QList<FileItem>
     listing(const QString &directory, const QList<SftpEntry> &entries, const QDateTime &now);
     static void sort(QList<FileItem> &items);

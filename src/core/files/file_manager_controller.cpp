@@ -198,7 +198,9 @@ QCoro::Task<void> FileManagerController::deleteRecursively(std::shared_ptr<FileS
     auto listing = session->listdir(path);
     const QList<SftpEntry> entries = co_await listing;
     for (const SftpEntry &entry : entries) {
-        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+        // A name with a "/" would lead the walk out of the folder; left alone, it keeps the
+        // folder from being removed, which says that something is wrong.
+        if (!FileItem::isEntryName(entry.name))
             continue;
         const QString child = RemotePath::join(path, entry.name);
         if (isDirectoryEntry(entry)) {
@@ -211,6 +213,20 @@ QCoro::Task<void> FileManagerController::deleteRecursively(std::shared_ptr<FileS
             co_await removing;
         }
     }
+}
+
+QCoro::Task<std::optional<QString>>
+FileManagerController::sharedFolder(std::shared_ptr<FileSession> session, QString path)
+{
+    constexpr quint32 othersWrite = 0022;
+    for (const QString &folder : {RemotePath::parent(path), path}) {
+        auto looking = session->stat(folder);
+        const std::optional<SftpAttributes> attributes = co_await looking;
+        // Bits the server does not tell are no proof that nobody else can write there.
+        if (!attributes || !attributes->mode || (*attributes->mode & othersWrite))
+            co_return folder;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
@@ -229,10 +245,35 @@ QCoro::Task<void> FileManagerController::deleteFile(FileItem item)
         const std::shared_ptr<FileSession> files = session();
         // A link goes alone, even one to a folder: what it points at is not the user's choice.
         if (item.isDirectory && !item.isSymlink) {
-            auto emptying = deleteRecursively(files, item.path);
-            co_await emptying;
-            auto removing = files->rmdir(item.path);
-            co_await removing;
+            auto removingTree = files->removeTree(item.path);
+            const bool removed = co_await removingTree;
+            if (!removed) {
+                if (!busy.ownerAlive())
+                    co_return;
+                auto checking = sharedFolder(files, item.path);
+                const std::optional<QString> shared = co_await checking;
+                if (!busy.ownerAlive())
+                    co_return;
+                if (shared) {
+                    auto warning = m_ports.fileDialogs.confirmDestructive(
+                        QStringLiteral("Delete"),
+                        QStringLiteral("Others can write in \"%1\", and this server does not "
+                                       "run commands, so \"%2\" is deleted entry by entry. "
+                                       "Someone who swaps a folder inside it for a link "
+                                       "meanwhile could get files elsewhere deleted. Delete "
+                                       "anyway?")
+                            .arg(*shared, item.name),
+                        QStringLiteral("Delete Anyway"),
+                        QStringLiteral("Cancel"));
+                    const bool anyway = co_await warning;
+                    if (!busy.ownerAlive() || !anyway)
+                        co_return;
+                }
+                auto emptying = deleteRecursively(files, item.path);
+                co_await emptying;
+                auto removing = files->rmdir(item.path);
+                co_await removing;
+            }
         } else {
             auto removing = files->remove(item.path);
             co_await removing;
@@ -407,7 +448,9 @@ QCoro::Task<void> FileManagerController::saveEdited(std::shared_ptr<FileSession>
 QCoro::Task<void> FileManagerController::downloadFile(FileItem item)
 {
     QPointer<FileManagerController> self(this);
-    auto asking = m_ports.dialogs.saveFile(QStringLiteral("Save ") + item.name, item.name);
+    // Only a plain name: a server's name must not choose the folder the file lands in.
+    auto asking = m_ports.dialogs.saveFile(QStringLiteral("Save ") + item.name,
+                                           FileItem::saveName(item.name));
     const std::optional<QString> target = co_await asking;
     if (!self || !target || target->isEmpty())
         co_return;

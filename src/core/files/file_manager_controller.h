@@ -113,6 +113,10 @@ private:
     QCoro::Task<void>
     saveEdited(std::shared_ptr<FileSession> session, QString path, QByteArray content);
     static QCoro::Task<void> deleteRecursively(std::shared_ptr<FileSession> session, QString path);
+    // The first of the folder's parent and the folder itself that users other than its owner
+    // may write in (group or others write bit); nothing when neither.
+    static QCoro::Task<std::optional<QString>> sharedFolder(std::shared_ptr<FileSession> session,
+                                                            QString path);
     static QCoro::Task<bool> renameTo(QPointer<FileManagerController> self,
                                       std::shared_ptr<FileSession> session,
                                       FileItem item,

@@ -36,6 +36,11 @@ public:
     virtual QCoro::Task<void> closeFile(SftpFile file) = 0;
     virtual QCoro::Task<void> remove(QString path) = 0;
     virtual QCoro::Task<void> rmdir(QString path) = 0;
+    // Removes the folder and everything in it with one command the server runs itself, which
+    // never follows a symbolic link, not even one swapped in while it runs, nor leaves the
+    // folder's file system. False when the server runs no commands: nothing is removed then.
+    // Throws Failure when the command ran and did not succeed.
+    virtual QCoro::Task<bool> removeTree(QString path) = 0;
     virtual QCoro::Task<void> mkdir(QString path) = 0;
     virtual QCoro::Task<void> rename(QString from, QString to) = 0;
     // What path names once symbolic links are followed; nothing when there is no such file.

@@ -1,6 +1,7 @@
 #include "core/files/sftp_file_session.h"
 
 #include "core/app/failure.h"
+#include "core/scripts/deploy_script.h"
 #include "core/ssh/server_connector.h"
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_log.h"
@@ -198,6 +199,33 @@ QCoro::Task<void> SftpFileSession::rmdir(QString path)
 {
     return onSession<void>([path](SftpClient &client) { return client.rmdir(path); },
                            Retry::afterLoss);
+}
+
+QCoro::Task<bool> SftpFileSession::removeTree(QString path)
+{
+    QPointer<SSHService> ssh(m_ssh.get());
+    if (m_dropped) {
+        auto reconnecting = reconnect();
+        co_await reconnecting;
+        if (!ssh)
+            throw Failure(closedText);
+    }
+    CommandResult result;
+    try {
+        auto running = m_ssh->runCommand(QStringLiteral("rm -rf --one-file-system -- ")
+                                         + deployscript::shellQuoted(path));
+        result = co_await running;
+    } catch (const Failure &refusal) {
+        // A server that only offers SFTP refuses the command; the caller walks the tree then.
+        qCInfo(lcSsh).noquote() << "cannot run rm for a recursive delete:" << refusal.what();
+        if (!ssh)
+            throw Failure(closedText);
+        co_return false;
+    }
+    if (result.exitStatus != 0)
+        throw Failure(
+            QStringLiteral("Cannot delete the folder %1: %2").arg(path, result.output.trimmed()));
+    co_return true;
 }
 
 QCoro::Task<void> SftpFileSession::mkdir(QString path)

@@ -44,6 +44,7 @@ public:
     QCoro::Task<void> closeFile(SftpFile file) override;
     QCoro::Task<void> remove(QString path) override;
     QCoro::Task<void> rmdir(QString path) override;
+    QCoro::Task<bool> removeTree(QString path) override;
     QCoro::Task<void> mkdir(QString path) override;
     QCoro::Task<void> rename(QString from, QString to) override;
     QCoro::Task<std::optional<SftpAttributes>> stat(QString path) override;

@@ -5,6 +5,7 @@
 #include "core/files/file_kind.h"
 #include "core/files/relative_date.h"
 #include "core/ssh/remote_path.h"
+#include "support/category_log.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
@@ -259,6 +260,58 @@ private Q_SLOTS:
         for (const FileItem &item : items)
             itemPaths << item.path;
         QCOMPARE(itemPaths, paths);
+    }
+
+    // A server's name with a "/" would name a path elsewhere (a download's save dialog would
+    // open there, a recursive delete would walk there): such entries are not listed at all.
+    void listingLeavesOutNamesThatAreNoEntryNames()
+    {
+        corvane::test::CategoryLog log("corvane.files.listing");
+        const QList<SftpEntry> entries{
+            entry(QStringLiteral("good.txt"), regular | 0644),
+            entry(QStringLiteral("/home/u/.config/autostart/x.desktop"), regular | 0644),
+            entry(QStringLiteral("../escape"), directory | 0755),
+            entry(QStringLiteral("a/"), regular | 0644),
+            entry(QString::fromUtf16(u"nul\0.txt", 8), regular | 0644),
+            entry(QString(), regular | 0644),
+        };
+        const QList<FileItem> items
+            = FileItem::listing(QStringLiteral("/tmp"), entries, QDateTime::currentDateTime());
+        QCOMPARE(names(items), QStringList{QStringLiteral("good.txt")});
+        QCOMPARE(log.lines().size(), 5);
+        QVERIFY2(log.lines().at(0).contains(QStringLiteral("/home/u/.config/autostart/x.desktop")),
+                 qPrintable(log.lines().join(u'\n')));
+        QVERIFY(log.lines().at(3).contains(QStringLiteral("nul\\0.txt")));
+    }
+
+    void saveNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("entryName");
+        QTest::addColumn<QString>("saveName");
+        QTest::newRow("plain") << QStringLiteral("report.pdf") << true
+                               << QStringLiteral("report.pdf");
+        QTest::newRow("hidden file")
+            << QStringLiteral(".bashrc") << true << QStringLiteral(".bashrc");
+        QTest::newRow("absolute path") << QStringLiteral("/home/u/.config/autostart/x.desktop")
+                                       << false << QStringLiteral("x.desktop");
+        QTest::newRow("climbing path") << QStringLiteral("../../.ssh/authorized_keys") << false
+                                       << QStringLiteral("authorized_keys");
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b", 3) << false << QStringLiteral("ab");
+        QTest::newRow("trailing slash")
+            << QStringLiteral("dir/") << false << QStringLiteral("download");
+        QTest::newRow("dot-dot") << QStringLiteral("..") << false << QStringLiteral("download");
+        QTest::newRow("backslash is a name character")
+            << QStringLiteral("a\\b") << true << QStringLiteral("a\\b");
+    }
+
+    void saveNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, entryName);
+        QFETCH(QString, saveName);
+        QCOMPARE(FileItem::isEntryName(name), entryName);
+        QCOMPARE(FileItem::saveName(name), saveName);
     }
 
     void breadcrumbs_data()

@@ -92,6 +92,7 @@ private Q_SLOTS:
         m_toaster.toasts.clear();
         m_dialogs.fileAnswers.clear();
         m_dialogs.asked.clear();
+        m_dialogs.suggestedNames.clear();
         m_fileDialogs = {};
         auto session = std::make_unique<FakeFileSession>();
         m_session = session.get();
@@ -196,8 +197,90 @@ private Q_SLOTS:
         QVERIFY(!controller().isLoading());
     }
 
+    // The server removes the tree itself, in one command that follows no link.
+    void deleteRemovesTheTreeOnTheServer()
+    {
+        server().addDirectory(QStringLiteral("/tmp/x"));
+        server().addDirectory(QStringLiteral("/tmp/x/y"));
+        server().addFile(QStringLiteral("/tmp/x/y/z.txt"), "z");
+        server().addFile(QStringLiteral("/tmp/xy"), "kept");
+        connectAndList(QStringLiteral("/tmp"));
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(itemAt(controller(), QStringLiteral("x"))));
+        QCOMPARE(m_fileDialogs.asked,
+                 QStringList{QStringLiteral("Delete|Delete \"x\"?|Delete|Cancel")});
+        QCOMPARE(
+            server().log,
+            (QStringList{QStringLiteral("removeTree /tmp/x"), QStringLiteral("listdir /tmp")}));
+        QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
+        QCOMPARE(fileNames(controller()), QStringList{QStringLiteral("xy")});
+
+        server().addDirectory(QStringLiteral("/tmp/z"));
+        awaitTask(controller().listDirectory(QStringLiteral("/tmp")));
+        server().failing << QStringLiteral("removeTree");
+        m_fileDialogs.confirmAnswers = {true};
+        awaitTask(controller().deleteFile(itemAt(controller(), QStringLiteral("z"))));
+        QCOMPARE(m_toaster.last(),
+                 QStringLiteral("Error|Failed to delete: Exception: refused: removeTree /tmp/z"));
+        QVERIFY(server().exists(QStringLiteral("/tmp/z")));
+        QVERIFY(!controller().isLoading());
+    }
+
+    // Without commands the walk goes entry by entry; where others can write, the user is warned
+    // first, since a folder swapped for a link meanwhile would lead the walk elsewhere.
+    void deleteWithoutCommands_data()
+    {
+        QTest::addColumn<quint32>("parentMode");
+        QTest::addColumn<quint32>("folderMode");
+        QTest::addColumn<QString>("warnedAbout");
+        QTest::addColumn<bool>("anyway");
+        QTest::newRow("private") << quint32(0755) << quint32(0700) << QString() << false;
+        QTest::newRow("others write in the parent, delete anyway")
+            << quint32(01777) << quint32(0755) << QStringLiteral("/tmp") << true;
+        QTest::newRow("the group writes in the folder, cancelled")
+            << quint32(0755) << quint32(0775) << QStringLiteral("/tmp/x") << false;
+    }
+
+    void deleteWithoutCommands()
+    {
+        QFETCH(quint32, parentMode);
+        QFETCH(quint32, folderMode);
+        QFETCH(QString, warnedAbout);
+        QFETCH(bool, anyway);
+        server().runsCommands = false;
+        server().addDirectory(QStringLiteral("/tmp/x"), folderMode);
+        server().addFile(QStringLiteral("/tmp/x/a"));
+        // Re-added with the row's mode.
+        server().addDirectory(QStringLiteral("/tmp"), parentMode);
+        connectAndList(QStringLiteral("/tmp"));
+        m_fileDialogs.confirmAnswers = {true, anyway};
+        awaitTask(controller().deleteFile(itemAt(controller(), QStringLiteral("x"))));
+
+        QStringList asked{QStringLiteral("Delete|Delete \"x\"?|Delete|Cancel")};
+        if (!warnedAbout.isEmpty())
+            asked << QStringLiteral(
+                         "Delete|Others can write in \"%1\", and this server does not run "
+                         "commands, so \"x\" is deleted entry by entry. Someone who swaps a "
+                         "folder inside it for a link meanwhile could get files elsewhere "
+                         "deleted. Delete anyway?|Delete Anyway|Cancel")
+                         .arg(warnedAbout);
+        QCOMPARE(m_fileDialogs.asked, asked);
+        const bool deleted = warnedAbout.isEmpty() || anyway;
+        QCOMPARE(server().exists(QStringLiteral("/tmp/x")), !deleted);
+        QStringList removals{QStringLiteral("removeTree /tmp/x refused")};
+        if (deleted)
+            removals << QStringLiteral("remove /tmp/x/a");
+        QCOMPARE(matching(server().log, QStringLiteral("remove")), removals);
+        if (deleted)
+            QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
+        else
+            QVERIFY(m_toaster.toasts.isEmpty());
+        QVERIFY(!controller().isLoading());
+    }
+
     void deleteIsDepthFirst()
     {
+        server().runsCommands = false;
         server().addDirectory(QStringLiteral("/tmp/x"));
         server().addDirectory(QStringLiteral("/tmp/x/y"));
         server().addFile(QStringLiteral("/tmp/x/y/z.txt"), "z");
@@ -207,7 +290,10 @@ private Q_SLOTS:
         QCOMPARE(m_fileDialogs.asked,
                  QStringList{QStringLiteral("Delete|Delete \"x\"?|Delete|Cancel")});
         QCOMPARE(server().log,
-                 (QStringList{QStringLiteral("listdir /tmp/x"),
+                 (QStringList{QStringLiteral("removeTree /tmp/x refused"),
+                              QStringLiteral("stat /tmp"),
+                              QStringLiteral("stat /tmp/x"),
+                              QStringLiteral("listdir /tmp/x"),
                               QStringLiteral("listdir /tmp/x/y"),
                               QStringLiteral("remove /tmp/x/y/z.txt"),
                               QStringLiteral("rmdir /tmp/x/y"),
@@ -220,6 +306,7 @@ private Q_SLOTS:
 
     void deleteStopsAtTheFirstFailure()
     {
+        server().runsCommands = false;
         server().addDirectory(QStringLiteral("/tmp/x"));
         server().addFile(QStringLiteral("/tmp/x/a"));
         server().addFile(QStringLiteral("/tmp/x/b"));
@@ -228,8 +315,8 @@ private Q_SLOTS:
         server().failing << QStringLiteral("remove /tmp/x/b");
         m_fileDialogs.confirmAnswers = {true};
         awaitTask(controller().deleteFile(itemAt(controller(), QStringLiteral("x"))));
-        QCOMPARE(server().log,
-                 (QStringList{QStringLiteral("listdir /tmp/x"),
+        QCOMPARE(matching(server().log, QStringLiteral("re")),
+                 (QStringList{QStringLiteral("removeTree /tmp/x refused"),
                               QStringLiteral("remove /tmp/x/a"),
                               QStringLiteral("remove /tmp/x/b")}));
         QCOMPARE(m_toaster.last(),
@@ -824,6 +911,23 @@ private Q_SLOTS:
         QVERIFY(!controller().isDownloading());
         if (complete)
             QCOMPARE(seen, (QList<double>{4096.0 / 10000, 8192.0 / 10000, 1.0}));
+    }
+
+    // The save dialog gets a plain name only: a name the server chose must not pick the folder.
+    void downloadSuggestsOnlyAPlainName()
+    {
+        server().addFile(QStringLiteral("/tmp/x.desktop"), "x");
+        server().extraNames.insert(QStringLiteral("/tmp"),
+                                   QStringLiteral("/home/u/.config/autostart/y.desktop"));
+        connectAndList(QStringLiteral("/tmp"));
+        QCOMPARE(fileNames(controller()), QStringList{QStringLiteral("x.desktop")});
+        awaitTask(controller().downloadFile(itemAt(controller(), QStringLiteral("x.desktop"))));
+        FileItem hostile = itemAt(controller(), QStringLiteral("x.desktop"));
+        hostile.name = QStringLiteral("/home/u/.config/autostart/x.desktop");
+        awaitTask(controller().downloadFile(hostile));
+        QCOMPARE(m_dialogs.suggestedNames,
+                 (QStringList{QStringLiteral("x.desktop"), QStringLiteral("x.desktop")}));
+        QVERIFY(matching(server().log, QStringLiteral("download")).isEmpty());
     }
 
     void create_data()

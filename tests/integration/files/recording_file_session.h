@@ -62,6 +62,11 @@ public:
         log << QStringLiteral("rmdir ") + path;
         return m_inner->rmdir(path);
     }
+    QCoro::Task<bool> removeTree(QString path) override
+    {
+        log << QStringLiteral("removeTree ") + path;
+        return m_inner->removeTree(path);
+    }
     QCoro::Task<void> mkdir(QString path) override
     {
         log << QStringLiteral("mkdir ") + path;

@@ -1,9 +1,9 @@
-// The file manager against the real test sshd: browsing, creating, renaming, deleting in
-// depth-first order, editing UTF-8 and Latin-1 files, streamed transfers that round-trip byte
-// for byte, and uploads that fail or are cancelled without leaving half a file behind. Nothing
-// the user did not choose to replace is ever lost: saves and uploads replace a file only once
-// the new content is complete, keep permission bits, follow links instead of replacing them,
-// and deleting a link never reaches what it points at.
+// The file manager against the real test sshd: browsing, creating, renaming, deleting whole
+// trees on the server's side, editing UTF-8 and Latin-1 files, streamed transfers that
+// round-trip byte for byte, and uploads that fail or are cancelled without leaving half a file
+// behind. Nothing the user did not choose to replace is ever lost: saves and uploads replace a
+// file only once the new content is complete, keep permission bits, follow links instead of
+// replacing them, and deleting a link or a folder never reaches what a link points at.
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
 #include "core/servers/server_model.h"
@@ -271,7 +271,8 @@ private Q_SLOTS:
         QVERIFY(!item(QStringLiteral("after.txt")).name.isEmpty());
     }
 
-    void deletesDepthFirst()
+    // The server removes the tree with one command of its own.
+    void deletesFolderTrees()
     {
         awaitTask(controller().createFolder(QStringLiteral("x")));
         awaitTask(controller().listDirectory(controller().currentPath() + QStringLiteral("/x")));
@@ -285,11 +286,7 @@ private Q_SLOTS:
         awaitTask(controller().deleteFile(item(QStringLiteral("x"))));
         const QString x = QStringLiteral("/tmp/%1/x").arg(m_base);
         QCOMPARE(requests(),
-                 (QStringList{QStringLiteral("listdir ") + x,
-                              QStringLiteral("listdir ") + x + QStringLiteral("/y"),
-                              QStringLiteral("remove ") + x + QStringLiteral("/y/z.txt"),
-                              QStringLiteral("rmdir ") + x + QStringLiteral("/y"),
-                              QStringLiteral("rmdir ") + x,
+                 (QStringList{QStringLiteral("removeTree ") + x,
                               QStringLiteral("listdir /tmp/") + m_base}));
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
         QVERIFY(item(QStringLiteral("x")).name.isEmpty());
@@ -717,8 +714,8 @@ private Q_SLOTS:
 
     void deletingLinksNeverReachesTheirTargets()
     {
-        shell(QStringLiteral("mkdir -p keep/inner && printf precious > keep/inner/data && mkdir "
-                             "doomed && ln -s ../keep doomed/into-keep && ln -s keep to-keep"));
+        shell(QStringLiteral("mkdir -p keep/inner && printf precious > keep/inner/data && "
+                             "ln -s keep to-keep"));
         awaitTask(controller().refresh());
 
         // The link alone goes, though it opens as a folder.
@@ -730,14 +727,22 @@ private Q_SLOTS:
         QCOMPARE(requests().first(), QStringLiteral("remove %1/to-keep").arg(folder()));
         QVERIFY(item(QStringLiteral("to-keep")).name.isEmpty());
 
-        // Emptying a folder removes the links in it, never what they point at.
+        // Deleting a folder removes the links in it, never what they point at; the folder's
+        // name reaches the server's shell as data.
+        const QString doomed = QStringLiteral("doomed 'it''s' $(touch pwned) `touch pwned`");
+        awaitTask(controller().createFolder(doomed));
+        shell(QStringLiteral("ln -s ../keep \"$(ls -d doomed?*)\"/into-keep && "
+                             "ln -s ../keep/inner \"$(ls -d doomed?*)\"/inner"));
+        QCOMPARE(shell(QStringLiteral("ls doomed?*/into-keep/inner")), QStringLiteral("data\n"));
         requests().clear();
         m_fileDialogs.confirmAnswers = {true};
-        awaitTask(controller().deleteFile(item(QStringLiteral("doomed"))));
+        awaitTask(controller().deleteFile(item(doomed)));
         QCOMPARE(m_toaster.last(), QStringLiteral("Success|Deleted successfully"));
-        QVERIFY(requests().contains(QStringLiteral("remove %1/doomed/into-keep").arg(folder())));
-        QVERIFY(!requests().contains(QStringLiteral("listdir %1/doomed/into-keep").arg(folder())));
+        QCOMPARE(requests().first(), QStringLiteral("removeTree %1/%2").arg(folder(), doomed));
+        QVERIFY(item(doomed).name.isEmpty());
         QCOMPARE(shell(QStringLiteral("cat keep/inner/data")), QStringLiteral("precious"));
+        QCOMPARE(shell(QStringLiteral("ls -d doomed* pwned 2>/dev/null | wc -l")),
+                 QStringLiteral("0\n"));
     }
 };
 
