@@ -329,12 +329,12 @@ void TestScriptsScreen::previewShowsTheMaskedScript()
     QVERIFY(preview);
     const QString shown = preview->scriptView()->toPlainText();
     QVERIFY(shown.startsWith(QStringLiteral("#!/bin/bash\n")));
-    QVERIFY(shown.contains(QStringLiteral("https://•••••••@github.com")));
+    QVERIFY(shown.contains(QStringLiteral("DEPLOY_TOKEN=\"•••••••\"")));
     QVERIFY(!shown.contains(QStringLiteral("ghp_tok")));
     QVERIFY(preview->scriptView()->isReadOnly());
     preview->copyButton()->click();
     QTRY_VERIFY(!f.shown<ui::ScriptPreviewDialog>());
-    QVERIFY(f.clipboard.content.contains(QStringLiteral("https://ghp_tok@github.com")));
+    QVERIFY(f.clipboard.content.contains(QStringLiteral("DEPLOY_TOKEN=\"ghp_tok\"")));
     QCOMPARE(f.toaster.last(), QStringLiteral("Copied|Script copied to clipboard"));
 }
 
