@@ -272,13 +272,13 @@ void TestSharedWidgets::everyClickableRowIsAButtonThatPresses_data()
         << QStringLiteral("shortcut card") << QStringLiteral("Restart nginx")
         << QStringLiteral("sudo systemctl restart nginx") << true;
     QTest::newRow("history card") << QStringLiteral("history card") << QStringLiteral("uptime")
-                                  << QStringLiteral("web-01, 2 minutes ago") << true;
+                                  << QStringLiteral("Server: web-01, 2 minutes ago") << true;
     QTest::newRow("shortcut run's server chooser")
         << QStringLiteral("server chooser") << QStringLiteral("web-01")
         << QStringLiteral("deploy@10.0.0.5") << false;
     QTest::newRow("script run's server chooser")
         << QStringLiteral("script server chooser") << QStringLiteral("web-01")
-        << QStringLiteral("deploy@10.0.0.5") << false;
+        << QStringLiteral("deploy@10.0.0.5:22") << false;
     QTest::newRow("shortcut option")
         << QStringLiteral("shortcut option") << QStringLiteral("Execute") << QString() << false;
 }
