@@ -226,8 +226,14 @@ QCoro::Task<> Application::start()
     auto &ai = m_registry->put(std::make_unique<AiService>(std::make_unique<AiApiService>(
         m_config.aiEndpointUrl, m_config.aiToken, m_settingsStore.get())));
     if (const QString problem = AiApiService::endpointProblem(m_config.aiEndpointUrl);
-        !m_config.aiEndpointUrl.isEmpty() && !problem.isEmpty())
-        m_problems << problem;
+        !problem.isEmpty()) {
+        // A refused address is the user's mistake to hear about; a missing one is a normal
+        // set-up without the online assistant, worth a line in the log only.
+        if (m_config.aiEndpointUrl.isEmpty())
+            qCWarning(lcStartup).noquote() << problem;
+        else
+            m_problems << problem;
+    }
     m_registry->put(std::make_unique<AuthService>(*m_secureStore, storage, backendClient()));
     registerSignIn();
     // A clipboard of its own: the shared one is registered with the screens, after the fixed

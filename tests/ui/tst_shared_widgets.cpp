@@ -1,10 +1,20 @@
+#include "core/history/command_model.h"
+#include "core/servers/server_model.h"
+#include "core/shortcuts/shortcut_model.h"
 #include "support/test_main.h"
+#include "ui/history/command_card.h"
+#include "ui/scripts/script_server_chooser.h"
+#include "ui/settings/settings_tile.h"
+#include "ui/shortcuts/server_chooser.h"
+#include "ui/shortcuts/shortcut_card.h"
+#include "ui/shortcuts/shortcut_options.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/busy_overlay.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/nav_item.h"
 #include "ui/widgets/pressable_card.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/toggle_switch.h"
@@ -16,6 +26,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace corvane;
 using Kind = ui::ActionButton::Kind;
@@ -72,6 +84,10 @@ private Q_SLOTS:
     void busyOverlayCoversThePageAndHoldsItsKeys();
     void pressableCardTellsTapsFromLongPresses_data();
     void pressableCardTellsTapsFromLongPresses();
+    void everyClickableRowIsAButtonThatPresses_data();
+    void everyClickableRowIsAButtonThatPresses();
+    void checkableControlsFlipByTheirToggleAction_data();
+    void checkableControlsFlipByTheirToggleAction();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -240,6 +256,173 @@ void TestSharedWidgets::pressableCardTellsTapsFromLongPresses()
     QTest::qWait(ui::PressableCard::longPressMs + 100);
     QCOMPARE(tapped.size(), taps);
     QCOMPARE(held.size(), longPresses);
+}
+
+void TestSharedWidgets::everyClickableRowIsAButtonThatPresses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("hasMenu");
+    QTest::newRow("card") << QStringLiteral("card") << QStringLiteral("Card")
+                          << QStringLiteral("What it opens") << true;
+    QTest::newRow("settings tile") << QStringLiteral("settings tile") << QStringLiteral("PIN Lock")
+                                   << QStringLiteral("Set PIN for extra security") << false;
+    QTest::newRow("shortcut card")
+        << QStringLiteral("shortcut card") << QStringLiteral("Restart nginx")
+        << QStringLiteral("sudo systemctl restart nginx") << true;
+    QTest::newRow("history card") << QStringLiteral("history card") << QStringLiteral("uptime")
+                                  << QStringLiteral("Server: web-01, 2 minutes ago") << true;
+    QTest::newRow("shortcut run's server chooser")
+        << QStringLiteral("server chooser") << QStringLiteral("web-01")
+        << QStringLiteral("deploy@10.0.0.5") << false;
+    QTest::newRow("script run's server chooser")
+        << QStringLiteral("script server chooser") << QStringLiteral("web-01")
+        << QStringLiteral("deploy@10.0.0.5:22") << false;
+    QTest::newRow("shortcut option")
+        << QStringLiteral("shortcut option") << QStringLiteral("Execute") << QString() << false;
+}
+
+// As assistive technology sees a row: a button with the row's title as its name and its
+// subtitle as its description, whose press action does what a tap does and whose menu action,
+// where it has one, what a long press does.
+void TestSharedWidgets::everyClickableRowIsAButtonThatPresses()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, hasMenu);
+
+    QWidget window;
+    window.resize(700, 500);
+    core::ServerModel server;
+    server.id = QStringLiteral("1700000000001");
+    server.name = QStringLiteral("web-01");
+    server.host = QStringLiteral("10.0.0.5");
+    server.username = QStringLiteral("deploy");
+    core::ShortcutModel shortcut;
+    shortcut.id = QStringLiteral("1700000000100");
+    shortcut.name = QStringLiteral("Restart nginx");
+    shortcut.command = QStringLiteral("sudo systemctl restart nginx");
+    shortcut.category = QStringLiteral("Web");
+
+    ui::PressableCard *row = nullptr;
+    std::unique_ptr<QSignalSpy> pressed;
+    std::unique_ptr<QSignalSpy> held;
+    std::unique_ptr<QWidget> dialog;
+    if (kind == QLatin1String("card")) {
+        row = new ui::PressableCard(&window);
+        row->setAccessibleName(name);
+        row->setAccessibleDescription(description);
+        connect(row, &ui::PressableCard::longPressed, row, [] {});
+        pressed = std::make_unique<QSignalSpy>(row, &ui::PressableCard::tapped);
+        held = std::make_unique<QSignalSpy>(row, &ui::PressableCard::longPressed);
+    } else if (kind == QLatin1String("settings tile")) {
+        row = new ui::SettingsTile(ui::MaterialIcon::lock, name, description);
+        row->setParent(&window);
+        pressed = std::make_unique<QSignalSpy>(row, &ui::PressableCard::tapped);
+    } else if (kind == QLatin1String("shortcut card")) {
+        auto *card = new ui::ShortcutCard(shortcut, true, &window);
+        row = card;
+        pressed = std::make_unique<QSignalSpy>(card, &ui::ShortcutCard::runRequested);
+        held = std::make_unique<QSignalSpy>(card, &ui::ShortcutCard::optionsRequested);
+    } else if (kind == QLatin1String("history card")) {
+        core::CommandModel record;
+        record.id = QStringLiteral("1700000000200");
+        record.serverId = server.id;
+        record.command = QStringLiteral("uptime");
+        auto *card = new ui::CommandCard(
+            record, QStringLiteral("web-01"), QStringLiteral("2 minutes ago"), &window);
+        row = card;
+        pressed = std::make_unique<QSignalSpy>(card, &ui::CommandCard::detailsRequested);
+        held = std::make_unique<QSignalSpy>(card, &ui::CommandCard::copyRequested);
+    } else if (kind == QLatin1String("server chooser")) {
+        auto *chooser = new ui::ServerChooser(window, shortcut.name, {server}, true);
+        dialog.reset(chooser);
+        row = chooser->entries().first();
+        pressed = std::make_unique<QSignalSpy>(chooser, &ui::ServerChooser::chosen);
+    } else if (kind == QLatin1String("script server chooser")) {
+        auto *chooser = new ui::ScriptServerChooser(window, {server});
+        dialog.reset(chooser);
+        row = chooser->entries().first();
+        pressed = std::make_unique<QSignalSpy>(chooser, &ui::ScriptServerChooser::chosen);
+    } else {
+        auto *options = new ui::ShortcutOptions(window, shortcut, true);
+        dialog.reset(options);
+        row = options->tile(ui::ShortcutOptions::Option::execute);
+        pressed = std::make_unique<QSignalSpy>(options, &ui::ShortcutOptions::chosen);
+    }
+    QVERIFY(row);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(row);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (!description.isEmpty())
+        QCOMPARE(accessible->text(QAccessible::Description), description);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions);
+    const QStringList names = actions->actionNames();
+    QVERIFY2(names.contains(QAccessibleActionInterface::pressAction()),
+             qPrintable(names.join(u',')));
+    QCOMPARE(names.contains(QAccessibleActionInterface::showMenuAction()), hasMenu);
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(pressed->size(), 1);
+    if (hasMenu) {
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        QCOMPARE(held->size(), 1);
+        QCOMPARE(pressed->size(), 1);
+    }
+
+    // A row that is turned off offers nothing and does nothing.
+    row->setEnabled(false);
+    QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(pressed->size(), 1);
+}
+
+void TestSharedWidgets::checkableControlsFlipByTheirToggleAction_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("switch") << QStringLiteral("switch");
+    QTest::newRow("sidebar entry") << QStringLiteral("nav row");
+    QTest::newRow("bottom bar entry") << QStringLiteral("nav column");
+}
+
+// The toggle action flips the control and says so through toggled, the signal every screen
+// reacts to; no click comes with it.
+void TestSharedWidgets::checkableControlsFlipByTheirToggleAction()
+{
+    QFETCH(QString, kind);
+    QWidget window;
+    QAbstractButton *control = nullptr;
+    if (kind == QLatin1String("switch")) {
+        control = new ui::ToggleSwitch(&window);
+        control->setAccessibleName(QStringLiteral("Dark Mode"));
+    } else {
+        control = new ui::NavItem(ui::MaterialIcon::settings,
+                                  QStringLiteral("Dark Mode"),
+                                  kind == QLatin1String("nav row") ? ui::NavItem::Shape::row
+                                                                   : ui::NavItem::Shape::column,
+                                  &window);
+        control->setCheckable(true);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy toggled(control, &QAbstractButton::toggled);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Dark Mode"));
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(control->isChecked());
+    QCOMPARE(toggled.size(), 1);
+    QCOMPARE(toggled.first().first().toBool(), true);
+    QVERIFY(accessible->state().checked);
 }
 
 void TestSharedWidgets::toggleSwitchFlipsByKey_data()

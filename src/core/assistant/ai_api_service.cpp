@@ -161,8 +161,10 @@ QCoro::Task<QString> AiApiService::getSysAdminAnswer(QString question)
 {
     const QString problem = endpointProblem(m_endpointUrl);
     if (!problem.isEmpty()) {
+        // A missing or refused endpoint is one more way of not reaching it: the user gets the
+        // same reply as for a lost connection, the reason goes to the log.
         qCDebug(lcAssistant).noquote() << "API Error: " + problem;
-        co_return problem;
+        co_return connectionTroubleText;
     }
     QPointer<AiApiService> self(this);
     auto reading = token();

@@ -174,9 +174,6 @@ QCoro::Task<AiChatResponse> AiService::ask(QString question)
 {
     if (auto answer = libraryAnswer(question))
         co_return *answer;
-    // Without an endpoint there is no one to ask: the library is all there is, and says so.
-    if (!m_api->isConfigured())
-        co_return AiChatResponse{offlineText + fallbackText, fallbackSnippets()};
     try {
         auto asking = m_api->getSysAdminAnswer(question.trimmed());
         const QString text = co_await asking;

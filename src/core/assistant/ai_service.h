@@ -30,9 +30,6 @@ public:
 
     static inline const QString fallbackText
         = QStringLiteral("Here are some helpful commands for your VPS/server:");
-    static inline const QString offlineText = QStringLiteral(
-        "The online assistant is not set up on this computer, so answers come from the built-in "
-        "command library only. ");
     // The public host the network snippets test against.
     static inline const QString publicHost = QStringLiteral("google.com");
 

@@ -36,6 +36,7 @@ QCoro::Task<bool> DataReset::clearEverything()
         co_await deletingShortcuts;
         auto clearingHistory = m_storage.clearCommandHistory();
         co_await clearingHistory;
+        m_toaster.showSuccess(QStringLiteral("Command history cleared"), Toast::Role::Success);
     } catch (const std::exception &failure) {
         qCWarning(lcSettings).noquote() << "Clearing all data stopped:" << failureText(failure);
         cleared = false;
@@ -48,9 +49,9 @@ QCoro::Task<bool> DataReset::clearEverything()
         lists.shortcuts->loadShortcuts();
     if (lists.history)
         lists.history->loadHistory();
-    if (cleared) {
-        m_toaster.showSuccess(QStringLiteral("All data cleared"), Toast::Role::Success);
-    } else {
+    // Each step that succeeded said so itself, as deleting a server or clearing the history
+    // alone does; a failure gets one toast, whichever step it stopped.
+    if (!cleared) {
         m_toaster.show(Toast{QStringLiteral("Error"),
                              QStringLiteral("Failed to clear data"),
                              Toast::Position::Bottom,
@@ -72,6 +73,7 @@ QCoro::Task<> DataReset::deleteServers()
             auto removing = m_vault.deleteCredentials(QString::fromLatin1(secret).arg(server.id));
             co_await removing;
         }
+        m_toaster.showSuccess(QStringLiteral("Server deleted successfully"));
     }
 }
 

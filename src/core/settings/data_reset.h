@@ -36,8 +36,9 @@ public:
               Toaster &toaster,
               std::function<Lists()> lists);
 
-    // Stops at the first step that fails, keeping what was deleted before it, and reports the
-    // outcome in one toast. Returns whether everything was cleared.
+    // Stops at the first step that fails, keeping what was deleted before it. Each deleted
+    // server and the cleared history show their own success toast; a failure shows one error
+    // toast. Returns whether everything was cleared.
     QCoro::Task<bool> clearEverything();
 
 private:

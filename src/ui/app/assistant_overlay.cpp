@@ -34,7 +34,7 @@ AssistantOverlay::AssistantOverlay(QWidget *parent)
     setObjectName(QStringLiteral("assistantOverlay"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_button->setObjectName(QStringLiteral("assistantButton"));
+    m_button->setObjectName(QStringLiteral("aiChatButton"));
     m_button->setToolTip(QStringLiteral("AI Assistant"));
     m_button->setAccessibleName(QStringLiteral("AI Assistant"));
     m_button->setCheckable(true);

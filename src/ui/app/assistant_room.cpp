@@ -6,7 +6,7 @@ namespace corvane::ui {
 
 QWidget *AssistantRoom::button(const QWidget &widget)
 {
-    const auto found = widget.window()->findChildren<QWidget *>(QStringLiteral("assistantButton"));
+    const auto found = widget.window()->findChildren<QWidget *>(QStringLiteral("aiChatButton"));
     for (QWidget *candidate : found) {
         if (!widget.isAncestorOf(candidate))
             return candidate;

@@ -95,7 +95,6 @@ AiChatPanel::AiChatPanel(core::AiChatController &controller, QWidget *parent)
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addWidget(buildConversation(), 1);
-    column->addWidget(buildSnippets());
     column->addWidget(buildInputRow());
 
     for (const core::AiChatMessage &message : controller.messages())
@@ -175,6 +174,9 @@ QWidget *AiChatPanel::buildConversation()
     thinkingLine->addWidget(m_thinking);
     thinkingLine->addStretch(1);
     m_messages->addLayout(thinkingLine);
+    // The snippets follow the reply they belong to and scroll with the conversation, which
+    // keeps the whole height of the panel instead of what a fixed row would leave it.
+    m_messages->addWidget(buildSnippets(content));
     m_messages->addStretch(1);
 
     m_conversation->setWidget(content);
@@ -188,9 +190,9 @@ QWidget *AiChatPanel::buildConversation()
     return frame;
 }
 
-QWidget *AiChatPanel::buildSnippets()
+QWidget *AiChatPanel::buildSnippets(QWidget *parent)
 {
-    m_snippetSection = new QWidget(this);
+    m_snippetSection = new QWidget(parent);
     m_snippetSection->setObjectName(QStringLiteral("aiSnippets"));
     auto *divider = new QFrame(m_snippetSection);
     divider->setProperty("role", QStringLiteral("divider"));
@@ -279,8 +281,8 @@ void AiChatPanel::addBubble(const core::AiChatMessage &message)
     line->addWidget(bubble);
     if (!message.isUser)
         line->addStretch(1);
-    // Above the thinking row and the closing stretch.
-    m_messages->insertLayout(m_messages->count() - 2, line);
+    // Above the thinking row, the snippets and the closing stretch.
+    m_messages->insertLayout(m_messages->count() - 3, line);
     m_bubbles.append(bubble);
     fitToWidth();
 }

@@ -53,7 +53,7 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildConversation();
-    QWidget *buildSnippets();
+    QWidget *buildSnippets(QWidget *parent);
     QWidget *buildInputRow();
 
     void addBubble(const core::AiChatMessage &message);

@@ -8,10 +8,11 @@
 
 namespace corvane::ui {
 
-AssistantClearance::AssistantClearance(QWidget &bar, Apply apply)
+AssistantClearance::AssistantClearance(QWidget &bar, Apply apply, Edge edge)
     : QObject(&bar)
     , m_bar(bar)
     , m_apply(std::move(apply))
+    , m_edge(edge)
 {
     m_bar.installEventFilter(this);
     update();
@@ -46,9 +47,11 @@ void AssistantClearance::update()
             button->installEventFilter(this);
     }
     const QRect covered = AssistantRoom::buttonIn(m_bar);
-    const int room = covered.isValid() && covered.intersects(m_bar.rect())
-                         ? m_bar.width() - covered.left() + Spacing::xs
-                         : 0;
+    int room = 0;
+    if (covered.isValid() && covered.intersects(m_bar.rect())) {
+        room = m_edge == Edge::right ? m_bar.width() - covered.left() + Spacing::xs
+                                     : m_bar.height() - covered.top() + Spacing::xs;
+    }
     if (room == m_room)
         return;
     m_room = room;

@@ -10,8 +10,9 @@ class QWidget;
 namespace corvane::ui {
 
 // Keeps a bar at the bottom of the page clear of the window's floating assistant button: it
-// tells the bar how many pixels at its right end the button covers (0 when none), again
-// whenever the bar or the button moves, resizes, shows or hides.
+// tells the bar how many pixels at its right end (or, for a whole page, at its bottom) the
+// button covers (0 when none), again whenever the bar or the button moves, resizes, shows or
+// hides.
 class AssistantClearance final : public QObject
 {
     Q_OBJECT
@@ -19,8 +20,9 @@ class AssistantClearance final : public QObject
 
 public:
     using Apply = std::function<void(int pixels)>;
+    enum class Edge { right, bottom };
 
-    AssistantClearance(QWidget &bar, Apply apply);
+    AssistantClearance(QWidget &bar, Apply apply, Edge edge = Edge::right);
 
     int room() const { return m_room; }
 
@@ -32,6 +34,7 @@ private:
 
     QWidget &m_bar;
     Apply m_apply;
+    Edge m_edge;
     QPointer<QWidget> m_button;
     int m_room = -1;
 };

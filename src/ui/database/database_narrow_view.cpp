@@ -125,8 +125,12 @@ QWidget *DatabaseNarrowView::buildBottomNav()
     new AssistantClearance(*bar, [row](int room) {
         row->setContentsMargins(Spacing::s, Spacing::xs, Spacing::s + room, Spacing::xs);
     });
-    connect(
-        m_navGroup, &QButtonGroup::idClicked, this, [this](int page) { m_tabs.switchToTab(page); });
+    // Chosen by a click, a key or assistive technology's toggle alike; checking the entry of
+    // the page already shown asks for nothing.
+    connect(m_navGroup, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
+        if (checked && page != m_tabs.currentPage())
+            m_tabs.switchToTab(page);
+    });
     return bar;
 }
 

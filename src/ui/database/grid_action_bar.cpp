@@ -85,8 +85,11 @@ GridActionBar::GridActionBar(core::DatabaseController &controller, QWidget *pare
     connect(m_next, &QToolButton::clicked, this, [this] { m_controller.nextPage(); });
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller.refresh(); });
     connect(m_showAll, &QToolButton::clicked, this, [this] { m_controller.showAllRows(); });
-    connect(m_filter, &QToolButton::clicked, this, [this] {
-        m_controller.toggleFilterPanel();
+    // Toggled by a click, a key or assistive technology alike; mirroring the controller's value
+    // back into the button asks for nothing.
+    connect(m_filter, &QToolButton::toggled, this, [this](bool shown) {
+        if (shown != m_controller.showFilterPanel())
+            m_controller.toggleFilterPanel();
         m_filter->setChecked(m_controller.showFilterPanel());
     });
     // The buttons are bare icons, so their names show sooner than the style's tooltips would.

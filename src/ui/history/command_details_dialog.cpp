@@ -2,11 +2,11 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/output_text_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -41,17 +41,12 @@ CommandDetailsDialog::CommandDetailsDialog(QWidget &host, const core::CommandMod
     auto *command = line(record.command, "commandText", panel());
     command->setFont(AppTheme::monoFont(13));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *output = line(record.output, "outputText", nullptr);
+    auto *output = new OutputTextView(record.output, panel());
+    output->setObjectName(QStringLiteral("outputText"));
     output->setFont(AppTheme::monoFont(11));
-    output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    output->setAccessibleName(QStringLiteral("Output"));
-    auto *scroll = new QScrollArea(panel());
-    scroll->setObjectName(QStringLiteral("outputScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(output);
-    scroll->setMaximumHeight(maxOutputHeight);
+    output->setStyleSheet(
+        QStringLiteral("QPlainTextEdit#outputText { background: transparent; border: none; }"));
+    output->setMaximumHeight(maxOutputHeight);
     m_close->setObjectName(QStringLiteral("closeButton"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -63,7 +58,7 @@ CommandDetailsDialog::CommandDetailsDialog(QWidget &host, const core::CommandMod
     layout->addWidget(line(QStringLiteral("Command:"), "commandLabel", panel(), true));
     layout->addWidget(command);
     layout->addWidget(line(QStringLiteral("Output:"), "outputLabel", panel(), true));
-    layout->addWidget(scroll, 1);
+    layout->addWidget(output, 1);
     layout->addWidget(
         line(QStringLiteral("Exit Code: %1").arg(record.exitCode), "exitCodeLine", panel()));
     layout->addWidget(

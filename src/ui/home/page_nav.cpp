@@ -37,7 +37,12 @@ PageNav::PageNav(Style style, QWidget *parent)
         layout->addWidget(item);
     }
     m_items.first()->setChecked(true);
-    connect(m_group, &QButtonGroup::idClicked, this, &PageNav::pageChosen);
+    // An entry is chosen when it becomes the checked one, by a click, a key or assistive
+    // technology's toggle alike; one checked from code only mirrors the page shown.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
+        if (checked && !m_mirroring)
+            Q_EMIT pageChosen(page);
+    });
 }
 
 int PageNav::current() const
@@ -47,8 +52,11 @@ int PageNav::current() const
 
 void PageNav::setCurrent(int page)
 {
-    if (NavItem *item = m_items.value(page))
+    if (NavItem *item = m_items.value(page)) {
+        m_mirroring = true;
         item->setChecked(true);
+        m_mirroring = false;
+    }
 }
 
 void PageNav::setRightRoom(int pixels)

@@ -38,6 +38,7 @@ private:
     Style m_style;
     QButtonGroup *m_group;
     QList<NavItem *> m_items;
+    bool m_mirroring = false;
 };
 
 } // namespace corvane::ui

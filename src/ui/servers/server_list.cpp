@@ -1,10 +1,13 @@
 #include "ui/servers/server_list.h"
 
+#include "ui/servers/server_list_accessible.h"
+
 #include "core/servers/server_list_model.h"
 #include "ui/servers/server_card.h"
 #include "ui/servers/server_card_delegate.h"
 #include "ui/servers/server_card_menu.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +20,12 @@ using core::ServerListModel;
 ServerList::ServerList(QWidget *parent)
     : QListView(parent)
 {
+    // Once for the application: lists made later are found by their class name.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&ServerListAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("serverList"));
     setAccessibleName(QStringLiteral("Servers"));
     setItemDelegate(new ServerCardDelegate(*this));

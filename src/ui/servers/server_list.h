@@ -34,6 +34,9 @@ public:
 
     // Opens the row's "Edit"/"Delete" menu under its "more" button.
     void openMenu(const QModelIndex &index);
+    // What a tap on the row's card does, for callers that are not a pointer or a key
+    // (assistive technology).
+    void press(const QModelIndex &index) { tap(index); }
 
     // What the delegate draws a card in: the part of the row's rectangle left once the
     // list's margins are taken off.

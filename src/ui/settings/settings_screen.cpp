@@ -112,9 +112,13 @@ QWidget *SettingsScreen::buildSections(const Options &options)
     m_darkMode->setObjectName(QStringLiteral("darkModeSwitch"));
     m_darkMode->setChecked(m_settings.isDarkMode());
     dark->setTrailing(m_darkMode);
-    // The switch flips itself when clicked and asks the theme to follow; the controller's
-    // value only moves it when it changed elsewhere, so the switch never bounces back.
-    connect(m_darkMode, &QAbstractButton::clicked, this, [this] { m_theme.toggleTheme(); });
+    // The switch flips itself, by a click, a key or assistive technology's toggle, and asks the
+    // theme to follow; the controller's value only moves it when it changed elsewhere, so the
+    // switch never bounces back and a change mirrored from there asks for nothing.
+    connect(m_darkMode, &QAbstractButton::toggled, this, [this](bool dark) {
+        if (dark != m_settings.isDarkMode())
+            m_theme.toggleTheme();
+    });
     connect(
         &m_settings, &core::SettingsController::isDarkModeChanged, m_darkMode, [this](bool dark) {
             if (m_darkMode->isChecked() != dark)
@@ -175,18 +179,18 @@ QWidget *SettingsScreen::buildSections(const Options &options)
     QVBoxLayout *about = addSection(column, int(MaterialIcon::info), QStringLiteral("About"));
     connect(addTile(about,
                     new SettingsTile(
-                        MaterialIcon::info, QStringLiteral("About Brisken"), AboutDialog::version)),
+                        MaterialIcon::info, QStringLiteral("About Corvane"), AboutDialog::version)),
             &PressableCard::tapped,
             this,
             &SettingsScreen::openAboutDialog);
     addTile(about,
             new SettingsTile(MaterialIcon::star,
                              QStringLiteral("Rate App"),
-                             QStringLiteral("Rate Brisken on App Store")));
+                             QStringLiteral("Rate Corvane on App Store")));
     addTile(about,
             new SettingsTile(MaterialIcon::send,
                              QStringLiteral("Share App"),
-                             QStringLiteral("Share Brisken with friends")));
+                             QStringLiteral("Share Corvane with friends")));
     column->addStretch(1);
     return content;
 }

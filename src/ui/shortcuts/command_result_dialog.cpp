@@ -6,12 +6,12 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/output_text_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -146,25 +146,14 @@ QWidget *CommandResultDialog::buildOutput()
         auto *label = new QLabel(QStringLiteral("Output"), box);
         label->setObjectName(QStringLiteral("outputLabel"));
         label->setProperty("role", QStringLiteral("heading"));
-        m_shown = new QLabel(m_result.output);
-        m_shown->setObjectName(QStringLiteral("outputText"));
-        m_shown->setTextFormat(Qt::PlainText);
-        // Wrapped rather than scrolled sideways: long lines stay readable on a narrow window.
-        m_shown->setWordWrap(true);
-        m_shown->setFont(AppTheme::monoFont(12));
-        m_shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_shown->setAccessibleName(QStringLiteral("Output"));
-        m_shown->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                   .arg((m_result.success ? brightGreen : lightRed).name()));
-        auto *scroll = new QScrollArea(box);
-        scroll->setObjectName(QStringLiteral("outputScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(m_shown);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea#outputScroll { %1 }").arg(frame));
+        m_output = new OutputTextView(m_result.output, box);
+        m_output->setObjectName(QStringLiteral("outputText"));
+        m_output->setFont(AppTheme::monoFont(12));
+        m_output->setStyleSheet(
+            QStringLiteral("QPlainTextEdit#outputText { %1 color: %2; }")
+                .arg(frame, (m_result.success ? brightGreen : lightRed).name()));
         column->addWidget(label);
-        column->addWidget(scroll, 1);
+        column->addWidget(m_output, 1);
     }
     if (m_result.truncated) {
         m_note = new QLabel(cutNote(), box);
@@ -189,7 +178,7 @@ QString CommandResultDialog::title() const
 
 QString CommandResultDialog::shownText() const
 {
-    return m_shown->text();
+    return m_output ? m_output->toPlainText() : m_shown->text();
 }
 
 QString CommandResultDialog::statusText() const
@@ -204,8 +193,8 @@ QString CommandResultDialog::noteText() const
 
 void CommandResultDialog::resizeEvent(QResizeEvent *event)
 {
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("outputScroll")))
-        scroll->setMaximumHeight(
+    if (m_output)
+        m_output->setMaximumHeight(
             qMax(80, int(event->size().height() * maxHeightShare) - chromeHeight));
     OverlayDialog::resizeEvent(event);
 }

@@ -13,6 +13,8 @@ class Toaster;
 
 namespace corvane::ui {
 
+class OutputTextView;
+
 // What a run gave: whether it succeeded (exit status 0), what it printed, and a note when the
 // output was cut or the run was cancelled. Copy Output puts the output on the clipboard.
 class CommandResultDialog final : public OverlayDialog
@@ -36,6 +38,8 @@ public:
     QString title() const;
     // The output as shown, or the line shown in its place when there is none.
     QString shownText() const;
+    // Null when there is no output.
+    OutputTextView *outputView() const { return m_output; }
     // The line under the title about how the command ended.
     QString statusText() const;
     // Empty unless the output was cut.
@@ -59,7 +63,9 @@ private:
     bool m_desktop;
     QLabel *m_title = nullptr;
     QLabel *m_status = nullptr;
+    // The line shown when there is no output; the output itself otherwise.
     QLabel *m_shown = nullptr;
+    OutputTextView *m_output = nullptr;
     QLabel *m_note = nullptr;
     QPushButton *m_copy;
     QPushButton *m_close;

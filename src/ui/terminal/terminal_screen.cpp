@@ -3,6 +3,7 @@
 #include "core/app/navigator.h"
 #include "core/terminal/terminal_controller.h"
 #include "term/terminal_model.h"
+#include "ui/database/assistant_clearance.h"
 #include "ui/terminal/terminal_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
@@ -58,6 +59,23 @@ TerminalScreen::TerminalScreen(core::TerminalController &controller,
     m_view = new TerminalView(this);
     m_view->setTerminal(controller.terminal(), controller.viewController());
     layout->addWidget(m_view, 1);
+    // The window's assistant button floats at the bottom right: the terminal's cells end above
+    // it, so that it never hides the prompt or the status lines of a full-screen program. The
+    // strip under them keeps the terminal's colour.
+    auto *clearance = new QWidget(this);
+    clearance->setObjectName(QStringLiteral("terminalAssistantRoom"));
+    clearance->setAttribute(Qt::WA_StyledBackground);
+    clearance->setStyleSheet(QStringLiteral("#terminalAssistantRoom { background: %1; }")
+                                 .arg(TerminalTheme::standard().background.name()));
+    clearance->hide();
+    layout->addWidget(clearance);
+    new AssistantClearance(
+        *this,
+        [clearance](int room) {
+            clearance->setFixedHeight(room);
+            clearance->setVisible(room > 0);
+        },
+        AssistantClearance::Edge::bottom);
 
     QObject::connect(
         &controller, &core::TerminalController::isLoadingChanged, this, &TerminalScreen::render);

@@ -49,9 +49,9 @@ QPushButton[kind="text"]:hover { background: @primarySoft; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @heading; }
 QToolButton:hover { background: @surfaceAlt; }
 QToolButton:pressed { background: @border; }
-QToolButton#assistantButton { background: @primary; border-radius: 26px; padding: 0; }
-QToolButton#assistantButton:hover { background: @primaryHover; }
-QToolButton#assistantButton:checked, QToolButton#assistantButton:pressed { background: @primaryPressed; }
+QToolButton#aiChatButton { background: @primary; border-radius: 26px; padding: 0; }
+QToolButton#aiChatButton:hover { background: @primaryHover; }
+QToolButton#aiChatButton:checked, QToolButton#aiChatButton:pressed { background: @primaryPressed; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
     background: @field; color: @heading; border: 1px solid @border; border-radius: 8px;

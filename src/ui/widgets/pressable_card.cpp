@@ -1,7 +1,11 @@
 #include "ui/widgets/pressable_card.h"
 
+#include "ui/widgets/pressable_card_accessible.h"
+
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 namespace corvane::ui {
@@ -9,6 +13,12 @@ namespace corvane::ui {
 PressableCard::PressableCard(QWidget *parent)
     : QFrame(parent)
 {
+    // Once for the application: cards made later are found by their class name.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&PressableCardAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     m_hold.setSingleShot(true);
@@ -18,6 +28,23 @@ PressableCard::PressableCard(QWidget *parent)
         m_pressed = false;
         Q_EMIT longPressed();
     });
+}
+
+void PressableCard::tap()
+{
+    if (isEnabled())
+        Q_EMIT tapped();
+}
+
+void PressableCard::longPress()
+{
+    if (isEnabled())
+        Q_EMIT longPressed();
+}
+
+bool PressableCard::hasLongPress() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&PressableCard::longPressed));
 }
 
 void PressableCard::mousePressEvent(QMouseEvent *event)

@@ -18,6 +18,13 @@ public:
 
     explicit PressableCard(QWidget *parent = nullptr);
 
+    // What a tap and a long press do, for callers that are not a pointer or a key (assistive
+    // technology); a card that is turned off ignores them.
+    void tap();
+    void longPress();
+    // Whether anything listens for a long press.
+    bool hasLongPress() const;
+
 Q_SIGNALS:
     void tapped();
     void longPressed();

@@ -268,8 +268,8 @@ void TestAiApiService::refusedEndpointIsNeverContacted()
     url.setScheme(QStringLiteral("ftp"));
     AiApiService service(url, QStringLiteral("token"));
     const QString text = ask(service);
-    QCOMPARE(text, AiApiService::endpointProblem(url));
-    QVERIFY(text.contains(QStringLiteral("https://")));
+    QCOMPARE(text, AiApiService::connectionTroubleText);
+    QVERIFY(AiApiService::endpointProblem(url).contains(QStringLiteral("https://")));
     QTest::qWait(50);
     QCOMPARE(endpoint.connections, 0);
 

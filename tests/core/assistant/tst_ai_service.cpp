@@ -39,7 +39,8 @@ private Q_SLOTS:
     void libraryHoldsEveryTopicInOrder();
     void otherQuestionsGoToTheEndpointWithKeywordSnippets_data();
     void otherQuestionsGoToTheEndpointWithKeywordSnippets();
-    void withoutAnEndpointTheLibraryAnswersAloneAndSaysSo();
+    void withoutAUsableEndpointOtherQuestionsGetTheTroubleReply_data();
+    void withoutAUsableEndpointOtherQuestionsGetTheTroubleReply();
 };
 
 void TestAiService::libraryAnswersByTheFirstMatchingRuleWithoutARequest_data()
@@ -140,20 +141,41 @@ void TestAiService::otherQuestionsGoToTheEndpointWithKeywordSnippets()
         endpoint.requests.first().body.contains(("\"content\":\"" + question + "\"}").toUtf8()));
 }
 
-void TestAiService::withoutAnEndpointTheLibraryAnswersAloneAndSaysSo()
+void TestAiService::withoutAUsableEndpointOtherQuestionsGetTheTroubleReply_data()
 {
-    AiService service(std::make_unique<AiApiService>(QUrl(), QString()));
+    QTest::addColumn<QUrl>("endpoint");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("snippetTitles");
+
+    const QUrl none;
+    const QUrl plain(QStringLiteral("http://api.example.com/v1/chat/completions"));
+    const QStringList defaults{
+        "Check system info", "Check disk usage", "Check memory", "Check running processes"};
+    const QStringList users{"Add new user", "Add to sudo group", "List users", "Delete user"};
+    QTest::newRow("none, default set") << none << QStringLiteral("what is uptime?") << defaults;
+    QTest::newRow("none, user set") << none << QStringLiteral("How do I add user bob?") << users;
+    QTest::newRow("none, service set")
+        << none << QStringLiteral("restart my service")
+        << QStringList{"Check service status", "Restart service", "Enable service on boot"};
+    QTest::newRow("plain http, network set")
+        << plain << QStringLiteral("network is down")
+        << QStringList{"Check network interfaces", "Test connectivity", "Check DNS", "Trace route"};
+    QTest::newRow("plain http, default set") << plain << QStringLiteral("hello") << defaults;
+}
+
+void TestAiService::withoutAUsableEndpointOtherQuestionsGetTheTroubleReply()
+{
+    QFETCH(QUrl, endpoint);
+    QFETCH(QString, question);
+    QFETCH(QStringList, snippetTitles);
+
+    AiService service(std::make_unique<AiApiService>(endpoint, QString()));
     const AiChatResponse library = awaitTask(service.ask(QStringLiteral("docker")));
     QCOMPARE(library.message, QStringLiteral("Docker commands for your VPS:"));
 
-    const AiChatResponse other = awaitTask(service.ask(QStringLiteral("what is uptime?")));
-    QVERIFY2(other.message.contains(QStringLiteral("built-in command library only")),
-             qPrintable(other.message));
-    QVERIFY(other.message.endsWith(AiService::fallbackText));
-    QCOMPARE(
-        titles(other.snippets),
-        (QStringList{
-            "Check system info", "Check uptime", "List open ports", "Check running services"}));
+    const AiChatResponse other = awaitTask(service.ask(question));
+    QCOMPARE(other.message, AiApiService::connectionTroubleText);
+    QCOMPARE(titles(other.snippets), snippetTitles);
 }
 
 CORVANE_TEST_MAIN(TestAiService)

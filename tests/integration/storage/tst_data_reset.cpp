@@ -179,8 +179,16 @@ void TestDataReset::clearsEverythingButSettings()
     QVERIFY(app.servers->servers().isEmpty());
     QVERIFY(app.history->commands().isEmpty());
     QCOMPARE(app.storage->getAllPreferences().value("dark_mode", false), true);
-    QCOMPARE(app.toaster.toasts.size(), 1);
-    QCOMPARE(app.toaster.last(), QStringLiteral("Success|All data cleared"));
+    // What deleting each server and clearing the history say on their own, in that order.
+    QStringList shown;
+    for (const Toast &toast : std::as_const(app.toaster.toasts))
+        shown << toast.title + u'|' + toast.message;
+    QCOMPARE(shown,
+             QStringList({"Success|Server deleted successfully",
+                          "Success|Server deleted successfully",
+                          "Success|Server deleted successfully",
+                          "Success|Command history cleared"}));
+    QCOMPARE(app.toaster.toasts.last().role, Toast::Role::Success);
 
     if (synced) {
         QCOMPARE(app.backend.requestLines(),

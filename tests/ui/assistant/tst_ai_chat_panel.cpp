@@ -113,6 +113,14 @@ void TestAiChatPanel::panelStandsAboveTheButtonAtEveryWidth()
     QCOMPARE(w.panel().snippetCards().size(), 4);
     QCOMPARE(w.panel().snippetCards().first()->width(), panelWidth * 55 / 100);
     QCOMPARE(w.panel().findChild<QScrollArea *>(QStringLiteral("aiSnippetRow"))->height(), 120);
+    QCOMPARE(w.overlay->toggleButton()->objectName(), QStringLiteral("aiChatButton"));
+    // The snippets scroll with the conversation, which keeps most of the panel's height
+    // rather than what a fixed row under it would leave.
+    auto *conversation = w.panel().findChild<QScrollArea *>(QStringLiteral("aiConversation"));
+    QVERIFY(conversation->widget()->isAncestorOf(
+        w.panel().findChild<QWidget *>(QStringLiteral("aiSnippets"))));
+    QVERIFY2(conversation->viewport()->height() >= 250,
+             qPrintable(QString::number(conversation->viewport()->height())));
 
     // The user's bubble is on the theme's primary colour, the assistant's on the card colour.
     const ui::ThemeColors colours = ui::ThemeColors::forMode(dark);

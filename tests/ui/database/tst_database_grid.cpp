@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/database/app_tab_controller.h"
 #include "database_screen_fixture.h"
+#include "support/accessible_action.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/database/connection_form.h"
@@ -278,6 +279,14 @@ private Q_SLOTS:
         stage.openTable();
         ui::DataGrid *grid = stage.screen->desktopView()->dataGrid();
         ui::FilterPanel *panel = grid->filterPanel();
+        QVERIFY(!panel->isVisible());
+        // The button's own toggle action, as assistive technology uses it, opens and closes
+        // the panel as a click does.
+        QVERIFY(accessibleToggle(grid->actionBar()->filterButton()));
+        QVERIFY(stage.controller->showFilterPanel());
+        QVERIFY(panel->isVisible());
+        QVERIFY(accessibleToggle(grid->actionBar()->filterButton()));
+        QVERIFY(!stage.controller->showFilterPanel());
         QVERIFY(!panel->isVisible());
         QTest::mouseClick(grid->actionBar()->filterButton(), Qt::LeftButton);
         QVERIFY(panel->isVisible());

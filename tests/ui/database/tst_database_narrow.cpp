@@ -290,7 +290,7 @@ private Q_SLOTS:
         DatabaseStage stage(width);
         // Where the window floats its assistant button over every page.
         auto *assistant = new QWidget(&stage.window);
-        assistant->setObjectName(QStringLiteral("assistantButton"));
+        assistant->setObjectName(QStringLiteral("aiChatButton"));
         assistant->setGeometry(width - 76, stage.window.height() - 76, 52, 52);
         assistant->show();
         assistant->raise();

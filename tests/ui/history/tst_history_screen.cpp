@@ -14,8 +14,10 @@
 #include "ui/history/command_card.h"
 #include "ui/history/command_details_dialog.h"
 #include "ui/history/history_screen.h"
+#include "ui/widgets/output_text_view.h"
 #include "ui/widgets/search_field.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -262,7 +264,16 @@ void TestHistoryScreen::detailsDialog()
     QCOMPARE(text("commandLabel"), QStringLiteral("Command:"));
     QCOMPARE(text("commandText"), record.command);
     QCOMPARE(text("outputLabel"), QStringLiteral("Output:"));
-    QCOMPARE(text("outputText"), record.output);
+    auto *output = details->findChild<ui::OutputTextView *>(QStringLiteral("outputText"));
+    QVERIFY(output);
+    QCOMPARE(output->toPlainText(), record.output);
+    // Read as assistive technology reads it.
+    QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(output);
+    QVERIFY(readable && readable->textInterface());
+    QCOMPARE(readable->textInterface()
+                 ->text(0, readable->textInterface()->characterCount())
+                 .replace(QChar::ParagraphSeparator, u'\n'),
+             record.output);
     QCOMPARE(text("exitCodeLine"), QStringLiteral("Exit Code: 2"));
     QCOMPARE(text("durationLine"), QStringLiteral("Duration: 1ms"));
     QCOMPARE(text("executedLine"), QStringLiteral("Executed: 2024-03-15 09:05:07.042005"));

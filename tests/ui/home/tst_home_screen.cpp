@@ -47,6 +47,8 @@ private Q_SLOTS:
     void openScreenFollowsAThemeSwitch();
     void everyButtonHasAName_data();
     void everyButtonHasAName();
+    void entriesNavigateThroughTheirToggleAction_data();
+    void entriesNavigateThroughTheirToggleAction();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -311,6 +313,60 @@ void TestHomeScreen::addButtonsAndPages()
     QVERIFY(!home.navigator.steps.last().argument.isValid());
     // Above the navigation bar, clear of the last card.
     QVERIFY(narrow->addButton()->geometry().bottom() < narrow->nav()->geometry().top());
+}
+
+void TestHomeScreen::entriesNavigateThroughTheirToggleAction_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("name");
+    for (const int width : {1280, 480}) {
+        const char *layout = width > 900 ? "sidebar" : "bottom bar";
+        QTest::addRow("%s, Settings", layout) << width << int(ui::PageNav::settings) << "Settings";
+        QTest::addRow("%s, Profile", layout) << width << int(ui::PageNav::profile) << "Profile";
+    }
+}
+
+// As a screen reader or voice control chooses a page: through the entry's own toggle action,
+// with no click.
+void TestHomeScreen::entriesNavigateThroughTheirToggleAction()
+{
+    QFETCH(int, width);
+    QFETCH(int, page);
+    QFETCH(QString, name);
+    Home home;
+    home.addServers();
+    HomeScreen &screen = home.open(width);
+    ui::PageNav *nav = screen.isWide() ? screen.sidebar()->nav() : screen.narrowView()->nav();
+    const auto toggle = [&](int entry) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(nav->item(entry));
+        QVERIFY(accessible && accessible->actionInterface());
+        QVERIFY(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    QCOMPARE(QAccessible::queryAccessibleInterface(nav->item(page))->text(QAccessible::Name), name);
+
+    const QString shown = page == ui::PageNav::settings ? QStringLiteral("settingsPage")
+                                                        : QStringLiteral("profilePage");
+    const auto isShown = [&] {
+        const auto pages = screen.findChildren<QWidget *>(shown);
+        return std::any_of(
+            pages.begin(), pages.end(), [](const QWidget *each) { return each->isVisible(); });
+    };
+    QVERIFY(!isShown());
+
+    toggle(page);
+    QCOMPARE(screen.page(), page);
+    QTRY_VERIFY(isShown());
+    QCOMPARE(nav->current(), page);
+    // Both layouts follow, so a resize keeps the page.
+    QCOMPARE(screen.sidebar()->nav()->current(), page);
+    QCOMPARE(screen.narrowView()->nav()->current(), page);
+
+    toggle(ui::PageNav::dashboard);
+    QCOMPARE(screen.page(), int(ui::PageNav::dashboard));
+    QTRY_VERIFY(!isShown());
 }
 
 void TestHomeScreen::longNameIsCutWithAnEllipsis()

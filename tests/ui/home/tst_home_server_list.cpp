@@ -53,6 +53,8 @@ private Q_SLOTS:
     void pressEndingElsewhereIsNoTap();
     void hoverTintsTheCardUnderThePointer();
     void entriesAreNamedForAssistiveTechnology();
+    void entriesPressAndOpenTheirMenuThroughAssistiveTechnology_data();
+    void entriesPressAndOpenTheirMenuThroughAssistiveTechnology();
     void thousandServersCostNoWidgets_data();
     void thousandServersCostNoWidgets();
 
@@ -199,6 +201,63 @@ void TestHomeServerList::entriesAreNamedForAssistiveTechnology()
         names << view->child(i)->text(QAccessible::Name);
     QCOMPARE(names, home.shownNames());
     QCOMPARE(names.size(), 4);
+}
+
+void TestHomeServerList::entriesPressAndOpenTheirMenuThroughAssistiveTechnology_data()
+{
+    keysTapAndOpenTheMenu_data();
+}
+
+// Each card's own actions, as a screen reader or voice control runs them: press does what a
+// tap does, the menu action opens the card's "Edit"/"Delete" menu.
+void TestHomeServerList::entriesPressAndOpenTheirMenuThroughAssistiveTechnology()
+{
+    QFETCH(int, width);
+    Home home;
+    home.addServers();
+    HomeScreen &screen = home.open(width);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(home.list());
+    const auto entry = [&](const QString &name) -> QAccessibleInterface * {
+        for (int i = 0; i < view->childCount(); ++i) {
+            if (view->child(i)->text(QAccessible::Name) == name)
+                return view->child(i);
+        }
+        return nullptr;
+    };
+    QAccessibleInterface *database = entry(QStringLiteral("Database"));
+    QVERIFY(database);
+    QVERIFY(!database->text(QAccessible::Description).isEmpty());
+    QVERIFY(database->rect().isValid());
+    QCOMPARE(view->indexOfChild(database), home.card(QStringLiteral("Database")).row());
+    QAccessibleActionInterface *actions = database->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(),
+             QStringList({QAccessibleActionInterface::pressAction(),
+                          QAccessibleActionInterface::showMenuAction()}));
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    if (screen.isWide()) {
+        QCOMPARE(home.controller->selectedServerId(), std::optional<QString>(QStringLiteral("2")));
+        QTRY_VERIFY(database->state().selected);
+    } else {
+        ui::ServerOptionsSheet *sheet = screen.optionsSheet();
+        QVERIFY(sheet);
+        QCOMPARE(child<ui::ElidedLabel>(*sheet, "sheetServerName")->text(),
+                 QStringLiteral("Database"));
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen.optionsSheet());
+    }
+
+    entry(QStringLiteral("cache"))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::showMenuAction());
+    QWidget *popup = nullptr;
+    QTRY_VERIFY((popup = openPopup()) != nullptr);
+    QTest::mouseClick(child<ui::NavItem>(*popup, "deleteItem"), Qt::LeftButton);
+    ui::ConfirmDialog *dialog = home.deleteDialog();
+    QVERIFY(dialog);
+    QVERIFY(child<QLabel>(*dialog, "dialogMessage")->text().contains(QStringLiteral("\"cache\"")));
+    dialog->reject();
 }
 
 void TestHomeServerList::thousandServersCostNoWidgets_data()

@@ -6,6 +6,7 @@
 #include "core/monitoring/stats_readers.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
+#include "support/accessible_action.h"
 #include "support/await_task.h"
 #include "support/canned_session.h"
 #include "support/manual_clock.h"
@@ -471,6 +472,13 @@ private Q_SLOTS:
         QCOMPARE(pixelsNear(label->grab().toImage(), colors.primary), 0);
 
         QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(page.controller->autoRefresh());
+        QVERIFY(page.controller->isAutoRefreshRunning());
+        // The switch's own toggle action, as assistive technology uses it, does the same.
+        QVERIFY(accessibleToggle(toggle));
+        QVERIFY(!page.controller->autoRefresh());
+        QVERIFY(!page.controller->isAutoRefreshRunning());
+        QVERIFY(accessibleToggle(toggle));
         QVERIFY(page.controller->autoRefresh());
         QVERIFY(page.controller->isAutoRefreshRunning());
         // The switch mirrors the controller when it changes elsewhere.

@@ -1,4 +1,5 @@
 #include "script_screens_fixture.h"
+#include "support/accessible_action.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/files/destructive_prompt.h"
@@ -191,6 +192,12 @@ void TestScriptsScreen::newFormDefaultsAndServerTypes()
     QCOMPARE(form->outputFileField()->text(), file);
 
     form->pm2Switch()->click();
+    QVERIFY(form->pm2Fields()->isVisible());
+    // The switch's own toggle action, as assistive technology uses it, does the same.
+    QVERIFY(accessibleToggle(form->pm2Switch()));
+    QVERIFY(!form->pm2Switch()->isChecked());
+    QVERIFY(!form->pm2Fields()->isVisible());
+    QVERIFY(accessibleToggle(form->pm2Switch()));
     QVERIFY(form->pm2Fields()->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/servers/server_form.h"
 #include "server_screens_fixture.h"
+#include "support/accessible_action.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/app/main_window.h"
@@ -727,6 +728,19 @@ void TestAddServerScreen::agentSwitchHidesBothSecrets()
     QTest::mouseClick(form.keySwitch(), Qt::LeftButton);
     QVERIFY(password->isVisible());
     QVERIFY(!form.keyField()->isVisible());
+
+    // The switches' own toggle actions, as assistive technology uses them, do the same.
+    QVERIFY(accessibleToggle(form.agentSwitch()));
+    QVERIFY(form.agentSwitch()->isChecked());
+    QVERIFY(!password->isVisible());
+    QVERIFY(agentNote->isVisible());
+    QVERIFY(!form.keySwitch()->isEnabled());
+    QVERIFY(accessibleToggle(form.agentSwitch()));
+    QVERIFY(password->isVisible());
+    QVERIFY(form.keySwitch()->isEnabled());
+    QVERIFY(accessibleToggle(form.keySwitch()));
+    QVERIFY(form.keyField()->isVisible());
+    QVERIFY(!password->isVisible());
 }
 
 // With the agent chosen nothing typed in the secret boxes is stored; an edited server loses

@@ -12,6 +12,7 @@
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void everyControlHasAName();
     void linksLeadToTheirScreens();
     void darkModeSwitchRestylesAndSaves();
+    void everyTileAndSwitchWorksThroughAssistiveTechnology_data();
+    void everyTileAndSwitchWorksThroughAssistiveTechnology();
     void pinDialogRefusesWhatCannotBeStored_data();
     void pinDialogRefusesWhatCannotBeStored();
     void pinDialogStoresAVerifierAndCloses();
@@ -82,12 +85,12 @@ void TestSettingsScreen::tilesCarryTheirTexts_data()
                             << "Backup your data to cloud or local";
     QTest::newRow("clear") << "Clear All Data"
                            << "Remove all servers, shortcuts, and history";
-    QTest::newRow("about") << "About Brisken"
+    QTest::newRow("about") << "About Corvane"
                            << "Version 1.0.0 (Build 101)";
     QTest::newRow("rate") << "Rate App"
-                          << "Rate Brisken on App Store";
+                          << "Rate Corvane on App Store";
     QTest::newRow("share") << "Share App"
-                           << "Share Brisken with friends";
+                           << "Share Corvane with friends";
 }
 
 void TestSettingsScreen::tilesCarryTheirTexts()
@@ -161,6 +164,76 @@ void TestSettingsScreen::darkModeSwitchRestylesAndSaves()
     QVERIFY(!toggle->isChecked());
     QVERIFY(!ui::ThemeColors::of(*f.screen).dark);
     QTRY_COMPARE(f.data.storage->getAllPreferences().value("dark_mode", true), false);
+}
+
+void TestSettingsScreen::everyTileAndSwitchWorksThroughAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("onSwitch"); // the switch's toggle action, else the tile's press
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Dark Mode switch") << "Dark Mode" << true << "dark";
+    QTest::newRow("Dark Mode tile") << "Dark Mode" << false << "dark";
+    QTest::newRow("PIN Lock") << "PIN Lock" << false << "pin dialog";
+    QTest::newRow("Command History") << "Command History" << false << "/history";
+    QTest::newRow("Shortcuts") << "Shortcuts" << false << "/shortcuts";
+    QTest::newRow("Scripts") << "Scripts" << false << "scripts";
+    QTest::newRow("Backup & Restore") << "Backup & Restore" << false << "backup dialog";
+    QTest::newRow("Clear All Data") << "Clear All Data" << false << "clear prompt";
+    QTest::newRow("About") << "About Corvane" << false << "about dialog";
+}
+
+// Driven as a screen reader or voice control drives it: through the action each control itself
+// offers, with no click.
+void TestSettingsScreen::everyTileAndSwitchWorksThroughAssistiveTechnology()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, onSwitch);
+    QFETCH(QString, effect);
+    SettingsScreenFixture f;
+    f.screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.screen.get()));
+    ui::SettingsTile *tile = f.screen->tile(title);
+    QVERIFY(tile);
+    QWidget *control = onSwitch ? static_cast<QWidget *>(f.screen->darkModeSwitch()) : tile;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible && accessible->actionInterface());
+    QCOMPARE(accessible->text(QAccessible::Name), title);
+    if (!onSwitch) {
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Description), tile->subtitle());
+    }
+    const QString action = onSwitch ? QAccessibleActionInterface::toggleAction()
+                                    : QAccessibleActionInterface::pressAction();
+    QVERIFY2(accessible->actionInterface()->actionNames().contains(action), qPrintable(action));
+    accessible->actionInterface()->doAction(action);
+
+    if (effect == QLatin1String("dark")) {
+        QVERIFY(f.screen->darkModeSwitch()->isChecked());
+        QVERIFY(f.settings->isDarkMode());
+        QVERIFY(ui::ThemeColors::of(*f.screen).dark);
+        QTRY_COMPARE(f.data.storage->getAllPreferences().value("dark_mode", false), true);
+        QCOMPARE(f.toaster.last(), QStringLiteral("Success|Settings saved successfully"));
+        // And back, the same way.
+        accessible->actionInterface()->doAction(action);
+        QVERIFY(!f.screen->darkModeSwitch()->isChecked());
+        QVERIFY(!ui::ThemeColors::of(*f.screen).dark);
+        QTRY_COMPARE(f.data.storage->getAllPreferences().value("dark_mode", true), false);
+    } else if (effect.startsWith(u'/')) {
+        QCOMPARE(f.navigator.steps.size(), 1);
+        QCOMPARE(f.navigator.steps.first().route, effect);
+    } else if (effect == QLatin1String("scripts")) {
+        QCOMPARE(f.scriptsOpened, 1);
+    } else if (effect == QLatin1String("pin dialog")) {
+        QTRY_VERIFY(openDialog<ui::PinDialog>(*f.screen));
+    } else if (effect == QLatin1String("backup dialog")) {
+        QTRY_VERIFY(openDialog<ui::BackupDialog>(*f.screen));
+    } else if (effect == QLatin1String("clear prompt")) {
+        QTRY_VERIFY(openDialog<ui::ClearDataPrompt>(*f.screen));
+        openDialog<ui::ClearDataPrompt>(*f.screen)->cancelButton()->click();
+        QTRY_VERIFY(!openDialog<ui::ClearDataPrompt>(*f.screen));
+    } else {
+        QTRY_VERIFY(openDialog<ui::AboutDialog>(*f.screen));
+    }
 }
 
 void TestSettingsScreen::pinDialogRefusesWhatCannotBeStored_data()
@@ -268,7 +341,7 @@ void TestSettingsScreen::clearAllAsksFirst()
     prompt = openDialog<ui::ClearDataPrompt>(*f.screen);
     QVERIFY(prompt);
     QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(f.toaster.last(), QStringLiteral("Success|All data cleared"));
+    QTRY_COMPARE(f.toaster.last(), QStringLiteral("Success|Command history cleared"));
     QVERIFY(f.data.storage->getAllServers().isEmpty());
 }
 
@@ -291,7 +364,7 @@ void TestSettingsScreen::backupAndAboutShowTheirTexts()
     QTest::mouseClick(close, Qt::LeftButton);
     QTRY_VERIFY(!openDialog<ui::BackupDialog>(*f.screen));
 
-    QTest::mouseClick(f.screen->tile(QStringLiteral("About Brisken")), Qt::LeftButton);
+    QTest::mouseClick(f.screen->tile(QStringLiteral("About Corvane")), Qt::LeftButton);
     auto *about = f.screen->findChild<ui::AboutDialog *>();
     QVERIFY(about);
     QVERIFY(about->text().contains(QStringLiteral("Corvane")));

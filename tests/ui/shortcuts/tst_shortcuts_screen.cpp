@@ -18,8 +18,10 @@
 #include "ui/shortcuts/shortcut_options.h"
 #include "ui/shortcuts/shortcut_search_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/output_text_view.h"
 #include "ui/widgets/pressable_card.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -669,6 +671,23 @@ void TestShortcutsScreen::resultDialogTellsHowTheRunEnded()
     dialog.present();
     QCOMPARE(dialog.title(), title);
     QCOMPARE(dialog.shownText(), shown);
+    // What is shown is read over the accessibility bus as well: the output as text, the line
+    // shown in its place by its name.
+    if (output.isEmpty()) {
+        QVERIFY(!dialog.outputView());
+        auto *line = dialog.findChild<QLabel *>(QStringLiteral("emptyOutput"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), shown);
+    } else {
+        QAccessibleInterface *accessible
+            = QAccessible::queryAccessibleInterface(dialog.outputView());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Output"));
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        // Line breaks may come as paragraph separators, as a text cursor gives them.
+        QCOMPARE(text->text(0, text->characterCount()).replace(QChar::ParagraphSeparator, u'\n'),
+                 output);
+    }
     QCOMPARE(dialog.statusText(), status);
     QCOMPARE(dialog.noteText().isEmpty(), !truncated);
     if (truncated)

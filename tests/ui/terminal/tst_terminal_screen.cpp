@@ -9,7 +9,9 @@
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "term/terminal_model.h"
+#include "ui/app/assistant_overlay.h"
 #include "ui/terminal/terminal_screen.h"
+#include "ui/terminal/terminal_theme.h"
 #include "ui/terminal/terminal_view.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/action_button.h"
@@ -202,6 +204,45 @@ private Q_SLOTS:
         QVERIFY(back != buttons.end());
         QTest::mouseClick(*back, Qt::LeftButton);
         QCOMPARE(page.navigator.steps.last().kind, QStringLiteral("back"));
+    }
+
+    void assistantButtonLeavesTheCellsClear_data() { renders_data(); }
+
+    // The window's assistant button floats over every page; on this one the terminal's cells
+    // end above it, so that it hides neither the prompt nor a full-screen program's last lines.
+    void assistantButtonLeavesTheCellsClear()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        m_themes->apply(dark ? core::ThemeController::ThemeMode::dark
+                             : core::ThemeController::ThemeMode::light);
+        Page page(size);
+        const int alone = page.screen->view()->height();
+        QWidget window;
+        window.resize(size);
+        page.screen->setParent(&window);
+        page.screen->setGeometry(window.rect());
+        auto *overlay = new ui::AssistantOverlay(&window);
+        overlay->setGeometry(window.rect());
+        window.show();
+        page.screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!page.controller->isLoading());
+        page.terminal().write(QByteArray("deploy@web-01:~$ "));
+
+        const QRect button = overlay->toggleButton()->geometry();
+        QTRY_VERIFY(
+            page.screen->view()->mapTo(&window, QPoint(0, page.screen->view()->height())).y()
+            <= button.top());
+        QVERIFY(page.screen->view()->height() < alone);
+        // The strip under the cells keeps the terminal's colour, in either theme.
+        const QImage image = window.grab().toImage();
+        QCOMPARE(image.pixelColor(4, size.height() - 4), ui::TerminalTheme::standard().background);
+        QVERIFY(image.save(QStringLiteral("/tmp/shots/terminal/with-assistant-%1-%2.png")
+                               .arg(dark ? u"dark" : u"light")
+                               .arg(size.width())));
+        // The page goes with the fixture, not with the window.
+        page.screen->setParent(nullptr);
     }
 
     void renders_data()
