@@ -79,10 +79,9 @@ int main(int argc, char **argv)
     }
 
     const MySQLLogin &login = controller.mysqlService().login();
-    const QString bare
-        = MySQLOverSSHService::buildMySQLCommand(login, QStringLiteral("SELECT 1"), QString());
+    const QString bare = MySQLOverSSHService::buildMySQLCommand(login, QString());
     CommandOptions options;
-    options.input = MySQLOverSSHService::clientOptions(login.password);
+    options.input = MySQLOverSSHService::clientInput(login.password, QStringLiteral("SELECT 1"));
     options.separateErrorOutput = true;
 
     const auto bareRun = [&] {

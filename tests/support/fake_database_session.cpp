@@ -1,6 +1,7 @@
 #include "support/fake_database_session.h"
 
 #include "core/app/failure.h"
+#include "core/database/mysql_over_ssh_service.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -35,21 +36,28 @@ QCoro::Task<void> FakeDatabaseSession::disconnect()
     co_return;
 }
 
-QString FakeDatabaseSession::sqlOf(const QString &command)
+QString FakeDatabaseSession::sqlOf(const QByteArray &input)
 {
-    const QString marker = QStringLiteral(" -e '");
-    const qsizetype start = command.indexOf(marker);
-    if (start < 0 || !command.endsWith(QLatin1Char('\'')))
-        return {};
-    QString sql = command.mid(start + marker.size());
-    sql.chop(1);
-    return sql.replace(QLatin1String("'\\''"), QLatin1String("'"));
+    qsizetype start = 0;
+    for (int line = 0; line < core::MySQLOverSSHService::clientOptionLines && start >= 0; ++line) {
+        start = input.indexOf('\n', start);
+        if (start >= 0)
+            ++start;
+    }
+    return start < 0 ? QString() : QString::fromUtf8(input.mid(start));
 }
 
 QString FakeDatabaseSession::databaseOf(const QString &command)
 {
+    // The client's arguments stand in a script that sh runs, between single quotes.
+    QString script = command;
+    if (script.startsWith(QLatin1String("sh -c '")) && script.endsWith(QLatin1Char('\''))) {
+        script = script.mid(7);
+        script.chop(1);
+        script.replace(QLatin1String("'\\''"), QLatin1String("'"));
+    }
     static const QRegularExpression database(QStringLiteral(" -D \"((?:[^\"\\\\]|\\\\.)*)\" "));
-    const auto match = database.match(command);
+    const auto match = database.match(script);
     if (!match.hasMatch())
         return {};
     QString name = match.captured(1);
@@ -87,8 +95,9 @@ QCoro::Task<core::CommandResult> FakeDatabaseSession::runCommand(QString command
     if (!connected)
         throw core::Failure(QStringLiteral("Not connected"));
     QPointer<FakeDatabaseSession> self(this);
-    const QString sql = sqlOf(command);
+    const QString sql = sqlOf(given.input);
     statements.append(sql);
+    commands.append(command);
     databases.append(databaseOf(command));
     options.append(given);
     mostRunning = std::max(mostRunning, ++running);

@@ -38,8 +38,9 @@ public:
                                                 core::CommandOptions options) override;
     QCoro::Task<void> disconnect() override;
 
-    // The statement and the database (-D, "" when none) of a mysql command line.
-    static QString sqlOf(const QString &command);
+    // The statement a mysql run reads after its option file, and the database of its command
+    // line (-D, "" when none).
+    static QString sqlOf(const QByteArray &input);
     static QString databaseOf(const QString &command);
     // Batch output: the header line, then one tab-separated line per row.
     static QString batch(const QStringList &columns, const QList<QStringList> &rows);
@@ -53,6 +54,7 @@ public:
 
     QHash<QString, Reply> replies; // an unknown statement is refused as a syntax error
     QStringList statements;        // every statement run, in order
+    QStringList commands;          // every command line run, in order
     QStringList databases;         // the database each ran in
     QList<core::CommandOptions> options;
     std::optional<QString> connectFailure;

@@ -105,27 +105,34 @@ MySQLOverSSHService::MySQLOverSSHService(DatabaseSession &session, QObject *pare
 
 MySQLOverSSHService::~MySQLOverSSHService() = default;
 
-QString MySQLOverSSHService::buildMySQLCommand(const MySQLLogin &login,
-                                               const QString &sql,
-                                               const QString &database)
+QString MySQLOverSSHService::buildMySQLCommand(const MySQLLogin &login, const QString &database)
 {
-    QString prepared = sql;
-    prepared.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     // The option file must come first: the client reads it only in that place.
-    QString command = QStringLiteral("mysql --defaults-extra-file=/dev/stdin ");
-    command += QStringLiteral("-h ") + shellQuoted(login.host.value_or(QStringLiteral("localhost")))
-               + QLatin1Char(' ');
-    command
-        += QStringLiteral("-P ") + QString::number(login.port.value_or(3306)) + QLatin1Char(' ');
-    command += QStringLiteral("-u ") + shellQuoted(login.username) + QLatin1Char(' ');
+    QString client = QStringLiteral("mysql --defaults-extra-file=/dev/fd/3 ");
+    client += QStringLiteral("-h ") + shellQuoted(login.host.value_or(QStringLiteral("localhost")))
+              + QLatin1Char(' ');
+    client += QStringLiteral("-P ") + QString::number(login.port.value_or(3306)) + QLatin1Char(' ');
+    client += QStringLiteral("-u ") + shellQuoted(login.username) + QLatin1Char(' ');
     const QString name = database.trimmed();
     if (!name.isEmpty())
-        command += QStringLiteral("-D ") + shellQuoted(name) + QLatin1Char(' ');
-    command += QStringLiteral("--default-character-set=utf8mb4 ");
-    command += QStringLiteral("--connect-timeout=%1 ").arg(connectTimeoutSeconds);
-    command += QStringLiteral("--batch --binary-as-hex ");
-    command += QStringLiteral("-e '") + prepared + QLatin1Char('\'');
-    return command;
+        client += QStringLiteral("-D ") + shellQuoted(name) + QLatin1Char(' ');
+    client += QStringLiteral("--default-character-set=utf8mb4 ");
+    client += QStringLiteral("--connect-timeout=%1 ").arg(connectTimeoutSeconds);
+    client += QStringLiteral("--batch --binary-as-hex");
+    // The client reads an option file through stdio, which would swallow the statement
+    // behind it on the same stream. So the shell takes the option file's lines off standard
+    // input one byte at a time (read never consumes past a line feed on a pipe), hands them
+    // to the client on a pipe of their own as descriptor 3, and leaves the rest of standard
+    // input, the statement, as the client's. printf and read are built into the shell: nothing
+    // secret ever becomes an argument of a process.
+    static_assert(clientOptionLines == 2, "the script reads the option file's two lines");
+    QString script = QStringLiteral("IFS= read -r group && IFS= read -r password && "
+                                    "{ printf \"%s\\n%s\\n\" \"$group\" \"$password\" | ");
+    script += client;
+    script += QStringLiteral(" 3<&0 <&4 4<&-; } 4<&0");
+    // Run by sh whatever the login shell, which could read this syntax differently.
+    script.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QStringLiteral("sh -c '") + script + QLatin1Char('\'');
 }
 
 QByteArray MySQLOverSSHService::clientOptions(const QString &password)
@@ -141,6 +148,11 @@ QByteArray MySQLOverSSHService::clientOptions(const QString &password)
         options += '"' + escaped.toUtf8() + '"';
     }
     return options + '\n';
+}
+
+QByteArray MySQLOverSSHService::clientInput(const QString &password, const QString &sql)
+{
+    return clientOptions(password) + sql.toUtf8();
 }
 
 QString MySQLOverSSHService::errorText(const CommandResult &result)
@@ -182,10 +194,10 @@ void MySQLOverSSHService::changeRunning(int delta)
 
 QCoro::Task<CommandResult> MySQLOverSSHService::run(QString sql, QString database)
 {
-    const QString command = buildMySQLCommand(m_login, sql, database);
-    qCDebug(lcDatabase).noquote() << QStringLiteral("CMD: ") + logged(command);
+    const QString command = buildMySQLCommand(m_login, database);
+    qCDebug(lcDatabase).noquote() << QStringLiteral("CMD: ") + logged(sql);
     CommandOptions options;
-    options.input = clientOptions(m_login.password);
+    options.input = clientInput(m_login.password, sql);
     options.separateErrorOutput = true;
     options.timeout = m_runTimeout;
     options.outputLimit = outputLimit;

@@ -23,9 +23,9 @@ class DatabaseSession;
 
 // Reaches a MySQL server by running the remote machine's own mysql client over the session's
 // SSH connection: each statement is one run of the client in batch mode, on its own channel,
-// and its tab-separated output becomes rows. The password travels on the client's standard
-// input, never on its command line. A statement the server refuses fails with the client's
-// ERROR line.
+// and its tab-separated output becomes rows. The password and the statement travel on the
+// client's standard input, never on its command line. A statement the server refuses fails
+// with the client's ERROR line.
 class MySQLOverSSHService final : public QObject
 {
     Q_OBJECT
@@ -86,11 +86,15 @@ public:
     QCoro::Task<void> updateRecord(QString table, RecordValues values, KeyColumns key, SqlRow row);
     QCoro::Task<void> deleteRecord(QString table, KeyColumns key, SqlRow row);
 
-    // The remote command line for a statement; it holds no password.
-    static QString
-    buildMySQLCommand(const MySQLLogin &login, const QString &sql, const QString &database);
-    // What the client reads on its standard input before anything else: the password.
+    // The remote command line for a run in the database ("" for none). It holds neither the
+    // password nor the statement, which anyone on the remote machine could read in the process
+    // list: both come on standard input, as clientInput() writes them.
+    static QString buildMySQLCommand(const MySQLLogin &login, const QString &database);
+    // The client's option file, which gives it the password: always clientOptionLines lines.
     static QByteArray clientOptions(const QString &password);
+    static constexpr int clientOptionLines = 2;
+    // What the command reads on its standard input: the option file, then the statement.
+    static QByteArray clientInput(const QString &password, const QString &sql);
     // The failure text of a run that did not succeed: the client's ERROR line when it printed one.
     static QString errorText(const CommandResult &result);
 

@@ -90,6 +90,18 @@ bool startsProtected(const QString &text, qsizetype i)
     return false;
 }
 
+// A statement's result with each name of its header line trimmed: a column written as
+// SELECT 1 AS ' total ' is shown, and looked up, as "total".
+QString withTrimmedHeader(const QString &output)
+{
+    const qsizetype lineEnd = output.indexOf(QLatin1Char('\n'));
+    const qsizetype headerEnd = lineEnd < 0 ? output.size() : lineEnd;
+    QStringList names = output.left(headerEnd).split(QLatin1Char('\t'));
+    for (QString &name : names)
+        name = name.trimmed();
+    return names.join(QLatin1Char('\t')) + output.mid(headerEnd);
+}
+
 } // namespace
 
 QueryEditor::QueryEditor(DatabaseController &controller,
@@ -286,9 +298,10 @@ QCoro::Task<void> QueryEditor::executeQuery(QString sql)
         co_return;
     try {
         auto executing = m_controller.mysqlService().executeQueryOutput(sql);
-        const QString output = co_await executing;
+        const QString printed = co_await executing;
         if (!current())
             co_return;
+        const QString output = withTrimmedHeader(printed);
         // The first rows are read and shown at once; the rest, which may be large, is read
         // off the UI thread and added when it is ready.
         qsizetype cut = 0;

@@ -15,9 +15,38 @@ namespace corvane::core {
 
 namespace {
 
-QString doubledBackslashes(QString text)
+// Text that reads the same whatever the server's sql_mode when written between quotes with
+// only the quotes doubled: no backslash, which NO_BACKSLASH_ESCAPES keeps as a character and the
+// default mode reads as an escape, and no control character but tab and line feed. The client
+// reads statements line by line and drops a carriage return before a line feed, and the other
+// controls could not be seen where a statement is shown.
+bool quotesPlainly(const QString &text)
 {
-    return text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == u'\t' || unit == u'\n')
+            continue;
+        if (unit == u'\\' || unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+            return false;
+    }
+    return true;
+}
+
+// The text's UTF-8 bytes as a hexadecimal string literal of that character set, which every
+// sql_mode reads alike.
+QString hexLiteral(const QString &text)
+{
+    return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toUtf8().toHex().toUpper())
+           + QLatin1Char('\'');
+}
+
+QString quoted(const QString &text, QChar quote)
+{
+    if (!quotesPlainly(text))
+        return hexLiteral(text);
+    QString escaped = text;
+    escaped.replace(quote, QString(2, quote));
+    return quote + escaped + quote;
 }
 
 nlohmann::ordered_json toJson(const QVariant &value)
@@ -75,16 +104,12 @@ QString SqlText::identifier(const QString &name)
 
 QString SqlText::stringLiteral(const QString &text)
 {
-    QString escaped = doubledBackslashes(text);
-    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    return quoted(text, QLatin1Char('\''));
 }
 
 QString SqlText::doubleQuoted(const QString &text)
 {
-    QString escaped = doubledBackslashes(text);
-    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    return quoted(text, QLatin1Char('"'));
 }
 
 QString SqlText::valueLiteral(const QVariant &value)

@@ -20,11 +20,13 @@ class SqlText final
 public:
     // `name`, with every backquote inside doubled.
     static QString identifier(const QString &name);
-    // 'text', backslashes doubled and single quotes doubled. A doubled quote means a quote
-    // whatever the server's sql_mode, where a backslash before it would not.
+    // A string literal that every sql_mode reads as the text itself: 'text' with single quotes
+    // doubled, or, for text holding a backslash (which the default mode and
+    // NO_BACKSLASH_ESCAPES read differently) or a control character other than tab and line
+    // feed, its UTF-8 bytes as _utf8mb4 X'hex'.
     static QString stringLiteral(const QString &text);
-    // "text", backslashes doubled and a backslash before each double quote; the filter
-    // conditions are written this way.
+    // The same with double quotes ("text", double quotes doubled); the filter conditions are
+    // written this way.
     static QString doubleQuoted(const QString &text);
     // A record value as SQL: NULL, 1/0, a number (a SqlNumber as typed), a quoted date-time, quoted
     // compact JSON for a map or list, else quoted text. Throws Failure for a number that is not

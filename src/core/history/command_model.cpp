@@ -23,6 +23,26 @@ const json &requiredField(const json &object, const char *key, bool (json::*isTy
 
 } // namespace
 
+const QString CommandModel::cutMarker = QStringLiteral("… (output cut at 64 KiB)");
+
+QString CommandModel::keptOutput(const QString &output)
+{
+    // A UTF-16 unit never takes more than three UTF-8 bytes: shorter text fits uncounted.
+    if (output.size() * 3 <= keptOutputBytes)
+        return output;
+    const QByteArray bytes = output.toUtf8();
+    if (bytes.size() <= keptOutputBytes)
+        return output;
+    // Back off continuation bytes so that the cut falls before a character's first byte.
+    qsizetype end = keptOutputBytes;
+    while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    QString kept = QString::fromUtf8(bytes.constData(), end);
+    if (!kept.endsWith(QLatin1Char('\n')))
+        kept += QLatin1Char('\n');
+    return kept + cutMarker;
+}
+
 CommandModel CommandModel::create(QString command,
                                   std::chrono::microseconds duration,
                                   QString output,
@@ -34,7 +54,7 @@ CommandModel CommandModel::create(QString command,
     record.id = QString::number(clock.currentMSecsSinceEpoch());
     record.serverId = std::move(serverId);
     record.command = std::move(command);
-    record.output = std::move(output);
+    record.output = keptOutput(output);
     record.executedAt = IsoDateTime::now(clock);
     record.duration = duration;
     record.exitCode = exitCode;
@@ -68,7 +88,7 @@ CommandModel CommandModel::fromJson(const json &object)
     record.id = in.requiredString("id");
     record.serverId = in.requiredString("serverId");
     record.command = in.requiredString("command");
-    record.output = in.requiredString("output");
+    record.output = keptOutput(in.requiredString("output"));
     record.executedAt = in.requiredDateTime("executedAt");
     record.duration = std::chrono::milliseconds(
         requiredField(object, "duration", &json::is_number_integer).get<qint64>());

@@ -270,8 +270,7 @@ QCoro::Task<> ShortcutController::importShortcuts(QString text)
 
 void ShortcutController::setShortcuts(QList<ShortcutModel> shortcuts)
 {
-    m_shortcuts = std::move(shortcuts);
-    Q_EMIT shortcutsChanged();
+    publish(this, m_shortcuts, std::move(shortcuts), &ShortcutController::shortcutsChanged);
 }
 
 void ShortcutController::setLoading(bool loading)

@@ -1,12 +1,12 @@
 #include "core/sshconfig/ssh_config_reader.h"
 
+#include "core/sshconfig/regular_file.h"
 #include "core/sshconfig/ssh_config_line.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/sshconfig/ssh_pattern.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSysInfo>
@@ -70,18 +70,15 @@ public:
     // False when the file cannot be read; `why` says why.
     bool readFile(const QString &path, const SshConditions &outer, int depth, QString *why)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *why = file.errorString();
-            return false;
-        }
-        if (file.size() > SshConfigReader::largestFile) {
-            *why = QStringLiteral("the file is too big to be a configuration");
+        const RegularFile::Read file = RegularFile::read(path, SshConfigReader::largestFile);
+        if (file.problem) {
+            *why = file.tooLarge ? QStringLiteral("the file is too big to be a configuration")
+                                 : *file.problem;
             return false;
         }
         const QString canonical = QFileInfo(path).canonicalFilePath();
         m_reading << canonical;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = QString::fromUtf8(file.bytes).split(QLatin1Char('\n'));
         SshConditions current = outer;
         bool inMatch = false;
         for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -219,9 +216,7 @@ private:
             return;
         }
         QString why;
-        if (info.isDir())
-            why = QStringLiteral("it is a folder");
-        if (!why.isEmpty() || !readFile(file, conditions, depth + 1, &why))
+        if (!readFile(file, conditions, depth + 1, &why))
             note(at, QStringLiteral("cannot read Include %1: %2").arg(file, why));
     }
 

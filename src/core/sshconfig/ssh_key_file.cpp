@@ -1,7 +1,8 @@
 #include "core/sshconfig/ssh_key_file.h"
 
+#include "core/sshconfig/regular_file.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -49,14 +50,17 @@ SshKeyFile SshKeyFile::load(const QString &path)
         key.problem = QStringLiteral("the key file %1 does not exist").arg(path);
         return key;
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        key.problem = QStringLiteral("the key file %1 cannot be read").arg(path);
+    const RegularFile::Read file = RegularFile::read(path, largestKey);
+    if (file.tooLarge) {
+        key.problem = QStringLiteral("%1 is not a private key").arg(path);
         return key;
     }
-    const QByteArray bytes = file.read(largestKey + 1);
-    const QString text = QString::fromUtf8(bytes);
-    if (bytes.size() > largestKey || !text.contains(QLatin1String("PRIVATE KEY-----"))) {
+    if (file.problem) {
+        key.problem = QStringLiteral("the key file %1 cannot be read: %2").arg(path, *file.problem);
+        return key;
+    }
+    const QString text = QString::fromUtf8(file.bytes);
+    if (!text.contains(QLatin1String("PRIVATE KEY-----"))) {
         key.problem = QStringLiteral("%1 is not a private key").arg(path);
         return key;
     }

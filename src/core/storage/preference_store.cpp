@@ -27,6 +27,8 @@ struct Loaded
 {
     json document = json::object();
     QString recoveryNote;
+    // Set when the store must not be written in this run: why.
+    QString writeRefusal;
     QString error;
 };
 
@@ -64,9 +66,22 @@ Loaded loadFile(const QString &filePath, const std::shared_ptr<const Clock> &clo
     }
     const QString aside = filePath + QStringLiteral(".unreadable-")
                           + clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFile::rename(filePath, aside);
-    loaded.recoveryNote
-        = QStringLiteral("The local store could not be read and was kept aside as %1").arg(aside);
+    QFile unreadable(filePath);
+    if (unreadable.rename(aside)) {
+        loaded.recoveryNote
+            = QStringLiteral("The local store could not be read and was kept aside as %1")
+                  .arg(aside);
+    } else {
+        // The file is still where the next write would replace it: nothing of it may be lost
+        // before the user has looked at it, so this run writes nothing there.
+        loaded.recoveryNote = QStringLiteral("The local store %1 could not be read, nor kept "
+                                             "aside as %2 (%3). Nothing will be saved until it "
+                                             "is moved away or repaired.")
+                                  .arg(filePath, aside, unreadable.errorString());
+        loaded.writeRefusal = QStringLiteral("Cannot write the local store %1: it could not be "
+                                             "read and is kept as it is")
+                                  .arg(filePath);
+    }
     qCWarning(lcStore).noquote() << loaded.recoveryNote;
     return loaded;
 }
@@ -132,6 +147,7 @@ PreferenceStore::open(QString filePath, std::shared_ptr<const Clock> clock)
     store->m_documents->onDisk = loaded.document;
     store->m_documents->shown = std::move(loaded.document);
     store->m_recoveryNote = std::move(loaded.recoveryNote);
+    store->m_writeRefusal = std::move(loaded.writeRefusal);
     co_return store;
 }
 
@@ -189,6 +205,8 @@ QCoro::Task<> PreferenceStore::apply(Change change)
 {
     // The single writer thread runs the changes in the order they were made, each on the
     // document the previous ones left on disk.
+    if (!m_writeRefusal.isEmpty())
+        throw Failure(m_writeRefusal);
     const quint64 ticket = ++m_submitted;
     const std::shared_ptr<bool> alive = m_alive;
     auto saving = QtConcurrent::run(

@@ -29,19 +29,23 @@ public:
 
     // Reads the store off the UI thread. A file that cannot be read as a JSON object is kept
     // aside under a timestamped name and the store starts empty; recoveryNote() then says so.
-    // The clock names the kept-aside file; without one it is the system's.
+    // When it cannot be moved aside, the store starts empty and refuses every write, so the
+    // file is never replaced; recoveryNote() says that too. The clock names the kept-aside
+    // file; without one it is the system's.
     static QCoro::Task<std::unique_ptr<PreferenceStore>>
     open(QString filePath, std::shared_ptr<const Clock> clock = {});
 
     const QString &filePath() const { return m_filePath; }
     const QString &recoveryNote() const { return m_recoveryNote; }
+    // False when the file could be neither read nor kept aside.
+    bool isWritable() const { return m_writeRefusal.isEmpty(); }
 
     bool contains(const std::string &key) const;
     // The value under the key, or null when absent.
     nlohmann::ordered_json value(const std::string &key) const;
 
     // Each completes once the new document is on disk; a failed disk write fails it and
-    // changes nothing.
+    // changes nothing, as does any write to a store that is not writable.
     QCoro::Task<> write(const std::string &key, nlohmann::ordered_json value);
     QCoro::Task<> remove(const std::string &key);
     QCoro::Task<> erase();
@@ -57,6 +61,7 @@ private:
 
     QString m_filePath;
     QString m_recoveryNote;
+    QString m_writeRefusal;
     // Kept behind a pointer so that the JSON library stays out of this header.
     std::unique_ptr<Documents> m_documents;
     quint64 m_submitted = 0;

@@ -94,9 +94,6 @@ ShortcutsScreen::ShortcutsScreen(core::ShortcutController &controller,
     m_desktop = isDesktop();
     m_more->setVisible(m_desktop);
     render();
-    // The list may not have been read yet when nothing else is reading it.
-    if (m_controller.shortcuts().isEmpty() && !m_controller.isLoading())
-        m_controller.loadShortcuts();
 }
 
 ShortcutsScreen::~ShortcutsScreen() = default;
@@ -213,6 +210,11 @@ void ShortcutsScreen::render()
         renderList();
         m_body->setCurrentWidget(m_listPage);
     }
+    // An empty list may only not have been read yet: after every build that shows it while
+    // nothing is reading, the store is read again. The controller announces only a list that
+    // changed, so an empty store ends this at once.
+    if (empty && !m_controller.isLoading())
+        m_controller.loadShortcuts();
 }
 
 void ShortcutsScreen::renderList()

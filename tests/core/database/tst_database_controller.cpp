@@ -215,9 +215,15 @@ private Q_SLOTS:
         QCOMPARE(browser.session->statements, statements);
         QCOMPARE(browser.controller->isLoading(), false);
         QCOMPARE(loading.size(), sshUp ? 2 : 0);
-        // The password travels on the client's input, never on its command line.
-        for (const auto &options : std::as_const(browser.session->options))
-            QCOMPARE(options.input, QByteArray("[client]\npassword=\"s3cr\\\"t\"\n"));
+        // The password and the statement travel on the client's input, never on its command
+        // line.
+        for (qsizetype run = 0; run < browser.session->options.size(); ++run) {
+            QCOMPARE(browser.session->options.at(run).input,
+                     QByteArray("[client]\npassword=\"s3cr\\\"t\"\n")
+                         + browser.session->statements.at(run).toUtf8());
+            QVERIFY(!browser.session->commands.at(run).contains(QLatin1String("s3cr")));
+            QVERIFY(!browser.session->commands.at(run).contains(QLatin1String("SELECT")));
+        }
         if (connected) {
             QCOMPARE(browser.controller->databases(),
                      (QStringList{"information_schema", "shop", "Sales"}));
@@ -548,12 +554,17 @@ private Q_SLOTS:
                                   << "x"
                                   << ""
                                   << "`name` NOT LIKE \"%x%\"";
-        QTest::newRow("double quote and backslash escaped")
-            << "na`me"
-            << ">="
-            << "say \"hi\" \\"
-            << ""
-            << "`na``me` >= \"say \\\"hi\\\" \\\\\"";
+        QTest::newRow("double quote doubled") << "na`me"
+                                              << ">="
+                                              << "say \"hi\""
+                                              << ""
+                                              << "`na``me` >= \"say \"\"hi\"\"\"";
+        // Read alike with and without NO_BACKSLASH_ESCAPES.
+        QTest::newRow("backslash as UTF-8 bytes") << "name"
+                                                  << "="
+                                                  << "say \"hi\" \\"
+                                                  << ""
+                                                  << "`name` = _utf8mb4 X'7361792022686922205C'";
     }
 
     void filterConditions()

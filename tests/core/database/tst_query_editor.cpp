@@ -260,6 +260,11 @@ private Q_SLOTS:
             << "code\n02134\n"
             << ""
             << "Success|Query executed successfully.\n1 rows, 1 columns returned." << 1 << false;
+        QTest::newRow("header names trimmed")
+            << "SELECT 1 AS ' id ', '02134' AS '  code'"
+            << " id \t  code\n1\t02134\n"
+            << ""
+            << "Success|Query executed successfully.\n1 rows, 2 columns returned." << 1 << false;
         QTest::newRow("change reloads the grid")
             << "DELETE FROM items -- the first\nWHERE id = 1"
             << ""
@@ -302,8 +307,10 @@ private Q_SLOTS:
         const QStringList sent = fixture.session->statements.mid(before);
         QCOMPARE(sent.first(), sql);
         QCOMPARE(sent.size() > 1, reloads);
-        if (rows > 0)
+        if (rows > 0) {
             QCOMPARE(editor.queryResults().first().value("code").text(), QStringLiteral("02134"));
+            QCOMPARE(editor.queryColumns().last(), QStringLiteral("code"));
+        }
     }
 
     void emptyStatementDoesNothing()
@@ -325,7 +332,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 5000; ++i)
             rows.append({QString::number(i), QStringLiteral("row %1").arg(i)});
         const QString sql = QStringLiteral("SELECT * FROM big");
-        fixture.session->reply(sql, FakeDatabaseSession::batch({"id", "label"}, rows));
+        // Header names are trimmed in both parts.
+        fixture.session->reply(sql, FakeDatabaseSession::batch({" id ", "label"}, rows));
         auto &editor = fixture.controller->queryEditor();
         QList<qsizetype> shown;
         connect(&editor, &QueryEditor::queryResultsChanged, this, [&] {

@@ -8,6 +8,8 @@
 #include "support/test_main.h"
 
 #include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -115,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("primary key of a quoted name")
             << SchemaStatements::primaryKey("it's\\")
             << "SELECT COLUMN_NAME\nFROM information_schema.COLUMNS\n"
-               "WHERE TABLE_SCHEMA = DATABASE()\nAND TABLE_NAME   = 'it''s\\\\'\n"
+               "WHERE TABLE_SCHEMA = DATABASE()\nAND TABLE_NAME   = _utf8mb4 X'697427735C'\n"
                "AND COLUMN_KEY   = 'PRI'\nLIMIT 1";
         QTest::newRow("key columns")
             << SchemaStatements::primaryKeyColumns("t")
@@ -124,8 +126,8 @@ private Q_SLOTS:
                "AND COLUMN_KEY   = 'PRI'\nORDER BY ORDINAL_POSITION";
         QTest::newRow("search in every column")
             << TableFilter::search(fullColumns(), QStringLiteral("50% \"off\""))
-            << "`id` LIKE \"%50% \\\"off\\\"%\" OR "
-               "CAST(`doc` AS CHAR) LIKE \"%50% \\\"off\\\"%\"";
+            << "`id` LIKE \"%50% \"\"off\"\"%\" OR "
+               "CAST(`doc` AS CHAR) LIKE \"%50% \"\"off\"\"%\"";
         QTest::newRow("order ascending") << TableFilter::order("we`ird", true) << "`we``ird` ASC";
         QTest::newRow("order descending") << TableFilter::order("a", false) << "`a` DESC";
         QTest::newRow("no order") << TableFilter::order("", false) << "";
@@ -149,7 +151,8 @@ private Q_SLOTS:
         QTest::newRow("insert")
             << SchemaStatements::insert("user-data", values)
             << "INSERT INTO `user-data` (`name`, `n`, `r`, `ok`, `none`, `at`, `doc`) VALUES "
-               "('it''s a \\\\ test', 42, 2.5, 1, NULL, '2024-01-15T09:30:00.250', "
+               "(_utf8mb4 X'697427732061205C2074657374', 42, 2.5, 1, NULL, "
+               "'2024-01-15T09:30:00.250', "
                "'{\"k\":[1,\"two\"]}')";
         QTest::newRow("update by a composite key")
             << SchemaStatements::update("t",
@@ -169,7 +172,7 @@ private Q_SLOTS:
                        {"flag", "bit"}, {"name", "varchar"}, {"o'k", "text"}, {"gone", "int"}},
                    keyRow())
             << "DELETE FROM `user-data` WHERE `flag` = 1 AND `name` = 'NULL' AND "
-               "`o'k` = 'it''s \\\\ here' AND `gone` = NULL LIMIT 1;\n"
+               "`o'k` = _utf8mb4 X'69742773205C2068657265' AND `gone` = NULL LIMIT 1;\n"
                "SELECT ROW_COUNT() AS affected";
     }
 
@@ -205,9 +208,23 @@ private Q_SLOTS:
         QTest::newRow("integer") << QVariant(qint64(-9007199254740993)) << "-9007199254740993";
         QTest::newRow("real") << QVariant(0.1) << "0.1";
         QTest::newRow("quote doubled") << QVariant(QStringLiteral("O'Brien")) << "'O''Brien'";
-        QTest::newRow("trailing backslash doubled")
-            << QVariant(QStringLiteral("C:\\")) << "'C:\\\\'";
-        QTest::newRow("backslash before quote") << QVariant(QStringLiteral("\\'")) << "'\\\\'''";
+        // A backslash reads differently with and without NO_BACKSLASH_ESCAPES: such text is
+        // written as its UTF-8 bytes, which every sql_mode reads alike.
+        QTest::newRow("trailing backslash")
+            << QVariant(QStringLiteral("C:\\")) << "_utf8mb4 X'433A5C'";
+        QTest::newRow("backslash before quote")
+            << QVariant(QStringLiteral("\\'")) << "_utf8mb4 X'5C27'";
+        QTest::newRow("Windows path")
+            << QVariant(QStringLiteral("C:\\temp\\new")) << "_utf8mb4 X'433A5C74656D705C6E6577'";
+        QTest::newRow("non-ASCII with a backslash")
+            << QVariant(QStringLiteral("é\\日")) << "_utf8mb4 X'C3A95CE697A5'";
+        // The client drops a carriage return before a line feed as it reads the statement.
+        QTest::newRow("carriage return")
+            << QVariant(QStringLiteral("a\r\nb")) << "_utf8mb4 X'610D0A62'";
+        QTest::newRow("NUL") << QVariant(QString::fromUtf8("nul\0x", 5))
+                             << "_utf8mb4 X'6E756C0078'";
+        QTest::newRow("non-ASCII stays readable")
+            << QVariant(QStringLiteral("naïve 日本 😀")) << "'naïve 日本 😀'";
         QTest::newRow("list") << QVariant(QVariantList{1, true, QVariant()}) << "'[1,true,null]'";
         QTest::newRow("text keeps line feeds")
             << QVariant(QStringLiteral("a\n  -- b")) << "'a\n  -- b'";
@@ -236,50 +253,89 @@ private Q_SLOTS:
 
     void doubleQuoted()
     {
+        QCOMPARE(SqlText::doubleQuoted(QStringLiteral("say \"hi\" 50%")),
+                 QStringLiteral("\"say \"\"hi\"\" 50%\""));
         QCOMPARE(SqlText::doubleQuoted(QStringLiteral("say \"hi\" \\ 50%")),
-                 QStringLiteral("\"say \\\"hi\\\" \\\\ 50%\""));
+                 QStringLiteral("_utf8mb4 X'7361792022686922205C20353025'"));
     }
 
     void commandLines_data()
     {
         QTest::addColumn<MySQLLogin>("login");
-        QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("database");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("client");
 
         const QString tail = QStringLiteral(
-            "--default-character-set=utf8mb4 --connect-timeout=10 --batch --binary-as-hex ");
-        QTest::newRow("defaults") << MySQLLogin{{}, {}, "root", "secret"} << "SELECT 1"
-                                  << ""
-                                  << "mysql --defaults-extra-file=/dev/stdin -h \"localhost\" "
+            "--default-character-set=utf8mb4 --connect-timeout=10 --batch --binary-as-hex");
+        QTest::newRow("defaults") << MySQLLogin{{}, {}, "root", "secret"} << ""
+                                  << "mysql --defaults-extra-file=/dev/fd/3 -h \"localhost\" "
                                      "-P 3306 -u \"root\" "
-                                         + tail + "-e 'SELECT 1'";
+                                         + tail;
         QTest::newRow("database and odd names")
-            << MySQLLogin{"db.local", 3307, "a\"b$c`d\\e", "hunter2"} << "SELECT 1"
-            << "  my \"db\"  "
-            << "mysql --defaults-extra-file=/dev/stdin -h \"db.local\" -P 3307 "
-               "-u \"a\\\"b\\$c\\`d\\\\e\" -D \"my \\\"db\\\"\" "
-                   + tail + "-e 'SELECT 1'";
-        QTest::newRow("SQL sent as written")
-            << MySQLLogin{{}, {}, "u", ""}
-            << "DELETE FROM t\n-- comment\nWHERE name = 'it''s  two\tspaces'"
-            << ""
-            << "mysql --defaults-extra-file=/dev/stdin -h \"localhost\" -P 3306 -u \"u\" " + tail
-                   + "-e 'DELETE FROM t\n-- comment\nWHERE name = '\\''it'\\'''\\''s  "
-                     "two\tspaces'\\'''";
+            << MySQLLogin{"db.local", 3307, "a\"b$c`d\\e'f", "hunter2"} << "  my \"db\"  "
+            << "mysql --defaults-extra-file=/dev/fd/3 -h \"db.local\" -P 3307 "
+               "-u \"a\\\"b\\$c\\`d\\\\e'\\''f\" -D \"my \\\"db\\\"\" "
+                   + tail;
     }
 
+    // The client's arguments, in a script that takes the option file's lines off standard input
+    // and leaves the rest, the statement, to the client.
     void commandLines()
     {
         QFETCH(MySQLLogin, login);
-        QFETCH(QString, sql);
         QFETCH(QString, database);
-        QFETCH(QString, command);
-        const QString built = MySQLOverSSHService::buildMySQLCommand(login, sql, database);
-        QCOMPARE(built, command);
-        // The password never reaches the command line.
-        if (!login.password.isEmpty())
-            QVERIFY(!built.contains(login.password));
+        QFETCH(QString, client);
+        const QString built = MySQLOverSSHService::buildMySQLCommand(login, database);
+        QCOMPARE(built,
+                 QStringLiteral("sh -c 'IFS= read -r group && IFS= read -r password && "
+                                "{ printf \"%s\\n%s\\n\" \"$group\" \"$password\" | ")
+                     + client + QStringLiteral(" 3<&0 <&4 4<&-; } 4<&0'"));
+        QVERIFY(!built.contains(login.password));
+    }
+
+    // Run by a real sh against a stand-in for the client: the client gets exactly the option
+    // file on descriptor 3 and exactly the statement on standard input, and neither is an
+    // argument of any process.
+    void commandPassesOptionsAndStatementApart()
+    {
+        QTemporaryDir bin;
+        QFile fake(bin.filePath(QStringLiteral("mysql")));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\n"
+                   "printf 'args:%s\\n' \"$*\" >\"$0.args\"\n"
+                   "cat /dev/fd/3 >\"$0.options\"\n"
+                   "cat >\"$0.statement\"\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        const QString password = QStringLiteral(" o\"d # \\ $ 'pw\n");
+        const QString sql = QStringLiteral("SELECT 'it''s', \"two\"\n-- line\n;\nSELECT 2");
+        const MySQLLogin login{QStringLiteral("h'o$st"), 3307, QStringLiteral("u`ser"), password};
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"),
+                           bin.path() + QLatin1Char(':')
+                               + environment.value(QStringLiteral("PATH")));
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     MySQLOverSSHService::buildMySQLCommand(login, QStringLiteral("d b"))});
+        QVERIFY(shell.waitForStarted());
+        shell.write(MySQLOverSSHService::clientInput(password, sql));
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(shell.exitCode(), 0);
+
+        const auto read = [&bin](const char *suffix) {
+            QFile file(bin.filePath(QStringLiteral("mysql.") + QLatin1String(suffix)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+        };
+        QCOMPARE(read("options"), MySQLOverSSHService::clientOptions(password));
+        QCOMPARE(read("statement"), sql.toUtf8());
+        QCOMPARE(read("args"),
+                 QByteArray("args:--defaults-extra-file=/dev/fd/3 -h h'o$st -P 3307 -u u`ser "
+                            "-D d b --default-character-set=utf8mb4 --connect-timeout=10 "
+                            "--batch --binary-as-hex\n"));
     }
 
     void clientOptions_data()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void everyKeyIsRequired();
     void relativeTimes_data();
     void relativeTimes();
+    void longOutputIsCut_data();
+    void longOutputIsCut();
 };
 
 void TestCommandRecords::jsonKeepsKeysInOrderAndRoundTrips()
@@ -123,6 +125,57 @@ void TestCommandRecords::everyKeyIsRequired()
     QVERIFY_THROWS_EXCEPTION(std::exception, CommandModel::fromJson(stored));
     stored[key.toStdString()] = json::array();
     QVERIFY_THROWS_EXCEPTION(std::exception, CommandModel::fromJson(stored));
+}
+
+void TestCommandRecords::longOutputIsCut_data()
+{
+    constexpr qsizetype limit = CommandModel::keptOutputBytes;
+    QTest::addColumn<QString>("output");
+    // What the record keeps before the marker line; the whole output when nothing is cut.
+    QTest::addColumn<QString>("kept");
+    const QString fits(limit, QLatin1Char('a'));
+    QTest::newRow("exactly the limit") << fits << fits;
+    QTest::newRow("one byte more") << fits + QStringLiteral("b") << fits;
+    // A character the limit would split is left out whole.
+    const QString before(limit - 1, QLatin1Char('a'));
+    QTest::newRow("two-byte character on the limit") << before + QStringLiteral("éé") << before;
+    const QString three(limit - 2, QLatin1Char('a'));
+    QTest::newRow("four-byte character on the limit") << three + QStringLiteral("😀 tail") << three;
+    // 21846 three-byte characters are 65538 bytes: 21845 of them fit.
+    QTest::newRow("all three-byte characters")
+        << QString(limit / 3 + 1, QChar(0x65E5)) << QString(limit / 3, QChar(0x65E5));
+    // The marker starts a line of its own without adding an empty one.
+    const QString lines = QString(limit - 1, QLatin1Char('x')) + QStringLiteral("\n");
+    QTest::newRow("cut after a line break") << lines + QStringLiteral("more") << lines;
+    // Megabytes of output, as a command that prints without end leaves.
+    QTest::newRow("a mebibyte") << QString(1024 * 1024, QLatin1Char('z'))
+                                << QString(limit, QLatin1Char('z'));
+}
+
+void TestCommandRecords::longOutputIsCut()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, kept);
+    corvane::test::ManualClock clock;
+    const CommandModel record
+        = CommandModel::create(QStringLiteral("yes"), 1ms, output, QStringLiteral("1"), 0, clock);
+    if (kept == output) {
+        QCOMPARE(record.output, output);
+        return;
+    }
+    const QString separator = kept.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
+    QCOMPARE(record.output, kept + separator + CommandModel::cutMarker);
+    QCOMPARE(CommandModel::cutMarker, QStringLiteral("… (output cut at 64 KiB)"));
+    QVERIFY(kept.toUtf8().size() <= CommandModel::keptOutputBytes);
+    // Nothing of a character is lost or mangled on the way to the store and back.
+    QVERIFY(!record.output.contains(QChar::ReplacementCharacter));
+    const json stored = json::parse(record.toJson().dump());
+    QCOMPARE(CommandModel::fromJson(stored).output, record.output);
+
+    // A record stored whole by an earlier version is cut when it is read.
+    json old = record.toJson();
+    old["output"] = output.toStdString();
+    QCOMPARE(CommandModel::fromJson(old).output, record.output);
 }
 
 void TestCommandRecords::relativeTimes_data()

@@ -12,7 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::core;
 
@@ -95,6 +100,7 @@ private Q_SLOTS:
     void keyFiles_data();
     void keyFiles();
     void readsOffTheCallingThread();
+    void specialFilesAreSkipped();
 };
 
 void TestSshConfigReader::lineSyntax_data()
@@ -412,6 +418,64 @@ void TestSshConfigReader::readsOffTheCallingThread()
     const SshConfigHome home({QStringLiteral(".ssh/config"), QStringLiteral("Host later\n")});
     const SshConfigScan scan = corvane::test::awaitTask(SshConfigReader::readLater(home.options));
     QCOMPARE(home.entries(scan), QStringList{QStringLiteral("later me@later:22")});
+}
+
+// A FIFO passes a size check and blocks whoever opens it for reading until a writer comes;
+// a device may never end. As the config, an Include target or a key file, each is skipped with
+// a note at once.
+void TestSshConfigReader::specialFilesAreSkipped()
+{
+    SshConfigHome home({QStringLiteral(".ssh/extra.conf"), QStringLiteral("Host extra\n")});
+    const QString config = home.options.configPath;
+    const QString fifo = home.dir.filePath(QStringLiteral(".ssh/pipe"));
+    const QString keyFifo = home.dir.filePath(QStringLiteral("keys/id_pipe"));
+    QVERIFY(QDir().mkpath(home.dir.filePath(QStringLiteral("keys"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(keyFifo).constData(), 0600), 0);
+    // Should a read hang, a writer opening each FIFO lets it go so the test can report it.
+    const auto release = [&] {
+        for (const QString &path : {fifo, keyFifo, config}) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    const auto readInTime = [&](const SshConfigReader::Options &options) {
+        auto reading = QtConcurrent::run([options] { return SshConfigReader::read(options); });
+        if (!QTest::qWaitFor([&] { return reading.isFinished(); }, 5000)) {
+            release();
+            reading.waitForFinished();
+            return std::optional<SshConfigScan>();
+        }
+        return std::optional<SshConfigScan>(reading.result());
+    };
+
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Include pipe /dev/zero extra.conf\n"
+                   "Host piped\n  IdentityFile ~/keys/id_pipe\n");
+    }
+    const std::optional<SshConfigScan> scan = readInTime(home.options);
+    QVERIFY2(scan, "reading a config whose Include names a FIFO hung");
+    QCOMPARE(home.entries(*scan),
+             (QStringList{"extra me@extra:22", "piped me@piped:22 ~/keys/id_pipe (unusable)"}));
+    QCOMPARE(home.shown(scan->notes.join('\n')),
+             QStringLiteral("line 1: cannot read Include ~/.ssh/pipe: it is not a regular file\n"
+                            "line 1: cannot read Include /dev/zero: it is not a regular file"));
+    const SshConfigEntry &piped = scan->entries.last();
+    QCOMPARE(
+        home.shown(piped.keyProblem.value_or(QString())),
+        QStringLiteral("the key file ~/keys/id_pipe cannot be read: it is not a regular file"));
+
+    // The config itself a FIFO.
+    QVERIFY(QFile::remove(config));
+    QCOMPARE(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+    const std::optional<SshConfigScan> piped2 = readInTime(home.options);
+    QVERIFY2(piped2, "reading a config that is a FIFO hung");
+    QVERIFY(piped2->entries.isEmpty());
+    QCOMPARE(home.shown(piped2->notes.join('\n')),
+             QStringLiteral("cannot read ~/.ssh/config: it is not a regular file"));
 }
 
 CORVANE_TEST_MAIN(TestSshConfigReader)

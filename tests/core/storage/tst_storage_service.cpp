@@ -90,6 +90,7 @@ private Q_SLOTS:
     void initCreatesDocumentFolders();
     void writesSurviveReopen();
     void unreadableStoreIsKeptAside();
+    void unreadableStoreThatCannotBeKeptAsideIsNeverWritten();
     void interruptedWriteKeepsPreviousStore();
     void failedDiskWriteReachesCaller();
     void failedWriteChangesNothing_data();
@@ -279,6 +280,53 @@ void TestStorageService::unreadableStoreIsKeptAside()
     QCOMPARE(aside, QStringList{QStringLiteral("store.json.unreadable-20240315-103005")});
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("data/") + aside.first())),
              QByteArray("{\"servers\": [ {\"id\": "));
+}
+
+void TestStorageService::unreadableStoreThatCannotBeKeptAsideIsNeverWritten()
+{
+    m_storage.reset();
+    m_store.reset();
+    const QString data = m_dir->filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    const QByteArray broken("{\"servers\": [ {\"id\": ");
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(broken);
+    file.close();
+    // Something already holds the name the file would be kept aside under, so the move fails
+    // (as it would in a folder the user may not change).
+    const QString aside = storePath() + QStringLiteral(".unreadable-20240315-103005");
+    QVERIFY(QDir().mkpath(aside + QStringLiteral("/taken")));
+
+    reopen();
+    QVERIFY(!m_store->isWritable());
+    QVERIFY(m_storage->getAllServers().empty());
+    const QString note = m_store->recoveryNote();
+    QVERIFY2(note.contains(QStringLiteral("nor kept aside")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("Nothing will be saved")), qPrintable(note));
+
+    // Every write fails and says why; the file the user was told about stays as it was.
+    try {
+        awaitTask(m_storage->saveServer(server("1", "new")));
+        QFAIL("a write to a store that could not be kept aside succeeded");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(QStringLiteral("could not be read")),
+                 qPrintable(failure.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->savePreference("dark", true)));
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->clearAllData()));
+    QVERIFY(m_storage->getAllServers().empty());
+    QCOMPARE(readFile(storePath()), broken);
+    QVERIFY(QFileInfo(aside).isDir());
+
+    // Once the way is clear, the next start keeps it aside and writes again.
+    QVERIFY(QDir(aside).removeRecursively());
+    reopen();
+    QVERIFY(m_store->isWritable());
+    QVERIFY(m_store->recoveryNote().contains(QStringLiteral("kept aside as")));
+    QCOMPARE(readFile(aside), broken);
+    awaitTask(m_storage->saveServer(server("1", "new")));
+    QCOMPARE(ids(m_storage->getAllServers()), QStringList{QStringLiteral("1")});
 }
 
 void TestStorageService::interruptedWriteKeepsPreviousStore()

@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 
 #include "core/account/auth_service.h"
+#include "core/app/failure.h"
 #include "core/app/route_names.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
@@ -16,6 +17,7 @@
 #include "ui/app/main_window.h"
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/router.h"
+#include "ui/app/status_toaster.h"
 #include "ui/history/history_screen.h"
 #include "ui/scripts/scripts_screen.h"
 #include "ui/settings/settings_screen.h"
@@ -25,9 +27,11 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -83,6 +87,7 @@ private Q_SLOTS:
     void shortcutsAndHistoryOpenFromHome();
     void themeSwitchRestylesEveryOpenPage();
     void vaultFileWhereNoKeyringAnswers();
+    void storeThatCannotBeKeptAsideIsReportedAndKept();
 };
 
 void TestStartup::servicesAreRegisteredInOrder()
@@ -249,6 +254,48 @@ void TestStartup::vaultFileWhereNoKeyringAnswers()
     auto &vault = application.registry().find<core::EncryptionService>();
     QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))),
              std::optional<QString>(QStringLiteral("s3cret")));
+}
+
+// A store that cannot be read nor moved aside: the program starts, says so, and never writes
+// over the file the user is told about.
+void TestStartup::storeThatCannotBeKeptAsideIsReportedAndKept()
+{
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    const QString storePath = data + QStringLiteral("/store.json");
+    const QByteArray broken("{\"servers\": [");
+    {
+        QFile store(storePath);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(broken);
+    }
+    // Every name the file could be kept aside under in the next minutes is taken.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = -5; second < 180; ++second)
+        QVERIFY(QDir().mkpath(storePath + QStringLiteral(".unreadable-")
+                              + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                              + QStringLiteral("/taken")));
+
+    app::Application application(*qApp, core::AppConfig{}, {data, dir.path()});
+    auto starting = application.start();
+    QSignalSpy toasts(&application.window().toaster(), &ui::StatusToaster::shown);
+    awaitTask(std::move(starting));
+    QCOMPARE(application.window().router().currentRoute(), core::routes::splash);
+    QStringList messages;
+    for (const QList<QVariant> &toast : std::as_const(toasts))
+        messages << toast.at(1).toString();
+    QVERIFY2(messages.join('\n').contains(QStringLiteral("nor kept aside")),
+             qPrintable(messages.join('\n')));
+
+    auto &storage = application.registry().find<core::StorageService>();
+    QVERIFY_THROWS_EXCEPTION(core::Failure,
+                             awaitTask(storage.savePreference(QStringLiteral("darkMode"), true)));
+    QFile store(storePath);
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QCOMPARE(store.readAll(), broken);
 }
 
 CORVANE_TEST_MAIN(TestStartup)

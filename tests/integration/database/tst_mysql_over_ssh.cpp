@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 using corvane::core::ColumnDescription;
 using corvane::core::KeyColumns;
@@ -24,6 +25,38 @@ using corvane::core::SSHService;
 using Kind = corvane::core::SqlValue::Kind;
 
 namespace corvane::test {
+
+// Runs the mysql client of another session with NO_BACKSLASH_ESCAPES set for each of its
+// connections, as a server configured that way would.
+class SqlModeSession final : public core::DatabaseSession
+{
+public:
+    SqlModeSession(core::DatabaseSession &inner, bool noBackslashEscapes)
+        : m_inner(inner)
+        , m_noBackslashEscapes(noBackslashEscapes)
+    {
+        QObject::connect(&inner, &core::DatabaseSession::connectionLost, this, [this] {
+            Q_EMIT connectionLost();
+        });
+    }
+
+    QCoro::Task<void> connect(QString serverId) override { return m_inner.connect(serverId); }
+    bool isConnected() const override { return m_inner.isConnected(); }
+    QCoro::Task<void> disconnect() override { return m_inner.disconnect(); }
+    QCoro::Task<core::CommandResult> runCommand(QString command,
+                                                core::CommandOptions options) override
+    {
+        if (m_noBackslashEscapes)
+            command.replace(QLatin1String(" --batch "),
+                            QLatin1String(" --init-command=\"SET SESSION "
+                                          "sql_mode=NO_BACKSLASH_ESCAPES\" --batch "));
+        return m_inner.runCommand(std::move(command), std::move(options));
+    }
+
+private:
+    core::DatabaseSession &m_inner;
+    bool m_noBackslashEscapes;
+};
 
 class TestMySQLOverSsh final : public QObject
 {
@@ -66,6 +99,11 @@ private:
     static QList<SqlRow> page(MySQLOverSSHService &service, const QString &table)
     {
         return run(service.loadTableData(100, QStringLiteral("1"), 0, table)).rows;
+    }
+
+    static QString firstCell(const QList<SqlRow> &rows)
+    {
+        return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().at(0).text();
     }
 
     // A copy of a seeded table to change freely.
@@ -128,7 +166,9 @@ private Q_SLOTS:
         QVERIFY(!service.isExecuting());
     }
 
-    void passwordStaysOutOfTheProcessList()
+    // Neither the password nor the statement, with the values it writes, is ever an argument
+    // of a process on the server, where every user can list them.
+    void nothingSecretInTheProcessList()
     {
         const QString password = servers().value("CORVANE_TEST_MYSQL_ODD_PASSWORD");
         MySQLOverSSHService service(*m_session);
@@ -136,21 +176,101 @@ private Q_SLOTS:
                                              password,
                                              servers().mysqlPort(),
                                              servers().value("CORVANE_TEST_MYSQL_ODD_USER")));
+        MySQLOverSSHService watcher(*m_session);
+        run(watcher.configureMySQLConnection(servers().mysqlHost(),
+                                             password,
+                                             servers().mysqlPort(),
+                                             servers().value("CORVANE_TEST_MYSQL_ODD_USER")));
         // The watching session is ready before the statement starts, and the statement sleeps
         // long enough to be seen even on a machine busy with other work.
         auto other = connectedSession();
-        auto sleeping = service.executeQuery(QStringLiteral("SELECT SLEEP(6) AS slept"));
-        QString processes;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (processes = run(other->runCommand(QStringLiteral("ps -eo args"), {})).output)
-                .contains(QLatin1String("SLEEP(6)")),
-            6000);
-        QVERIFY(processes.contains(QLatin1String("--defaults-extra-file=/dev/stdin")));
+        const QString marker
+            = QStringLiteral("marker-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto sleeping = service.executeQuery(
+            QStringLiteral("SELECT SLEEP(5) AS slept, '%1' AS mark").arg(marker));
+        // The server runs the statement: its client is up and has sent it.
+        const QString running
+            = QStringLiteral("SELECT COUNT(*) AS running FROM information_schema.PROCESSLIST "
+                             "WHERE INFO LIKE 'SELECT SLEEP(5)%' AND ID <> CONNECTION_ID()");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            firstCell(run(watcher.executeQuery(running))), QStringLiteral("1"), 5000);
+        const QString processes = run(other->runCommand(QStringLiteral("ps -eo args"), {})).output;
+        QVERIFY2(processes.contains(QLatin1String("mysql --defaults-extra-file=/dev/fd/3")),
+                 qPrintable(processes));
+        QVERIFY(!processes.contains(marker));
+        QVERIFY(!processes.contains(QLatin1String("SLEEP")));
         QVERIFY(!processes.contains(QLatin1String("o\"d #")));
         QVERIFY(!processes.contains(QLatin1String("'pw")));
         const QList<SqlRow> rows = run(std::move(sleeping));
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().at(0).text(), QStringLiteral("0"));
+        QCOMPARE(rows.first().value("slept").text(), QStringLiteral("0"));
+        QCOMPARE(rows.first().value("mark").text(), marker);
+    }
+
+    // Whatever the server's sql_mode, a value is stored as typed and its row is found again
+    // by it: inserted, read back byte for byte, changed and deleted by a key that holds it.
+    void valuesAreStoredAsTyped_data()
+    {
+        QTest::addColumn<bool>("noBackslashEscapes");
+        QTest::addColumn<QString>("value");
+        const QList<std::pair<const char *, QString>> values{
+            {"Windows path", QStringLiteral("C:\\temp\\new")},
+            {"trailing backslash", QStringLiteral("C:\\")},
+            {"backslash before a quote", QStringLiteral("\\' OR 1=1 -- ")},
+            {"quotes", QStringLiteral("it's \"quoted\" ``")},
+            {"escape-like text", QStringLiteral("\\n \\t \\0 \\N %_")},
+            {"controls", QStringLiteral("a\x01 b\x7f c\td\r\ne\x1b[0m")},
+            {"non-ASCII", QStringLiteral("naïve 日本 😀 \\ é")},
+        };
+        for (const bool mode : {false, true}) {
+            for (const auto &[name, value] : values)
+                QTest::addRow("%s, %s", mode ? "NO_BACKSLASH_ESCAPES" : "default mode", name)
+                    << mode << value;
+        }
+    }
+
+    void valuesAreStoredAsTyped()
+    {
+        QFETCH(bool, noBackslashEscapes);
+        QFETCH(QString, value);
+        SqlModeSession moded(*m_session, noBackslashEscapes);
+        MySQLOverSSHService service(moded);
+        run(service.configureMySQLConnection(servers().mysqlHost(),
+                                             servers().mysqlPassword(),
+                                             servers().mysqlPort(),
+                                             servers().mysqlUser()));
+        run(service.useDatabase(servers().mysqlDatabase()));
+        const QString mode = firstCell(
+            run(service.executeQuery(QStringLiteral("SELECT @@SESSION.sql_mode AS mode"))));
+        QCOMPARE(mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES")), noBackslashEscapes);
+
+        const QString table = QStringLiteral("scratch_sql_mode");
+        run(service.executeQuery(QStringLiteral("DROP TABLE IF EXISTS scratch_sql_mode")));
+        run(service.executeQuery(
+            QStringLiteral("CREATE TABLE scratch_sql_mode (k VARCHAR(100) COLLATE utf8mb4_bin "
+                           "PRIMARY KEY, body TEXT)")));
+        const auto storedHex = [&] {
+            return run(service.executeQuery(
+                           QStringLiteral("SELECT HEX(k) AS k, HEX(body) AS body FROM "
+                                          "scratch_sql_mode")))
+                .value(0);
+        };
+        const QString hex = QString::fromLatin1(value.toUtf8().toHex().toUpper());
+
+        run(service.insertRecord(table, RecordValues{{"k", value}, {"body", value}}));
+        QCOMPARE(storedHex().value("k").text(), hex);
+        QCOMPARE(storedHex().value("body").text(), hex);
+
+        const KeyColumns key = run(service.getPrimaryKeyColumns(table));
+        const auto rows = page(service, table);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("k").text(), value);
+        const QString changed = value + QStringLiteral(" \\ changed");
+        run(service.updateRecord(table, RecordValues{{"body", changed}}, key, rows.first()));
+        QCOMPARE(storedHex().value("body").text(),
+                 QString::fromLatin1(changed.toUtf8().toHex().toUpper()));
+        run(service.deleteRecord(table, key, rows.first()));
+        QCOMPARE(run(service.getTableRowCount(table)), qint64(0));
     }
 
     void refusalsFail_data()

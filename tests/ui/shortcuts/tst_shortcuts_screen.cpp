@@ -110,6 +110,7 @@ private Q_SLOTS:
     void layoutFollowsWidth();
     void listFollowsTheCoreGrouping();
     void emptyStateAndRefresh();
+    void emptyListIsReadAgainAfterEachBuild();
     void search_data();
     void search();
     void searchResultButtonsCloseTheSearchFirst();
@@ -209,6 +210,43 @@ void TestShortcutsScreen::emptyStateAndRefresh()
                                           .toJson()));
     QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::empty);
     tap(screen.refreshButton());
+    QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::list);
+    QCOMPARE(shownList(screen), (QStringList{"System(1)", "uptime"}));
+}
+
+// While the list is empty and nothing is loading, every build reads the store again: here a
+// store whose entry cannot be read, so each read says so. An empty list that stays empty
+// causes no further build, so the reading never runs on by itself.
+void TestShortcutsScreen::emptyListIsReadAgainAfterEachBuild()
+{
+    using json = nlohmann::ordered_json;
+    ShortcutScreens f;
+    awaitTask(f.store->write("shortcuts", json::array({json{{"name", "half a record"}}})));
+    QSignalSpy changes(f.controller.get(), &core::ShortcutController::shortcutsChanged);
+    ui::ShortcutsScreen &screen = f.open(900);
+    QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::empty);
+    QCOMPARE(f.toaster.toasts.size(), 1);
+    QCOMPARE(f.toaster.toasts.last().message.left(24), QStringLiteral("Failed to load shortcuts"));
+
+    // A load shows the loading state and then, with the list still empty, the empty state once
+    // more: the store is read after that build as well as by the load itself.
+    awaitTask(f.controller->loadShortcutsSynced());
+    QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::empty);
+    QCOMPARE(f.toaster.toasts.size(), 3);
+    QTest::qWait(50);
+    QCOMPARE(f.toaster.toasts.size(), 3);
+    QCOMPARE(changes.size(), 0);
+
+    // Mended behind the screen's back; the next build that shows the empty list finds it.
+    f.clock->advance(1);
+    awaitTask(f.store->write("shortcuts",
+                             json::array({core::ShortcutModel::create(QStringLiteral("uptime"),
+                                                                      QStringLiteral("uptime"),
+                                                                      QStringLiteral("System"),
+                                                                      {},
+                                                                      *f.clock)
+                                              .toJson()})));
+    awaitTask(f.controller->loadShortcutsSynced());
     QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::list);
     QCOMPARE(shownList(screen), (QStringList{"System(1)", "uptime"}));
 }
