@@ -50,7 +50,8 @@ SshKeyFile SshKeyFile::load(const QString &path)
         return key;
     }
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: opening a FIFO or a device would wait, or read without end.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         key.problem = QStringLiteral("the key file %1 cannot be read").arg(path);
         return key;
     }

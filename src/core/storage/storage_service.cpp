@@ -104,6 +104,27 @@ Secrets secretsOf(const nlohmann::ordered_json &record)
     return secrets;
 }
 
+// The backend's copy of a record lacks what stays on this computer: a key left in its file,
+// with its passphrase. Kept from the local record as long as the synced one has no key of its
+// own.
+void keepLocalKeyFiles(nlohmann::ordered_json &fetched, const nlohmann::ordered_json &local)
+{
+    for (nlohmann::ordered_json &entry : fetched) {
+        const std::string id = stringField(entry, "id");
+        const auto key = entry.find("privateKey");
+        if (id.empty() || (key != entry.end() && key->is_string()))
+            continue;
+        const auto mine = std::find_if(
+            local.begin(), local.end(), [&id](const auto &record) { return hasId(record, id); });
+        if (mine == local.end() || !mine->contains(ServerModel::keyPathField))
+            continue;
+        entry[ServerModel::keyPathField] = mine->at(ServerModel::keyPathField);
+        const auto passphrase = mine->find("privateKeyPassphrase");
+        if (passphrase != mine->end() && !passphrase->is_null())
+            entry["privateKeyPassphrase"] = *passphrase;
+    }
+}
+
 // Reads the whole list before anything is handed out, so a bad entry fails the read and a
 // caller's list stays as it was.
 QList<ServerModel> readServers(const nlohmann::ordered_json &list)
@@ -501,6 +522,7 @@ QCoro::Task<StorageService::json> StorageService::fetchServers()
     json local = json::array();
     for (const json &entry : servers)
         local.push_back(withMarkers(entry));
+    keepLocalKeyFiles(local, list(serversKey));
     auto replacing = replaceServers(local);
     co_await replacing;
     co_return local;
