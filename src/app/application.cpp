@@ -292,15 +292,17 @@ void Application::registerAppBindings()
     auto &navigator = m_window->router();
     const bool localMode = m_config.isLocalMode();
     auto &toaster = m_window->toaster();
+    auto &dialogs = m_window->dialogs();
     registry.lazyPut<AuthController>(
-        [&registry, &navigator, &toaster, localMode] {
+        [&registry, &navigator, &toaster, &dialogs, localMode] {
             auto *google = registry.isRegistered<GoogleSignInService>()
                                ? &registry.find<GoogleSignInService>()
                                : nullptr;
-            return std::make_unique<AuthController>(registry.find<AuthService>(),
-                                                    google,
-                                                    AuthController::Ports{navigator, toaster},
-                                                    localMode);
+            return std::make_unique<AuthController>(
+                registry.find<AuthService>(),
+                google,
+                AuthController::Ports{navigator, toaster, &dialogs},
+                localMode);
         },
         /*recreate=*/false,
         /*permanent=*/true);

@@ -89,6 +89,7 @@ public:
     std::deque<std::optional<QString>> masterPasswordAnswers;
 
     QStringList asked;                         // titles of every dialog shown
+    QStringList confirmMessages;               // the message of every confirmation
     QList<core::HostKeyPrompt> hostKeyPrompts; // every host-key question
     // Every master-password question.
     QList<core::MasterPasswordRequest> masterPasswordRequests;

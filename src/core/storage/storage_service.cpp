@@ -8,13 +8,18 @@
 #include "core/sync/sync_log.h"
 #include "core/sync/user_data.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -430,6 +435,51 @@ QCoro::Task<> StorageService::clearAllData()
 {
     auto erasing = m_store.erase();
     co_await erasing;
+}
+
+qsizetype StorageService::serverRecordCount() const
+{
+    return static_cast<qsizetype>(list(serversKey).size());
+}
+
+QCoro::Task<QString> StorageService::writeBackup()
+{
+    json document = json::object();
+    for (const char *key :
+         {serversKey, shortcutsKey, commandsKey, preferencesKey, userKey, sessionOwnerKey}) {
+        if (m_store.contains(key))
+            document[key] = m_store.value(key);
+    }
+    const QString folder = QFileInfo(m_store.filePath()).absolutePath();
+    const QString stamp
+        = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    auto writing = QtConcurrent::run([folder, stamp, text = document.dump(2)]() -> QString {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name
+                = attempt == 0
+                      ? QStringLiteral("records-backup-%1.json").arg(stamp)
+                      : QStringLiteral("records-backup-%1-%2.json").arg(stamp).arg(attempt);
+            QFile file(folder + QLatin1Char('/') + name);
+            // Created with the owner's permissions only: the records name hosts and users.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                if (file.exists())
+                    continue;
+                return QString();
+            }
+            const QByteArray bytes = QByteArray::fromStdString(text);
+            if (file.write(bytes) != bytes.size() || !file.flush()) {
+                file.remove();
+                return QString();
+            }
+            return file.fileName();
+        }
+        return QString();
+    });
+    const QString path = co_await writing;
+    if (path.isEmpty())
+        throw Failure(QStringLiteral("cannot write a backup file in %1").arg(folder));
+    co_return path;
 }
 
 QCoro::Task<> StorageService::saveStoredUser(json user)
