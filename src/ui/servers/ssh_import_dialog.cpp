@@ -96,7 +96,7 @@ SshImportDialog::SshImportDialog(core::SshConfigScan scan,
     column->addStretch(1);
 
     if (!m_copyKeys.isEmpty()) {
-        m_copyAll = new QCheckBox(QStringLiteral("Copy all keys into Corvane"), this);
+        m_copyAll = new QCheckBox(QStringLiteral("Copy all keys into Corvane"), content);
         m_copyAll->setObjectName(QStringLiteral("importCopyAllKeys"));
         m_copyAll->setCursor(Qt::PointingHandCursor);
         m_copyAll->setAccessibleName(m_copyAll->text());
@@ -105,19 +105,24 @@ SshImportDialog::SshImportDialog(core::SshConfigScan scan,
                            "A key copied into Corvane is stored with the server and synced to "
                            "your account when you are signed in."),
             "caption",
-            this);
+            content);
         keyNote->setObjectName(QStringLiteral("importKeyNote"));
         m_copyAll->setAccessibleDescription(keyNote->text());
         connect(m_copyAll, &QCheckBox::toggled, this, [this](bool copy) {
             for (QCheckBox *box : std::as_const(m_copyKeys))
                 box->setChecked(copy);
         });
-        m_keyChoice = new QWidget(this);
+        m_keyChoice = new QWidget(content);
         auto *keyChoice = new QVBoxLayout(m_keyChoice);
         keyChoice->setContentsMargins(0, 0, 0, 0);
         keyChoice->setSpacing(Spacing::xs);
         keyChoice->addWidget(m_copyAll);
         keyChoice->addWidget(keyNote);
+        // First in the list, where it is seen before the hosts are picked.
+        auto *divider = new QFrame(content);
+        divider->setProperty("role", QStringLiteral("divider"));
+        column->insertWidget(0, divider);
+        column->insertWidget(0, m_keyChoice);
     }
 
     if (!m_scan.fileFound)
@@ -143,8 +148,6 @@ SshImportDialog::SshImportDialog(core::SshConfigScan scan,
     } else {
         delete content;
     }
-    if (m_keyChoice)
-        layout->addWidget(m_keyChoice);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Spacing::s);
