@@ -14,7 +14,7 @@ std::optional<uid_t> peerUid(qintptr socketDescriptor)
         return std::nullopt;
     const int descriptor = static_cast<int>(socketDescriptor);
 #if defined(SO_PEERCRED)
-    struct ucred credentials{};
+    ucred credentials = {};
     socklen_t size = sizeof(credentials);
     if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
         || size != sizeof(credentials))
@@ -33,7 +33,7 @@ bool isPrivateFolder(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    struct stat status{};
+    struct stat status = {};
     // A link could point anywhere another user chose.
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return false;
