@@ -159,10 +159,31 @@ QCoro::Task<> Application::chooseSecureStore()
     const QString vaultPath = m_paths.dataDir + QStringLiteral("/vault.bin");
     const QString &credentialsService = m_paths.keyringService;
     const QString settingsService = credentialsService + QStringLiteral(" settings");
-    const SecureStoreChooser chooser(vaultPath, settingsService);
+    const SecureStoreChooser chooser(vaultPath,
+                                     settingsService,
+                                     std::chrono::seconds(10),
+                                     m_paths.dataDir + QStringLiteral("/store.json"));
     auto choosing = chooser.choose();
-    const auto choice = co_await choosing;
-    if (choice == SecureStoreChooser::Choice::keychain) {
+    auto choice = co_await choosing;
+    // The keyring holds the secrets: never a new vault in its place, whatever the wait.
+    while (choice == SecureStoreChooser::Choice::keychainNotAnswering) {
+        auto asking = m_window->dialogs().confirm(
+            QStringLiteral("The keyring does not answer"),
+            QStringLiteral("Corvane keeps your saved passwords and your sign-in in the desktop "
+                           "keyring, which does not answer. Start or unlock it, then retry. "
+                           "Without it, saved passwords cannot be used in this run."),
+            QStringLiteral("Retry"),
+            QStringLiteral("Continue without it"));
+        const bool retry = co_await asking;
+        if (!retry) {
+            m_problems << QStringLiteral("The keyring does not answer: saved passwords cannot "
+                                         "be read or saved until it does.");
+            break;
+        }
+        auto choosingAgain = chooser.choose();
+        choice = co_await choosingAgain;
+    }
+    if (choice != SecureStoreChooser::Choice::vaultFile) {
         m_secureStore = std::make_unique<KeychainSecureStore>(credentialsService);
         m_settingsStore = std::make_unique<KeychainSecureStore>(settingsService);
         co_return;
@@ -298,15 +319,17 @@ void Application::registerAppBindings()
     auto &navigator = m_window->router();
     const bool localMode = m_config.isLocalMode();
     auto &toaster = m_window->toaster();
+    auto &dialogs = m_window->dialogs();
     registry.lazyPut<AuthController>(
-        [&registry, &navigator, &toaster, localMode] {
+        [&registry, &navigator, &toaster, &dialogs, localMode] {
             auto *google = registry.isRegistered<GoogleSignInService>()
                                ? &registry.find<GoogleSignInService>()
                                : nullptr;
-            return std::make_unique<AuthController>(registry.find<AuthService>(),
-                                                    google,
-                                                    AuthController::Ports{navigator, toaster},
-                                                    localMode);
+            return std::make_unique<AuthController>(
+                registry.find<AuthService>(),
+                google,
+                AuthController::Ports{navigator, toaster, &dialogs},
+                localMode);
         },
         /*recreate=*/false,
         /*permanent=*/true);

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "core/app/command_line.h"
+#include "core/app/core_dumps.h"
 #include "core/app/failure.h"
 #include "core/app/single_instance.h"
 
@@ -73,6 +74,10 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before anything can load a password, a key or the sign-in token into memory.
+    if (!corvane::core::disableCoreDumps())
+        std::fprintf(stderr, "corvane: core dumps could not be switched off\n");
+
     if (const std::optional<int> exitCode = answerWithoutWindow(argc, argv))
         return *exitCode;
 

@@ -1,6 +1,7 @@
-// A host imported from an OpenSSH config logs in to the real test sshd: the key named by
-// IdentityFile is read from its file into the vault and the connect sequence finds it there;
-// a key with a passphrase works with the passphrase typed at import.
+// A host imported from an OpenSSH config logs in to the real test sshd: by default the record
+// points at the key named by IdentityFile and the connect sequence reads it from there; copied
+// on request, the key goes to the vault and is found there. A key with a passphrase works with
+// the passphrase typed at import. A referenced key whose file is gone fails the connect plainly.
 #include "core/servers/server_controller.h"
 #include "core/ssh/server_connector.h"
 #include "core/ssh/ssh_service.h"
@@ -11,6 +12,7 @@
 #include "support/test_servers.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTest>
 
 using corvane::core::connectToServer;
@@ -38,18 +40,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keyName");
         QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("copied");
 
-        QTest::newRow("key in the clear") << "id_ed25519" << false;
-        QTest::newRow("key with a passphrase") << "id_ed25519_pass" << true;
+        QTest::newRow("key in the clear, left in its file") << "id_ed25519" << false << false;
+        QTest::newRow("key with a passphrase, left in its file")
+            << "id_ed25519_pass" << true << false;
+        QTest::newRow("key in the clear, copied") << "id_ed25519" << false << true;
+        QTest::newRow("key with a passphrase, copied") << "id_ed25519_pass" << true << true;
     }
 
     void importedHostConnects()
     {
         QFETCH(QString, keyName);
         QFETCH(bool, locked);
+        QFETCH(bool, copied);
 
         QTemporaryDir home;
         QDir().mkpath(home.filePath(QStringLiteral(".ssh")));
+        // A copy of the test key, so that it can be taken away afterwards.
+        const QString keyPath = home.filePath(QStringLiteral(".ssh/") + keyName);
+        QVERIFY(QFile::copy(m_servers->keyPath(keyName), keyPath));
         QFile config(home.filePath(QStringLiteral(".ssh/config")));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(QStringLiteral("Host test-sshd\n  HostName %1\n  Port %2\n  User %3\n"
@@ -57,7 +67,7 @@ private Q_SLOTS:
                          .arg(m_servers->sshHost(),
                               QString::number(m_servers->sshPort()),
                               m_servers->sshUser(),
-                              m_servers->keyPath(keyName))
+                              keyPath)
                          .toUtf8());
         config.close();
 
@@ -83,18 +93,46 @@ private Q_SLOTS:
         QHash<QString, QString> passphrases;
         if (locked)
             passphrases.insert(entry.alias, m_servers->keyPassphrase());
-        QCOMPARE(run(controller.importServers(scan.entries, passphrases)), 1);
+        QSet<QString> copyKeys;
+        if (copied)
+            copyKeys.insert(entry.alias);
+        QCOMPARE(run(controller.importServers(scan.entries, passphrases, copyKeys)), 1);
         QCOMPARE(toaster.last(), QStringLiteral("Success|1 server imported"));
 
         const ServerModel server = controller.servers().first();
         QCOMPARE(server.name, QStringLiteral("test-sshd"));
-        QCOMPARE(server.privateKey, ServerModel::secretMarker);
-        SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
+        if (copied) {
+            QCOMPARE(server.privateKey, ServerModel::secretMarker);
+            QCOMPARE(server.privateKeyPath, std::nullopt);
+        } else {
+            QCOMPARE(server.privateKey, std::nullopt);
+            QCOMPARE(server.privateKeyPath, std::optional(keyPath));
+            QCOMPARE(run(data.vault->getCredentials(QStringLiteral("private_key_") + server.id)),
+                     std::nullopt);
+        }
+        {
+            SSHService service(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
+            const QString failure
+                = failureOf(connectToServer(service, *data.storage, *data.vault, server.id));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(),
+                     m_servers->sshUser());
+        }
+
+        // Without its file, a referenced key cannot log in, and the failure says why; a copied
+        // key does not need the file any more.
+        QVERIFY(QFile::remove(keyPath));
+        SSHService again(m_dialogs, privateSettings(m_dir, m_servers->knownHostsFile()));
         const QString failure
-            = failureOf(connectToServer(service, *data.storage, *data.vault, server.id));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(),
-                 m_servers->sshUser());
+            = failureOf(connectToServer(again, *data.storage, *data.vault, server.id));
+        if (copied) {
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        } else {
+            QCOMPARE(failure,
+                     QStringLiteral("The private key cannot be used: the key file %1 does not "
+                                    "exist")
+                         .arg(keyPath));
+        }
     }
 };
 

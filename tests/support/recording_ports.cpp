@@ -61,9 +61,10 @@ QString RecordingToaster::last() const
     return toasts.last().title + QLatin1Char('|') + toasts.last().message;
 }
 
-QCoro::Task<bool> ScriptedDialogs::confirm(QString title, QString, QString, QString)
+QCoro::Task<bool> ScriptedDialogs::confirm(QString title, QString message, QString, QString)
 {
     asked.append(title);
+    confirmMessages.append(message);
     co_return takeFront(confirmAnswers, false);
 }
 

@@ -90,6 +90,7 @@ public:
 
     QStringList asked;                         // titles of every dialog shown
     QStringList suggestedNames;                // what each save dialog offered
+    QStringList confirmMessages;               // the message of every confirmation
     QList<core::HostKeyPrompt> hostKeyPrompts; // every host-key question
     // Every master-password question.
     QList<core::MasterPasswordRequest> masterPasswordRequests;

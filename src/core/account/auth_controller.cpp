@@ -4,6 +4,7 @@
 #include "core/account/google_sign_in_service.h"
 #include "core/account/session_ended.h"
 #include "core/app/busy_scope.h"
+#include "core/app/dialogs.h"
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
 #include "core/app/published.h"
@@ -18,6 +19,63 @@ Q_LOGGING_CATEGORY(lcAuth, "corvane.account")
 
 namespace corvane::core {
 
+namespace {
+
+QString counted(int count, const char *one, const char *many)
+{
+    return count == 1 ? QStringLiteral("1 %1").arg(QLatin1String(one))
+                      : QStringLiteral("%1 %2").arg(count).arg(QLatin1String(many));
+}
+
+// "3 servers, 1 shortcut and 12 history entries"
+QString recordsText(const AuthService::LocalRecords &records)
+{
+    QStringList parts;
+    if (records.servers > 0)
+        parts << counted(records.servers, "server", "servers");
+    if (records.shortcuts > 0)
+        parts << counted(records.shortcuts, "shortcut", "shortcuts");
+    if (records.commands > 0)
+        parts << counted(records.commands, "history entry", "history entries");
+    if (parts.isEmpty())
+        return QStringLiteral("its settings");
+    const QString last = parts.takeLast();
+    return parts.isEmpty() ? last
+                           : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QCoro::Task<AuthService::AccountSwitch>
+askAboutAccountSwitch(Dialogs &dialogs, UserDTO user, AuthService::LocalRecords records)
+{
+    const QString who = user.email.value_or(QStringLiteral("another account"));
+    QString message = QStringLiteral("The data on this computer belongs to another account. "
+                                     "Signing in as %1 erases it from this computer: %2, with "
+                                     "the saved passwords and keys.")
+                          .arg(who, recordsText(records));
+    if (records.notUploaded)
+        message += QStringLiteral(" Some of these records were never uploaded and exist only "
+                                  "here.");
+    auto confirming = dialogs.confirm(QStringLiteral("Sign in as another account?"),
+                                      message,
+                                      QStringLiteral("Continue"),
+                                      QStringLiteral("Cancel"));
+    const bool erase = co_await confirming;
+    if (!erase)
+        co_return AuthService::AccountSwitch::cancel;
+    auto offering = dialogs.confirm(
+        QStringLiteral("Keep a backup?"),
+        QStringLiteral("Keep the servers, shortcuts and history in a backup file in Corvane's "
+                       "data folder before they are erased? Saved passwords and keys are not "
+                       "part of it."),
+        QStringLiteral("Keep a backup"),
+        QStringLiteral("Erase without a backup"));
+    const bool backUp = co_await offering;
+    co_return backUp ? AuthService::AccountSwitch::eraseWithBackup
+                     : AuthService::AccountSwitch::erase;
+}
+
+} // namespace
+
 AuthController::AuthController(
     AuthService &auth, GoogleSignInService *google, Ports ports, bool localMode, QObject *parent)
     : QObject(parent)
@@ -25,6 +83,7 @@ AuthController::AuthController(
     , m_google(google)
     , m_navigator(ports.navigator)
     , m_toaster(ports.toaster)
+    , m_dialogs(ports.dialogs)
     , m_localMode(localMode)
 {
     m_user = m_auth.storedUser();
@@ -113,13 +172,35 @@ QCoro::Task<> AuthController::signInWithGoogle()
 QCoro::Task<> AuthController::serverCall(QString providerToken)
 {
     QPointer<AuthController> self(this);
-    auto exchanging = m_auth.googleLogin(std::move(providerToken));
-    UserDTO user = co_await exchanging;
+    AuthService::AccountSwitchQuestion ask;
+    if (m_dialogs) {
+        ask = [dialogs = m_dialogs](const UserDTO &user, AuthService::LocalRecords records) {
+            return askAboutAccountSwitch(*dialogs, user, records);
+        };
+    }
+    auto exchanging = m_auth.googleLogin(std::move(providerToken), std::move(ask));
+    std::optional<AuthService::SignedIn> signedIn = co_await exchanging;
     if (!self)
         co_return;
-    setUser(std::move(user));
+    if (!signedIn) {
+        // Nothing of the new session was kept; the provider's side goes too.
+        if (m_google)
+            m_google->signOut();
+        m_toaster.show(Toast{QStringLiteral("Info"),
+                             QStringLiteral("Not signed in: the data on this computer was kept"),
+                             Toast::Position::Top,
+                             Toast::Role::Info});
+        co_return;
+    }
+    setUser(std::move(signedIn->user));
     setLoggedIn(true);
     m_navigator.offNamed(routes::home);
+    if (!signedIn->backupPath.isEmpty())
+        m_toaster.show(
+            Toast{QStringLiteral("Backup kept"),
+                  QStringLiteral("The previous records were saved to %1").arg(signedIn->backupPath),
+                  Toast::Position::Top,
+                  Toast::Role::Info});
 }
 
 void AuthController::clearError()

@@ -12,6 +12,7 @@
 namespace corvane::core {
 
 class AuthService;
+class Dialogs;
 class GoogleSignInService;
 class Navigator;
 class Toaster;
@@ -32,6 +33,9 @@ public:
     {
         Navigator &navigator;
         Toaster &toaster;
+        // Asks before another account's local records are erased; without it they never are,
+        // and such a sign-in is turned down.
+        Dialogs *dialogs = nullptr;
     };
 
     // Without a sign-in service (local mode) nobody signs in: the program works offline.
@@ -55,7 +59,9 @@ public:
     // The sign-in screen's button: the provider in the browser, then the backend; "/home" on
     // success, the failure's text in errorMessage otherwise. A cancelled sign-in says nothing.
     QCoro::Task<> signInWithGoogle();
-    // The backend half of the sign-in, with the provider's access token.
+    // The backend half of the sign-in, with the provider's access token. When the local
+    // records belong to another account, the user is asked first, told what would be erased,
+    // and offered a backup file; cancelled, nothing changes and the new account is signed out.
     QCoro::Task<> serverCall(QString providerToken);
     // Refreshes the user from the backend; true unless the backend ended the session.
     QCoro::Task<bool> getUpdatedUser();
@@ -89,6 +95,7 @@ private:
     GoogleSignInService *m_google;
     Navigator &m_navigator;
     Toaster &m_toaster;
+    Dialogs *m_dialogs;
     bool m_localMode = false;
     bool m_isLoggedIn = false;
     bool m_isLoading = false;

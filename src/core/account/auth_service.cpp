@@ -62,7 +62,8 @@ QCoro::Task<bool> AuthService::isLoggedIn()
     co_return token && !token->isEmpty();
 }
 
-QCoro::Task<UserDTO> AuthService::googleLogin(QString providerToken)
+QCoro::Task<std::optional<AuthService::SignedIn>>
+AuthService::googleLogin(QString providerToken, AccountSwitchQuestion ask)
 {
     if (!m_backend)
         throw Failure(QStringLiteral("Login error: Exception: No account backend is configured"));
@@ -74,25 +75,72 @@ QCoro::Task<UserDTO> AuthService::googleLogin(QString providerToken)
     } catch (const BackendFailure &failure) {
         throw Failure(QStringLiteral("Network error: ") + failure.message());
     }
+    std::optional<UserDTO> user;
     try {
-        const UserDTO user = signedInUser(response);
-        auto keeping = keepSession(user);
-        co_await keeping;
-        co_return user;
+        user = signedInUser(response);
     } catch (const std::exception &error) {
         throw Failure(QStringLiteral("Login error: ") + failureText(error));
     }
+    SignedIn signedIn{*user, {}};
+    const QString owner = m_storage.sessionOwner();
+    if (!owner.isEmpty() && owner != user->identity()) {
+        // The records here are another user's: they must not reach this account, and they
+        // are not erased without the user's word.
+        AccountSwitch choice = AccountSwitch::cancel;
+        if (ask) {
+            auto asking = ask(*user, localRecords());
+            choice = co_await asking;
+        }
+        if (choice == AccountSwitch::cancel)
+            co_return std::nullopt;
+        if (choice == AccountSwitch::eraseWithBackup) {
+            try {
+                auto backingUp = backUpLocalRecords();
+                signedIn.backupPath = co_await backingUp;
+            } catch (const std::exception &error) {
+                throw Failure(QStringLiteral("Login error: the local records could not be "
+                                             "backed up, so nothing was erased: ")
+                              + failureText(error));
+            }
+        }
+        try {
+            auto wiping = logout();
+            co_await wiping;
+        } catch (const std::exception &error) {
+            throw Failure(QStringLiteral("Login error: ") + failureText(error));
+        }
+    }
+    try {
+        auto keeping = keepSession(*user);
+        co_await keeping;
+    } catch (const std::exception &error) {
+        throw Failure(QStringLiteral("Login error: ") + failureText(error));
+    }
+    co_return signedIn;
+}
+
+AuthService::LocalRecords AuthService::localRecords() const
+{
+    const auto count
+        = [](const json &list) { return list.is_array() ? static_cast<int>(list.size()) : 0; };
+    LocalRecords records;
+    records.servers = static_cast<int>(m_storage.serverRecordCount());
+    records.shortcuts = count(m_storage.getAllShortcuts());
+    records.commands = count(m_storage.getAllCommands());
+    records.notUploaded = m_storage.isUploadPending();
+    return records;
+}
+
+QCoro::Task<QString> AuthService::backUpLocalRecords()
+{
+    auto writing = m_storage.writeBackup();
+    const QString path = co_await writing;
+    co_return path;
 }
 
 QCoro::Task<> AuthService::keepSession(const UserDTO &user)
 {
-    const QString owner = m_storage.sessionOwner();
     const QString identity = user.identity();
-    if (!owner.isEmpty() && owner != identity) {
-        // The records here are another user's: they must not reach this account.
-        auto wiping = logout();
-        co_await wiping;
-    }
     auto storingToken = m_backend->storeToken(*user.accessToken);
     co_await storingToken;
     auto storingUser = m_storage.saveStoredUser(user.toStoredJson());

@@ -1,6 +1,7 @@
 #include "core/account/sign_in_attempt.h"
 
 #include "core/account/browser.h"
+#include "core/account/state_checked_reply_handler.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -104,7 +105,9 @@ void SignInAttempt::start()
     m_flow->setScope(m_settings.scopes.join(QLatin1Char(' ')));
     // Qt's own state is short and predictable; a callback must prove it came from our request.
     m_flow->setState(randomText());
-    m_flow->setReplyHandler(m_handler);
+    auto *checked = new StateCheckedReplyHandler(m_handler, this);
+    checked->setExpectedState(m_flow->state());
+    m_flow->setReplyHandler(checked);
     m_verifier = randomText();
     m_flow->setModifyParametersFunction([verifier
                                          = m_verifier](QAbstractOAuth::Stage stage,

@@ -1,8 +1,11 @@
 #include "core/app/single_instance.h"
 
+#include "core/app/peer_credentials.h"
+
 #include <QCoro/QCoroLocalSocket>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +14,8 @@
 #include <QLoggingCategory>
 
 #include <optional>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "corvane.instance")
 
@@ -73,6 +78,7 @@ SingleInstance::SingleInstance(QString dataDir, QObject *parent)
     : QObject(parent)
     , m_dataDir(absoluteFolder(dataDir))
     , m_lock(m_dataDir + QStringLiteral("/corvane.lock"))
+    , m_trustedUid(::geteuid())
 {
     // The lock is held for the whole run: only a dead holder makes it stale, never its age.
     m_lock.setStaleLockTime(0);
@@ -87,9 +93,19 @@ QString SingleInstance::lockFilePath() const
 
 QString SingleInstance::serverNameFor(const QString &dataDir)
 {
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!isPrivateFolder(runtimeDir))
+        return absoluteFolder(dataDir) + QStringLiteral("/corvane.socket");
     const QByteArray digest
         = QCryptographicHash::hash(absoluteFolder(dataDir).toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("corvane-") + QString::fromLatin1(digest.toHex().left(24));
+    return QDir::cleanPath(runtimeDir) + QStringLiteral("/corvane-")
+           + QString::fromLatin1(digest.toHex().left(24));
+}
+
+bool SingleInstance::isTrusted(qintptr socketDescriptor) const
+{
+    const std::optional<uid_t> uid = peerUid(socketDescriptor);
+    return uid && *uid == m_trustedUid;
 }
 
 SingleInstance::Outcome SingleInstance::acquire()
@@ -110,6 +126,17 @@ SingleInstance::Outcome SingleInstance::acquire()
 void SingleInstance::listen()
 {
     const QString name = serverNameFor(m_dataDir);
+    // The data folder holds the socket when there is no private runtime folder; nobody else
+    // may place a name there.
+    const QString folder = QFileInfo(name).absolutePath();
+    if (folder == m_dataDir)
+        QFile::setPermissions(
+            m_dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!isPrivateFolder(folder)) {
+        qCWarning(lcInstance).noquote()
+            << "later copies cannot reach this one:" << folder << "is open to other users";
+        return;
+    }
     // A socket left behind by a copy that died would stop listen(); holding the lock means no
     // living copy owns it.
     QLocalServer::removeServer(name);
@@ -125,6 +152,12 @@ void SingleInstance::serveConnection()
 {
     while (QLocalSocket *peer = m_server->nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        if (!isTrusted(peer->socketDescriptor())) {
+            qCWarning(lcInstance) << "refused a request from a program of another user";
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
         peer->setReadBufferSize(maxMessageSize);
         const auto readMessage = [this, peer] {
             if (!peer->canReadLine()) {
@@ -155,6 +188,13 @@ QCoro::Task<bool> SingleInstance::activateRunning(QStringList arguments,
     if (!connected) {
         qCWarning(lcInstance).noquote()
             << "the running copy did not answer:" << socket.errorString();
+        co_return false;
+    }
+    // The arguments may name servers and pages; they go only to a copy of the same user.
+    if (!isTrusted(socket.socketDescriptor())) {
+        qCWarning(lcInstance).noquote()
+            << "the program listening on" << name << "belongs to another user";
+        socket.abort();
         co_return false;
     }
     // A local socket takes a message this small at once; flush hands it to the kernel.

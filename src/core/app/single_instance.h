@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include <sys/types.h>
+
 class QLocalServer;
 
 namespace corvane::core {
@@ -40,9 +42,15 @@ public:
                                       std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
     QString lockFilePath() const;
-    // The local socket name, one per data folder, so installations with their own folder (as
-    // tests have) never reach each other.
+    // The full path of the local socket, one per data folder, so installations with their own
+    // folder (as tests have) never reach each other. It lies in the user's private runtime
+    // folder, or in the data folder when there is none: a name in a shared folder such as /tmp
+    // could be taken first by another user, who would then receive the later copies' requests.
     static QString serverNameFor(const QString &dataDir);
+
+    // The user a copy at the other end must run as, on either side; the current one unless a
+    // test says otherwise.
+    void setTrustedUid(uid_t uid) { m_trustedUid = uid; }
 
 Q_SIGNALS:
     // A later copy asked this one to come to the front, with the arguments it was started with
@@ -52,10 +60,12 @@ Q_SIGNALS:
 private:
     void listen();
     void serveConnection();
+    bool isTrusted(qintptr socketDescriptor) const;
 
     QString m_dataDir;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    uid_t m_trustedUid;
 };
 
 } // namespace corvane::core

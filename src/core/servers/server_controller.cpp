@@ -170,7 +170,8 @@ QCoro::Task<> ServerController::deleteServer(QString id)
 }
 
 QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
-                                                 QHash<QString, QString> passphrases)
+                                                 QHash<QString, QString> passphrases,
+                                                 QSet<QString> copyKeys)
 {
     // The services outlive this controller; its members may not outlive the awaits below.
     StorageService &storage = m_storage;
@@ -213,7 +214,11 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
             draft.port = QString::number(entry.port);
             draft.username = entry.user;
             draft.useKey = key.isUsable();
-            draft.privateKey = key.text;
+            // The key text is read all the same: it tells a usable key from a broken one.
+            if (key.isUsable() && copyKeys.contains(entry.alias))
+                draft.privateKey = key.text;
+            else if (key.isUsable())
+                draft.privateKeyPath = entry.identityFile;
             if (key.needsPassphrase)
                 draft.passphrase = passphrases.value(entry.alias);
             ServerModel record

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -70,14 +71,17 @@ public:
     QCoro::Task<> deleteServer(QString id);
 
     // Adds the hosts picked from the OpenSSH configuration as new servers named after their
-    // aliases, each with the key its IdentityFile holds stored in the vault the way the form
-    // stores one (with the passphrase given for its alias, if any). A host whose key cannot be
-    // read is added without one. A host already listed with the same host, port and user name
-    // is left out, as is a second pick of the same. One toast reports how many were added, or
+    // aliases. A usable IdentityFile stays where it is: the record keeps its path, read on each
+    // connect, and never leaves this computer. Only for the aliases in `copyKeys` is the key
+    // itself stored in the vault the way the form stores one (and so synced when signed in).
+    // The passphrase given for an alias, if any, goes to the vault either way. A host whose key
+    // cannot be read is added without one. A host already listed with the same host, port and user
+    // name is left out, as is a second pick of the same. One toast reports how many were added, or
     // the failure that stopped the import (those added before it stay). Resolves to that
     // number.
     QCoro::Task<int> importServers(QList<SshConfigEntry> entries,
-                                   QHash<QString, QString> passphrases = {});
+                                   QHash<QString, QString> passphrases = {},
+                                   QSet<QString> copyKeys = {});
     // Whether a listed server logs in at this host (whatever its case), port and user name.
     bool hasServer(const QString &host, int port, const QString &username) const;
 

@@ -84,6 +84,7 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
         server.password = std::nullopt;
         server.privateKey = std::nullopt;
         server.privateKeyPassphrase = std::nullopt;
+        server.privateKeyPath = std::nullopt;
         if (existing)
             retired = {passwordKey, keyKey, passphraseKey};
     } else if (!draft.useKey && !draft.password.isEmpty()) {
@@ -91,6 +92,7 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
         server.password = co_await storing;
         server.privateKey = std::nullopt;
         server.privateKeyPassphrase = std::nullopt;
+        server.privateKeyPath = std::nullopt;
         if (existing)
             retired = {keyKey, passphraseKey};
     } else if (draft.useKey && !draft.privateKey.isEmpty()) {
@@ -102,8 +104,19 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
         }
         server.privateKey = key;
         server.password = std::nullopt;
+        server.privateKeyPath = std::nullopt;
         if (existing)
             retired = {passwordKey};
+    } else if (draft.useKey && !draft.privateKeyPath.isEmpty()) {
+        if (!draft.passphrase.isEmpty()) {
+            auto storingPassphrase = vault.storeCredentials(passphraseKey, draft.passphrase);
+            server.privateKeyPassphrase = co_await storingPassphrase;
+        }
+        server.privateKeyPath = draft.privateKeyPath;
+        server.password = std::nullopt;
+        server.privateKey = std::nullopt;
+        if (existing)
+            retired = {passwordKey, keyKey};
     }
     co_return Built{std::move(server), std::move(retired)};
 }

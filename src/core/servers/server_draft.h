@@ -28,6 +28,9 @@ struct ServerDraft
     QString password;
     QString privateKey;
     QString passphrase;
+    // A key left in its file and read there on each connect, used with `useKey` when no key
+    // text is given; the passphrase, if any, goes to the vault.
+    QString privateKeyPath;
 
     // Why the form cannot be saved, or nothing when it can.
     std::optional<QString> saveProblem() const;

@@ -61,7 +61,7 @@ ServerForm::~ServerForm() = default;
 
 bool ServerForm::recordUsesAgent() const
 {
-    return m_record && !m_record->password && !m_record->privateKey;
+    return m_record && !m_record->password && !m_record->privateKey && !m_record->privateKeyPath;
 }
 
 QCoro::Task<> ServerForm::save(ServerDraft draft)

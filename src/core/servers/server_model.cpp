@@ -45,7 +45,7 @@ ServerModel ServerModel::copyWith(const Changes &changes) const
 
 json ServerModel::toJson() const
 {
-    return json{
+    json record{
         {"id", id.toStdString()},
         {"name", name.toStdString()},
         {"host", host.toStdString()},
@@ -59,6 +59,9 @@ json ServerModel::toJson() const
          lastConnected ? json(lastConnected->toString().toStdString()) : json(nullptr)},
         {"isActive", isActive},
     };
+    if (privateKeyPath)
+        record[keyPathField] = privateKeyPath->toStdString();
+    return record;
 }
 
 ServerModel ServerModel::fromJson(const json &object)
@@ -73,6 +76,7 @@ ServerModel ServerModel::fromJson(const json &object)
     server.password = in.optionalString("password");
     server.privateKey = in.optionalString("privateKey");
     server.privateKeyPassphrase = in.optionalString("privateKeyPassphrase");
+    server.privateKeyPath = in.optionalString(keyPathField);
     server.createdAt = in.requiredDateTime("createdAt");
     server.lastConnected = in.optionalDateTime("lastConnected");
     server.isActive = in.optionalBool("isActive").value_or(true);

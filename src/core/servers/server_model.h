@@ -31,6 +31,10 @@ public:
     std::optional<QString> password;
     std::optional<QString> privateKey;
     std::optional<QString> privateKeyPassphrase;
+    // A key kept in its own file on this computer (as an import from the OpenSSH configuration
+    // leaves it), read from there on each connect. The path means nothing on another computer
+    // and is never mirrored; readers that do not know the field ignore it.
+    std::optional<QString> privateKeyPath;
     IsoDateTime createdAt;
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
@@ -53,6 +57,9 @@ public:
     // Each given field replaces the current one; absent fields are kept, so a field can be
     // changed but never cleared through this.
     ServerModel copyWith(const Changes &changes) const;
+
+    // The JSON field of `privateKeyPath`, written only when set.
+    static constexpr const char *keyPathField = "privateKeyPath";
 
     nlohmann::ordered_json toJson() const;
     // Fails on a missing required key or a value of the wrong type.

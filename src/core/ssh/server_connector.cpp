@@ -4,10 +4,13 @@
 #include "core/servers/server_model.h"
 #include "core/ssh/connection_params.h"
 #include "core/ssh/ssh_service.h"
+#include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/storage_service.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace corvane::core {
 
@@ -27,6 +30,18 @@ QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &va
         params.privateKey = co_await readingKey;
         auto readingPassphrase = vault.getCredentials(QStringLiteral("passphrase_") + server.id);
         params.passphrase = co_await readingPassphrase;
+    } else if (server.privateKeyPath) {
+        // The file is read afresh on each connect, off the UI thread.
+        auto loading = QtConcurrent::run(&SshKeyFile::load, *server.privateKeyPath);
+        const SshKeyFile key = co_await loading;
+        if (key.problem)
+            throw Failure(QStringLiteral("The private key cannot be used: %1").arg(*key.problem));
+        params.privateKey = key.text;
+        if (server.privateKeyPassphrase) {
+            auto readingPassphrase
+                = vault.getCredentials(QStringLiteral("passphrase_") + server.id);
+            params.passphrase = co_await readingPassphrase;
+        }
     }
     co_return params;
 }

@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -14,25 +16,105 @@ Q_LOGGING_CATEGORY(lcStoreChoice, "corvane.storage.secure")
 
 namespace corvane::core {
 
+namespace {
+
+const QByteArray keyringWord = QByteArrayLiteral("keyring");
+const QByteArray vaultWord = QByteArrayLiteral("vault");
+// Far more than either word.
+constexpr qint64 largestMarker = 64;
+// A store written while the keyring held the secrets: records point at secrets kept elsewhere,
+// or a user was signed in, whose token is a secret too.
+const QByteArray secretMarkerText = QByteArrayLiteral("\"@vault\"");
+const QByteArray signedInText = QByteArrayLiteral("\"user_data\"");
+constexpr qint64 largestStoreRead = 64 * 1024 * 1024;
+
+} // namespace
+
 SecureStoreChooser::SecureStoreChooser(QString vaultPath,
                                        QString service,
-                                       std::chrono::milliseconds probeTimeout)
+                                       std::chrono::milliseconds probeTimeout,
+                                       QString storePath)
     : m_vaultPath(std::move(vaultPath))
     , m_service(std::move(service))
     , m_probeTimeout(probeTimeout)
+    , m_storePath(std::move(storePath))
 {}
+
+QString SecureStoreChooser::markerPath() const
+{
+    return QFileInfo(m_vaultPath).absolutePath() + QStringLiteral("/secure-store");
+}
+
+std::optional<SecureStoreChooser::Choice> SecureStoreChooser::rememberedChoice() const
+{
+    QFile file(markerPath());
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray word = file.read(largestMarker).trimmed();
+    if (word == keyringWord)
+        return Choice::keychain;
+    if (word == vaultWord)
+        return Choice::vaultFile;
+    return std::nullopt;
+}
+
+void SecureStoreChooser::remember(Choice choice) const
+{
+    if (choice == Choice::keychainNotAnswering || rememberedChoice() == choice)
+        return;
+    QSaveFile file(markerPath());
+    const bool written
+        = file.open(QIODevice::WriteOnly)
+          && file.write((choice == Choice::keychain ? keyringWord : vaultWord) + '\n') > 0
+          && file.commit();
+    if (!written)
+        qCWarning(lcStoreChoice).noquote()
+            << "cannot remember where the secrets are kept:" << file.errorString();
+}
+
+bool SecureStoreChooser::storeHasKeyringSecrets() const
+{
+    if (m_storePath.isEmpty())
+        return false;
+    QFile file(m_storePath);
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.read(largestStoreRead);
+    return text.contains(secretMarkerText) || text.contains(signedInText);
+}
 
 QCoro::Task<SecureStoreChooser::Choice> SecureStoreChooser::choose() const
 {
-    if (QFile::exists(m_vaultPath)) {
+    const std::optional<Choice> remembered = rememberedChoice();
+    if (QFile::exists(m_vaultPath) || remembered == Choice::vaultFile) {
         qCInfo(lcStoreChoice) << "secrets stay in the vault file";
+        if (QFile::exists(m_vaultPath))
+            remember(Choice::vaultFile);
         co_return Choice::vaultFile;
     }
+    const bool keyringHeldSecrets
+        = remembered == Choice::keychain || (!remembered && storeHasKeyringSecrets());
     auto probing = keychainAnswers();
-    const bool answers = co_await probing;
-    qCInfo(lcStoreChoice) << (answers ? "secrets go to the keyring"
-                                      : "no keyring answers: secrets go to the vault file");
-    co_return answers ? Choice::keychain : Choice::vaultFile;
+    bool answers = co_await probing;
+    if (!answers && keyringHeldSecrets) {
+        // A keyring started with the session may still be on its way.
+        qCInfo(lcStoreChoice) << "the keyring holds the secrets; asking it once more";
+        auto probingAgain = keychainAnswers();
+        answers = co_await probingAgain;
+    }
+    if (answers) {
+        qCInfo(lcStoreChoice) << "secrets go to the keyring";
+        remember(Choice::keychain);
+        co_return Choice::keychain;
+    }
+    if (keyringHeldSecrets) {
+        qCWarning(lcStoreChoice) << "the keyring that holds the secrets does not answer";
+        co_return Choice::keychainNotAnswering;
+    }
+    // Remembered only once the vault file exists: until a secret is kept, a keyring that
+    // answers at a later start is still taken.
+    qCInfo(lcStoreChoice) << "no keyring answers: secrets go to the vault file";
+    co_return Choice::vaultFile;
 }
 
 QCoro::Task<bool> SecureStoreChooser::keychainAnswers() const

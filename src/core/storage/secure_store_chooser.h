@@ -4,33 +4,52 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace corvane::core {
 
 // Decides once per run where secrets are kept: in the desktop's keyring when one answers, in
-// Corvane's own vault file otherwise.
+// Corvane's own vault file otherwise. The decision is remembered in a small file next to the
+// vault ("keyring" or "vault"), so that a keyring that is only slow one day never sends the
+// user to a new, empty vault: the secrets, the sign-in token among them, stay where they are.
 class SecureStoreChooser final
 {
 public:
-    enum class Choice { keychain, vaultFile };
+    enum class Choice {
+        keychain,
+        vaultFile,
+        // The secrets are in the keyring, but it did not answer, not even on a second try.
+        keychainNotAnswering,
+    };
 
     // `vaultPath` is where the vault file is or would be; `service` is the keychain service the
-    // probe reads from.
+    // probe reads from. `storePath` is the local store, which tells an installation from before
+    // the remembered choice that kept its secrets in the keyring.
     explicit SecureStoreChooser(QString vaultPath,
                                 QString service = QStringLiteral("Corvane settings"),
-                                std::chrono::milliseconds probeTimeout = std::chrono::seconds(10));
+                                std::chrono::milliseconds probeTimeout = std::chrono::seconds(10),
+                                QString storePath = {});
 
     // An existing vault file is kept: the secrets saved in it would be lost to the user if a
-    // keyring that appeared since were used instead.
+    // keyring that appeared since were used instead. Once the keyring held the secrets, no
+    // answer from it never leads to the vault: it is asked again, then reported.
     QCoro::Task<Choice> choose() const;
 
     // Reads an entry that is never written: an answer, found or not, means the keyring is there.
     QCoro::Task<bool> keychainAnswers() const;
 
+    // The remembered choice, if any.
+    std::optional<Choice> rememberedChoice() const;
+    QString markerPath() const;
+
 private:
+    void remember(Choice choice) const;
+    bool storeHasKeyringSecrets() const;
+
     QString m_vaultPath;
     QString m_service;
     std::chrono::milliseconds m_probeTimeout;
+    QString m_storePath;
 };
 
 } // namespace corvane::core

@@ -8,13 +8,18 @@
 #include "core/sync/sync_log.h"
 #include "core/sync/user_data.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -102,6 +107,27 @@ Secrets secretsOf(const nlohmann::ordered_json &record)
                             QString::fromStdString(record.at(field.name).get<std::string>())});
     }
     return secrets;
+}
+
+// The backend's copy of a record lacks what stays on this computer: a key left in its file,
+// with its passphrase. Kept from the local record as long as the synced one has no key of its
+// own.
+void keepLocalKeyFiles(nlohmann::ordered_json &fetched, const nlohmann::ordered_json &local)
+{
+    for (nlohmann::ordered_json &entry : fetched) {
+        const std::string id = stringField(entry, "id");
+        const auto key = entry.find("privateKey");
+        if (id.empty() || (key != entry.end() && key->is_string()))
+            continue;
+        const auto mine = std::find_if(
+            local.begin(), local.end(), [&id](const auto &record) { return hasId(record, id); });
+        if (mine == local.end() || !mine->contains(ServerModel::keyPathField))
+            continue;
+        entry[ServerModel::keyPathField] = mine->at(ServerModel::keyPathField);
+        const auto passphrase = mine->find("privateKeyPassphrase");
+        if (passphrase != mine->end() && !passphrase->is_null())
+            entry["privateKeyPassphrase"] = *passphrase;
+    }
 }
 
 // Reads the whole list before anything is handed out, so a bad entry fails the read and a
@@ -411,6 +437,51 @@ QCoro::Task<> StorageService::clearAllData()
     co_await erasing;
 }
 
+qsizetype StorageService::serverRecordCount() const
+{
+    return static_cast<qsizetype>(list(serversKey).size());
+}
+
+QCoro::Task<QString> StorageService::writeBackup()
+{
+    json document = json::object();
+    for (const char *key :
+         {serversKey, shortcutsKey, commandsKey, preferencesKey, userKey, sessionOwnerKey}) {
+        if (m_store.contains(key))
+            document[key] = m_store.value(key);
+    }
+    const QString folder = QFileInfo(m_store.filePath()).absolutePath();
+    const QString stamp
+        = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    auto writing = QtConcurrent::run([folder, stamp, text = document.dump(2)]() -> QString {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name
+                = attempt == 0
+                      ? QStringLiteral("records-backup-%1.json").arg(stamp)
+                      : QStringLiteral("records-backup-%1-%2.json").arg(stamp).arg(attempt);
+            QFile file(folder + QLatin1Char('/') + name);
+            // Created with the owner's permissions only: the records name hosts and users.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                if (file.exists())
+                    continue;
+                return QString();
+            }
+            const QByteArray bytes = QByteArray::fromStdString(text);
+            if (file.write(bytes) != bytes.size() || !file.flush()) {
+                file.remove();
+                return QString();
+            }
+            return file.fileName();
+        }
+        return QString();
+    });
+    const QString path = co_await writing;
+    if (path.isEmpty())
+        throw Failure(QStringLiteral("cannot write a backup file in %1").arg(folder));
+    co_return path;
+}
+
 QCoro::Task<> StorageService::saveStoredUser(json user)
 {
     auto writing = m_store.write(userKey, std::move(user));
@@ -501,6 +572,7 @@ QCoro::Task<StorageService::json> StorageService::fetchServers()
     json local = json::array();
     for (const json &entry : servers)
         local.push_back(withMarkers(entry));
+    keepLocalKeyFiles(local, list(serversKey));
     auto replacing = replaceServers(local);
     co_await replacing;
     co_return local;

@@ -72,6 +72,12 @@ public:
     // other keys keep their values.
     QCoro::Task<> savePreferences(json values);
     QCoro::Task<> clearAllData();
+    // How many server records the local store holds, readable or not.
+    qsizetype serverRecordCount() const;
+    // Writes every local record (servers with their secrets only as markers, shortcuts,
+    // history, preferences, the signed-in user) to a new file next to the store, readable by
+    // its owner only; resolves to the file's path. Throws Failure when it cannot be written.
+    QCoro::Task<QString> writeBackup();
 
     // The signed-in user's record ("user_data"), without the token.
     QCoro::Task<> saveStoredUser(json user);

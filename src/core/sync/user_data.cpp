@@ -43,7 +43,15 @@ json item(const QString &type, const QString &name, json data, const QString &lo
 
 json serverItem(const ServerModel &server)
 {
-    return item(serverType, serversName, server.toJson(), server.id);
+    json data = server.toJson();
+    if (server.privateKeyPath) {
+        data.erase(ServerModel::keyPathField);
+        // Without its key file the passphrase opens nothing elsewhere; it is a secret all the
+        // same.
+        if (!server.privateKey)
+            data["privateKeyPassphrase"] = nullptr;
+    }
+    return item(serverType, serversName, std::move(data), server.id);
 }
 
 json shortcutItem(const json &shortcut)

@@ -36,7 +36,8 @@ nlohmann::ordered_json
 item(const QString &type, const QString &name, nlohmann::ordered_json data, const QString &localId);
 
 // The record's JSON with its secret fields as they are; what goes out must hold scrambled
-// secrets there, never the local store's markers.
+// secrets there, never the local store's markers. A key left in its file stays on this
+// computer: neither its path nor its passphrase travels.
 nlohmann::ordered_json serverItem(const ServerModel &server);
 nlohmann::ordered_json shortcutItem(const nlohmann::ordered_json &shortcut);
 nlohmann::ordered_json scriptTemplateItem(const QString &templateId,

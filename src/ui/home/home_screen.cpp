@@ -284,7 +284,8 @@ QCoro::Task<> HomeScreen::importFromSshConfig()
     m_importing = false;
     if (result != QDialog::Accepted || !dialog.get())
         co_return;
-    auto importing = m_controller.importServers(dialog->picked(), dialog->passphrases());
+    auto importing
+        = m_controller.importServers(dialog->picked(), dialog->passphrases(), dialog->copiedKeys());
     co_await importing;
 }
 

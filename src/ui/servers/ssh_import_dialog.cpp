@@ -95,6 +95,36 @@ SshImportDialog::SshImportDialog(core::SshConfigScan scan,
     }
     column->addStretch(1);
 
+    if (!m_copyKeys.isEmpty()) {
+        m_copyAll = new QCheckBox(QStringLiteral("Copy all keys into Corvane"), content);
+        m_copyAll->setObjectName(QStringLiteral("importCopyAllKeys"));
+        m_copyAll->setCursor(Qt::PointingHandCursor);
+        m_copyAll->setAccessibleName(m_copyAll->text());
+        auto *keyNote = importLabel(
+            QStringLiteral("Keys stay in their files and are read from there on each connect. "
+                           "A key copied into Corvane is stored with the server and synced to "
+                           "your account when you are signed in."),
+            "caption",
+            content);
+        keyNote->setObjectName(QStringLiteral("importKeyNote"));
+        m_copyAll->setAccessibleDescription(keyNote->text());
+        connect(m_copyAll, &QCheckBox::toggled, this, [this](bool copy) {
+            for (QCheckBox *box : std::as_const(m_copyKeys))
+                box->setChecked(copy);
+        });
+        m_keyChoice = new QWidget(content);
+        auto *keyChoice = new QVBoxLayout(m_keyChoice);
+        keyChoice->setContentsMargins(0, 0, 0, 0);
+        keyChoice->setSpacing(Spacing::xs);
+        keyChoice->addWidget(m_copyAll);
+        keyChoice->addWidget(keyNote);
+        // First in the list, where it is seen before the hosts are picked.
+        auto *divider = new QFrame(content);
+        divider->setProperty("role", QStringLiteral("divider"));
+        column->insertWidget(0, divider);
+        column->insertWidget(0, m_keyChoice);
+    }
+
     if (!m_scan.fileFound)
         m_message->setText(QStringLiteral("No SSH config file was found at %1.").arg(where));
     else if (m_scan.entries.isEmpty())
@@ -229,6 +259,19 @@ QWidget *SshImportDialog::buildRow(int index, bool listed)
         details->addSpacing(Spacing::xs);
         details->addWidget(passphrase);
     }
+    if (!listed && !entry.identityFile.isEmpty() && !entry.keyProblem) {
+        auto *copyKey = new QCheckBox(QStringLiteral("Copy the key into Corvane"), row);
+        copyKey->setObjectName(QStringLiteral("importCopyKey"));
+        copyKey->setCursor(Qt::PointingHandCursor);
+        copyKey->setAccessibleName(
+            QStringLiteral("Copy the key of %1 into Corvane").arg(entry.alias));
+        copyKey->setAccessibleDescription(
+            QStringLiteral("A copied key is synced to your account when you are signed in"));
+        copyKey->setEnabled(false);
+        connect(check, &QCheckBox::toggled, copyKey, &QWidget::setEnabled);
+        m_copyKeys.insert(index, copyKey);
+        details->addWidget(copyKey);
+    }
     connect(check, &QCheckBox::toggled, this, &SshImportDialog::refreshButtons);
 
     auto *layout = new QVBoxLayout(row);
@@ -267,6 +310,16 @@ QHash<QString, QString> SshImportDialog::passphrases() const
             typed.insert(m_scan.entries[it.key()].alias, it.value()->text());
     }
     return typed;
+}
+
+QSet<QString> SshImportDialog::copiedKeys() const
+{
+    QSet<QString> aliases;
+    for (auto it = m_copyKeys.cbegin(); it != m_copyKeys.cend(); ++it) {
+        if (m_checks[it.key()]->isChecked() && it.value()->isChecked())
+            aliases.insert(m_scan.entries[it.key()].alias);
+    }
+    return aliases;
 }
 
 QString SshImportDialog::message() const

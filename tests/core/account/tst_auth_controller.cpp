@@ -14,6 +14,8 @@
 #include "support/recording_ports.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -60,7 +62,7 @@ struct Account
         google = std::make_unique<GoogleSignInService>(settings, browser);
         navigator.stack.append({routes::splash, {}});
         controller = std::make_unique<AuthController>(
-            *auth, google.get(), AuthController::Ports{navigator, toaster}, localMode);
+            *auth, google.get(), AuthController::Ports{navigator, toaster, &dialogs}, localMode);
         controller->setSignOutPause(0ms);
     }
 
@@ -76,6 +78,7 @@ struct Account
     std::unique_ptr<GoogleSignInService> google;
     RecordingNavigator navigator;
     RecordingToaster toaster;
+    ScriptedDialogs dialogs;
     std::unique_ptr<AuthController> controller;
 };
 
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void signInFailuresShowTheirText_data();
     void signInFailuresShowTheirText();
     void cancelledSignInSaysNothing();
+    void signInAsAnotherAccountAsksFirst_data();
+    void signInAsAnotherAccountAsksFirst();
 
     void completeSignOutClearsEverythingThenLeaves();
     void lockedKeyringKeepsTheUserSignedIn();
@@ -258,6 +263,73 @@ void TestAuthController::cancelledSignInSaysNothing()
     QVERIFY(!account.controller->isLoading());
     QVERIFY(account.backend.requests.isEmpty());
     QVERIFY(account.navigator.steps.isEmpty());
+}
+
+void TestAuthController::signInAsAnotherAccountAsksFirst_data()
+{
+    QTest::addColumn<QList<bool>>("answers"); // erase?, then keep a backup?
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("cancelled") << QList<bool>{false} << false << false;
+    QTest::newRow("erased without a backup") << QList<bool>{true, false} << true << false;
+    QTest::newRow("erased after a backup") << QList<bool>{true, true} << true << true;
+}
+
+// The records of the account that used this computer before are erased only once the user,
+// told what they are, agreed; a backup file is offered and its path shown. Cancelled, nothing
+// changes and the new account is not signed in.
+void TestAuthController::signInAsAnotherAccountAsksFirst()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, signedIn);
+    QFETCH(bool, backedUp);
+    Account account;
+    account.navigator.stack = {{routes::login, {}}};
+    awaitTask(account.store->write("session_owner", "id:7"));
+    awaitTask(account.store->write(
+        "servers",
+        json::array({json{{"id", "1"}, {"name", "a"}}, json{{"id", "2"}, {"name", "b"}}})));
+    awaitTask(account.store->write("shortcuts", json::array({json{{"id", "s1"}}})));
+    awaitTask(account.store->write("commands", json::array({json{{"id", "c1"}}})));
+    account.secrets.entries.insert(QStringLiteral("password_1"), QStringLiteral("cw=="));
+    account.dialogs.confirmAnswers.assign(answers.cbegin(), answers.cend());
+
+    awaitTask(account.controller->signInWithGoogle());
+
+    QCOMPARE(account.dialogs.asked.first(), QStringLiteral("Sign in as another account?"));
+    QCOMPARE(account.dialogs.confirmMessages.first(),
+             QStringLiteral("The data on this computer belongs to another account. Signing in "
+                            "as zoz@example.com erases it from this computer: 2 servers, 1 "
+                            "shortcut and 1 history entry, with the saved passwords and keys."));
+    QCOMPARE(account.dialogs.asked.size(), answers.size());
+    QCOMPARE(account.controller->isLoggedIn(), signedIn);
+    QCOMPARE(account.controller->errorMessage(), std::nullopt);
+    QCOMPARE(account.store->value("servers").is_null(), signedIn);
+    QCOMPARE(account.secrets.entries.contains(QStringLiteral("password_1")), !signedIn);
+    QCOMPARE(awaitTask(account.auth->isLoggedIn()), signedIn);
+    if (!signedIn) {
+        QCOMPARE(account.store->value("session_owner").dump(), json("id:7").dump());
+        QCOMPARE(account.navigator.currentRoute(), routes::login);
+        QCOMPARE(account.toaster.last(),
+                 QStringLiteral("Info|Not signed in: the data on this computer was kept"));
+        QVERIFY(account.google->token().isEmpty());
+        return;
+    }
+    QCOMPARE(account.navigator.currentRoute(), routes::home);
+    const QStringList backups
+        = QDir(account.dir.path())
+              .entryList({QStringLiteral("records-backup-*.json")}, QDir::Files);
+    QCOMPARE(backups.size(), backedUp ? 1 : 0);
+    if (backedUp) {
+        const QString path = account.dir.filePath(backups.first());
+        QCOMPARE(account.toaster.last(),
+                 QStringLiteral("Backup kept|The previous records were saved to %1").arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"shortcuts\""));
+    } else {
+        QVERIFY(account.toaster.toasts.isEmpty());
+    }
 }
 
 void TestAuthController::completeSignOutClearsEverythingThenLeaves()

@@ -9,6 +9,8 @@
 #include "support/memory_secure_store.h"
 #include "support/test_main.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,7 +93,7 @@ void TestAuthService::putLocalServer()
 void TestAuthService::signInKeepsTheSessionAndTheUser()
 {
     QVERIFY(!awaitTask(m_auth->isLoggedIn()));
-    const UserDTO user = awaitTask(m_auth->googleLogin(m_backend->acceptedProviderToken));
+    const UserDTO user = awaitTask(m_auth->googleLogin(m_backend->acceptedProviderToken))->user;
 
     QCOMPARE(user.id, std::optional<qint64>(42));
     QCOMPARE(user.accessToken, std::optional<QString>(m_backend->acceptedToken));
@@ -178,26 +180,86 @@ void TestAuthService::unreachableBackendIsANetworkError()
 
 void TestAuthService::signInOfAnotherUserClearsTheLocalData_data()
 {
+    using Switch = AuthService::AccountSwitch;
     QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("choice"); // -1: no question asked at all
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("signedIn");
     QTest::addColumn<bool>("cleared");
-    QTest::newRow("nobody signed in before") << QString() << false;
-    QTest::newRow("same user") << QStringLiteral("id:42") << false;
-    QTest::newRow("another user") << QStringLiteral("id:7") << true;
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("nobody signed in before")
+        << QString() << int(Switch::cancel) << false << true << false << false;
+    QTest::newRow("same user") << QStringLiteral("id:42") << int(Switch::cancel) << false << true
+                               << false << false;
+    QTest::newRow("another user, erased")
+        << QStringLiteral("id:7") << int(Switch::erase) << true << true << true << false;
+    QTest::newRow("another user, erased after a backup")
+        << QStringLiteral("id:7") << int(Switch::eraseWithBackup) << true << true << true << true;
+    QTest::newRow("another user, cancelled")
+        << QStringLiteral("id:7") << int(Switch::cancel) << true << false << false << false;
+    // Nobody to ask: the records are never erased unasked.
+    QTest::newRow("another user, nobody asked")
+        << QStringLiteral("id:7") << -1 << false << false << false << false;
 }
 
 void TestAuthService::signInOfAnotherUserClearsTheLocalData()
 {
     QFETCH(QString, owner);
+    QFETCH(int, choice);
+    QFETCH(bool, asked);
+    QFETCH(bool, signedIn);
     QFETCH(bool, cleared);
+    QFETCH(bool, backedUp);
     putLocalServer();
+    awaitTask(m_store->write("commands", json::array({json{{"id", "c1"}}, json{{"id", "c2"}}})));
+    awaitTask(m_storage->markLocalRecordsForUpload());
     if (!owner.isEmpty())
         awaitTask(m_storage->setSessionOwner(owner));
 
-    awaitTask(m_auth->googleLogin(m_backend->acceptedProviderToken));
+    QList<AuthService::LocalRecords> questions;
+    AuthService::AccountSwitchQuestion ask;
+    if (choice >= 0) {
+        ask = [&questions, choice](
+                  const UserDTO &,
+                  AuthService::LocalRecords records) -> QCoro::Task<AuthService::AccountSwitch> {
+            questions.append(records);
+            co_return AuthService::AccountSwitch(choice);
+        };
+    }
+    const auto result = awaitTask(m_auth->googleLogin(m_backend->acceptedProviderToken, ask));
+
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked) {
+        // What would be erased, counted: the records that were never uploaded among it.
+        QCOMPARE(questions.first().servers, 1);
+        QCOMPARE(questions.first().shortcuts, 0);
+        QCOMPARE(questions.first().commands, 2);
+        QVERIFY(questions.first().notUploaded);
+    }
+    QCOMPARE(result.has_value(), signedIn);
     QCOMPARE(m_store->value("servers").is_null(), cleared);
     QCOMPARE(m_secrets->entries.contains(QStringLiteral("password_1")), !cleared);
-    QCOMPARE(m_storage->sessionOwner(), QStringLiteral("id:42"));
-    QVERIFY(awaitTask(m_auth->isLoggedIn()));
+    QCOMPARE(m_storage->sessionOwner(), signedIn ? QStringLiteral("id:42") : owner);
+    QCOMPARE(awaitTask(m_auth->isLoggedIn()), signedIn);
+
+    const QString backup = result ? result->backupPath : QString();
+    QCOMPARE(!backup.isEmpty(), backedUp);
+    if (backedUp) {
+        QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(m_store->filePath()).absolutePath());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther
+                            | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(backup) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(backup).testFlag(QFileDevice::ReadOwner));
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const json kept = json::parse(file.readAll().toStdString());
+        QCOMPARE(kept["servers"].dump(), json::array({json{{"id", "1"}, {"name", "web"}}}).dump());
+        QCOMPARE(kept["commands"].size(), size_t(2));
+        QCOMPARE(kept["session_owner"].dump(), json(owner.toStdString()).dump());
+        // The secrets themselves never go to a file.
+        QVERIFY(kept.dump().find("c2VjcmV0") == std::string::npos);
+    }
 }
 
 void TestAuthService::refreshStoresTheUser()

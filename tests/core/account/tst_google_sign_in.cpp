@@ -6,6 +6,10 @@
 #include "support/loopback_browser.h"
 #include "support/test_main.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -47,6 +51,8 @@ private Q_SLOTS:
     void eachAttemptHasItsOwnStateAndVerifier();
     void deniedConsentIsACancel();
     void forgedStateIsIgnoredUntilTheTimeOut();
+    void strayCallbacksDoNotEndTheWait_data();
+    void strayCallbacksDoNotEndTheWait();
     void tokenEndpointRefusalIsReported_data();
     void tokenEndpointRefusalIsReported();
     void takenPortIsReportedPlainly();
@@ -137,6 +143,43 @@ void TestGoogleSignIn::forgedStateIsIgnoredUntilTheTimeOut()
     // The forged callback was never exchanged for a token.
     QVERIFY(m_provider->receivedCode.isEmpty());
     QVERIFY(!listensOn(m_settings.redirectPort));
+}
+
+void TestGoogleSignIn::strayCallbacksDoNotEndTheWait_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("error without state") << QStringLiteral("error=access_denied");
+    QTest::newRow("error with a wrong state")
+        << QStringLiteral("error=access_denied&state=guessed");
+    QTest::newRow("other error") << QStringLiteral("error=server_error&error_description=x");
+    QTest::newRow("code without state") << QStringLiteral("code=stolen");
+    QTest::newRow("empty state") << QStringLiteral("error=access_denied&state=");
+}
+
+// Another local program that reaches the loopback port while the user is still on the
+// provider's page is answered, but neither cancels nor fails the sign-in; the real callback
+// that follows signs in.
+void TestGoogleSignIn::strayCallbacksDoNotEndTheWait()
+{
+    QFETCH(QString, query);
+    QNetworkAccessManager intruder;
+    int intruderStatus = 0;
+    m_browser->provider = [&](const QUrl &url) {
+        QUrl stray(m_provider->redirectUri);
+        stray.setQuery(query);
+        QNetworkReply *reply = intruder.get(QNetworkRequest(stray));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        intruderStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return m_provider->authorize(url);
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("state")));
+    const auto token = awaitTask(m_service->signIn());
+    QCOMPARE(intruderStatus, 200);
+    QCOMPARE(token, std::optional<QString>(m_provider->accessToken));
+    QCOMPARE(m_provider->problems, QStringList());
 }
 
 void TestGoogleSignIn::tokenEndpointRefusalIsReported_data()

@@ -1,16 +1,25 @@
+#include "core/app/peer_credentials.h"
 #include "core/app/single_instance.h"
 #include "support/test_main.h"
 
 #include "support/await_task.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::core;
 using Outcome = SingleInstance::Outcome;
@@ -27,6 +36,10 @@ private Q_SLOTS:
     void laterCopysArgumentsArriveWhole();
     void strangeMessagesAreIgnored_data();
     void strangeMessagesAreIgnored();
+    void socketLiesInAPrivateFolder_data();
+    void socketLiesInAPrivateFolder();
+    void copiesOfAnotherUserAreRefused();
+    void peerUidIsTheConnectingUser();
 };
 
 void TestSingleInstance::secondCopyIsRefusedAndReachesTheFirst()
@@ -161,6 +174,108 @@ void TestSingleInstance::strangeMessagesAreIgnored()
     QCOMPARE(later.acquire(), Outcome::alreadyRunning);
     QVERIFY(corvane::test::awaitTask(later.activateRunning()));
     QVERIFY(activations.wait(5000));
+}
+
+void TestSingleInstance::socketLiesInAPrivateFolder_data()
+{
+    QTest::addColumn<QString>("runtimeMode"); // how the runtime folder is set up
+    QTest::addColumn<bool>("inRuntimeDir");
+    QTest::newRow("private runtime folder") << QStringLiteral("0700") << true;
+    QTest::newRow("runtime folder open to all") << QStringLiteral("1777") << false;
+    QTest::newRow("runtime folder readable by others") << QStringLiteral("0755") << false;
+    QTest::newRow("runtime folder missing") << QStringLiteral("missing") << false;
+    QTest::newRow("no runtime folder") << QString() << false;
+}
+
+// The socket's name is never in a folder where another user could create it first; without a
+// private runtime folder the data folder holds it, closed to others.
+void TestSingleInstance::socketLiesInAPrivateFolder()
+{
+    QFETCH(QString, runtimeMode);
+    QFETCH(bool, inRuntimeDir);
+    QTemporaryDir dir;
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    const QString data = dir.filePath(QStringLiteral("data/Corvane"));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    if (runtimeMode.isNull()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        if (runtimeMode != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), runtimeMode.toUInt(nullptr, 8))
+                    == 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+
+    const QString name = SingleInstance::serverNameFor(data);
+    QVERIFY2(QDir::isAbsolutePath(name), qPrintable(name));
+    QCOMPARE(QFileInfo(name).absolutePath(), inRuntimeDir ? runtime : data);
+
+    SingleInstance first(data);
+    QCOMPARE(first.acquire(), Outcome::first);
+    QVERIFY(QFileInfo::exists(name));
+    QVERIFY(isPrivateFolder(QFileInfo(name).absolutePath()));
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+    SingleInstance later(data);
+    QCOMPARE(later.acquire(), Outcome::alreadyRunning);
+    QVERIFY(corvane::test::awaitTask(later.activateRunning()));
+    QVERIFY(activations.wait(5000));
+}
+
+// Either side hangs up on a program of another user: a listener that took the name gets no
+// arguments, and a stranger's request raises nothing.
+void TestSingleInstance::copiesOfAnotherUserAreRefused()
+{
+    const uid_t stranger = ::geteuid() + 1;
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QCOMPARE(first.acquire(), Outcome::first);
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+
+    SingleInstance suspicious(dir.path());
+    suspicious.setTrustedUid(stranger);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("belongs to another user")));
+    QVERIFY(!corvane::test::awaitTask(suspicious.activateRunning({QStringLiteral("--open")})));
+
+    first.setTrustedUid(stranger);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("another user")));
+    SingleInstance later(dir.path());
+    corvane::test::awaitTask(later.activateRunning());
+    QTest::qWait(200);
+    QCOMPARE(activations.count(), 0);
+
+    first.setTrustedUid(::geteuid());
+    QVERIFY(corvane::test::awaitTask(later.activateRunning()));
+    QVERIFY(activations.wait(5000));
+}
+
+void TestSingleInstance::peerUidIsTheConnectingUser()
+{
+    int pair[2];
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const auto closePair = qScopeGuard([&pair] {
+        ::close(pair[0]);
+        ::close(pair[1]);
+    });
+    QCOMPARE(peerUid(pair[0]), std::optional<uid_t>(::geteuid()));
+    QCOMPARE(peerUid(pair[1]), std::optional<uid_t>(::geteuid()));
+
+    // What is no socket has no peer to trust.
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    QCOMPARE(peerUid(pipeEnds[0]), std::nullopt);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    QCOMPARE(peerUid(-1), std::nullopt);
 }
 
 CORVANE_TEST_MAIN(TestSingleInstance)

@@ -89,6 +89,7 @@ class TestServerImport final : public QObject
 
 private Q_SLOTS:
     void importsPickedHostsWithTheirKeysInTheVault();
+    void keysStayInTheirFilesUnlessCopied();
     void listedHostsAreNotAddedAgain();
     void failureStopsTheImportAndKeepsWhatWasStored();
 };
@@ -117,7 +118,9 @@ void TestServerImport::importsPickedHostsWithTheirKeysInTheVault()
     };
 
     const int added = awaitTask(
-        app.controller.importServers(picked, {{QStringLiteral("locked"), QStringLiteral("pass")}}));
+        app.controller.importServers(picked,
+                                     {{QStringLiteral("locked"), QStringLiteral("pass")}},
+                                     {QStringLiteral("web"), QStringLiteral("locked")}));
 
     QCOMPARE(added, 5);
     QCOMPARE(app.toaster.last(), QStringLiteral("Success|5 servers imported, 2 without a key"));
@@ -163,6 +166,57 @@ void TestServerImport::importsPickedHostsWithTheirKeysInTheVault()
     QVERIFY(!onDisk.contains("Proc-Type"));
 }
 
+// By default the record points at the key file and holds no key: nothing of the key reaches
+// the vault or the store; only the passphrase, when one was typed, is kept in the vault.
+void TestServerImport::keysStayInTheirFilesUnlessCopied()
+{
+    ImportFixture app;
+    const QString key = app.writeKey(QStringLiteral("id_web"), importTestKey);
+    const QString locked = app.writeKey(QStringLiteral("id_locked"), importLockedKey);
+    const QList<SshConfigEntry> picked{
+        importEntry(QStringLiteral("web"), QStringLiteral("web.example"), 22, "deploy", key),
+        importEntry(QStringLiteral("locked"), QStringLiteral("l.example"), 22, "root", locked),
+        importEntry(QStringLiteral("copied"), QStringLiteral("c.example"), 22, "root", key),
+    };
+    QCOMPARE(awaitTask(app.controller.importServers(
+                 picked,
+                 {{QStringLiteral("locked"), QStringLiteral("pass")}},
+                 {QStringLiteral("copied"), QStringLiteral("not picked")})),
+             3);
+    QCOMPARE(app.toaster.last(), QStringLiteral("Success|3 servers imported"));
+
+    const std::optional<ServerModel> web = app.stored(QStringLiteral("web"));
+    QVERIFY(web);
+    QCOMPARE(web->privateKeyPath, std::optional(key));
+    QCOMPARE(web->privateKey, std::nullopt);
+    QCOMPARE(web->password, std::nullopt);
+    QCOMPARE(web->privateKeyPassphrase, std::nullopt);
+    QCOMPARE(app.secret(QStringLiteral("private_key_"), web->id), std::nullopt);
+
+    const std::optional<ServerModel> lockedServer = app.stored(QStringLiteral("locked"));
+    QVERIFY(lockedServer);
+    QCOMPARE(lockedServer->privateKeyPath, std::optional(locked));
+    QCOMPARE(lockedServer->privateKey, std::nullopt);
+    QCOMPARE(lockedServer->privateKeyPassphrase, std::optional(ServerModel::secretMarker));
+    QCOMPARE(app.secret(QStringLiteral("private_key_"), lockedServer->id), std::nullopt);
+    QCOMPARE(app.secret(QStringLiteral("passphrase_"), lockedServer->id), QStringLiteral("pass"));
+
+    const std::optional<ServerModel> copied = app.stored(QStringLiteral("copied"));
+    QVERIFY(copied);
+    QCOMPARE(copied->privateKeyPath, std::nullopt);
+    QCOMPARE(copied->privateKey, ServerModel::secretMarker);
+    QCOMPARE(app.secret(QStringLiteral("private_key_"), copied->id), importTestKey);
+
+    // Exactly one key text in the vault: the copied one.
+    int keysInVault = 0;
+    for (const QString &name : app.data.secrets.entries.keys())
+        keysInVault += name.startsWith(QStringLiteral("private_key_")) ? 1 : 0;
+    QCOMPARE(keysInVault, 1);
+    const QByteArray onDisk = readFile(app.data.dir.filePath(QStringLiteral("store.json")));
+    QVERIFY(onDisk.contains("id_web"));
+    QVERIFY(!onDisk.contains("b3BlbnNzaC1rZXktdjEA"));
+}
+
 void TestServerImport::listedHostsAreNotAddedAgain()
 {
     ImportFixture app;
@@ -202,7 +256,7 @@ void TestServerImport::failureStopsTheImportAndKeepsWhatWasStored()
         importEntry(QStringLiteral("never"), QStringLiteral("n.example"), 22, "me"),
     };
 
-    QCOMPARE(awaitTask(app.controller.importServers(picked)), 1);
+    QCOMPARE(awaitTask(app.controller.importServers(picked, {}, {QStringLiteral("keyed")})), 1);
     QVERIFY(app.toaster.last().startsWith(QStringLiteral("Error|Failed to import servers: ")));
     QCOMPARE(app.toaster.toasts.last().role, Toast::Role::Error);
     QCOMPARE(app.controller.servers().size(), 1);

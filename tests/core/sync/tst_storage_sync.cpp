@@ -114,6 +114,7 @@ private Q_SLOTS:
     void updatePostsTheWholeRecordAgain();
     void mirroredRecordTakesItsSecretsFromTheVault_data();
     void mirroredRecordTakesItsSecretsFromTheVault();
+    void keyFileReferenceStaysOnThisComputer();
     void deleteServerAsksTheBackendToDelete();
     void deletesSendOnlyNumericIds_data();
     void deletesSendOnlyNumericIds();
@@ -279,6 +280,45 @@ void TestStorageSync::mirroredRecordTakesItsSecretsFromTheVault()
     QVERIFY(sent("privateKeyPassphrase", "passphrase_"));
     QCOMPARE(data.size(), size_t(11));
     QCOMPARE(m_secrets->entries.size(), vault.size() + 2); // the vault only read
+}
+
+// A key left in its file is this computer's own: neither its path nor its passphrase goes to
+// the backend, on a save or on the upload of local records, and a synced read keeps both.
+void TestStorageSync::keyFileReferenceStaysOnThisComputer()
+{
+    ServerModel server = webServer();
+    server.password = std::nullopt;
+    server.privateKeyPath = QStringLiteral("/home/me/.ssh/id_web");
+    server.privateKeyPassphrase = ServerModel::secretMarker;
+    m_secrets->entries.insert(QStringLiteral("passphrase_") + server.id, QStringLiteral("cGhy"));
+    awaitTask(m_storage->saveServer(server));
+
+    QCOMPARE(storedServers().dump(), json::array({server.toJson()}).dump());
+    QCOMPARE(m_storage->getServer(server.id).privateKeyPath, server.privateKeyPath);
+    QCOMPARE(m_backend->requestLines(), QStringList({postItem}));
+    const auto checkSent = [&](const json &data) {
+        QVERIFY(!data.contains("privateKeyPath"));
+        QCOMPARE(data["privateKey"].dump(), json().dump());
+        QCOMPARE(data["privateKeyPassphrase"].dump(), json().dump());
+        QCOMPARE(data.size(), size_t(11));
+        QVERIFY(!QByteArray::fromStdString(data.dump()).contains("id_web"));
+    };
+    checkSent(m_backend->requests[0].bodyJson()["data"]);
+
+    // Read back from the backend, the local record still knows its key file.
+    const QList<ServerModel> synced = awaitTask(m_storage->getAllServersSynced());
+    QCOMPARE(synced.size(), 1);
+    QCOMPARE(synced.first().privateKeyPath, server.privateKeyPath);
+    QCOMPARE(synced.first().privateKeyPassphrase, std::optional(ServerModel::secretMarker));
+
+    // Uploaded as a local-only record at the start of a session: the same.
+    m_backend->items.clear();
+    m_backend->requests.clear();
+    awaitTask(m_storage->markLocalRecordsForUpload());
+    QCOMPARE(ids(awaitTask(m_storage->getAllServersSynced())), QStringList({server.id}));
+    QCOMPARE(m_backend->items.size(), 1);
+    checkSent(m_backend->items.first()["data"]);
+    QCOMPARE(m_storage->getServer(server.id).privateKeyPath, server.privateKeyPath);
 }
 
 void TestStorageSync::deleteServerAsksTheBackendToDelete()

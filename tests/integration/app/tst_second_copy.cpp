@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,14 @@ void TestSecondCopy::secondCopyRaisesTheFirstAndLeaves()
     });
     // The lock file is there once the first copy owns the folder and listens.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataDir + QStringLiteral("/corvane.lock")), 20000);
+    // The running copy, which holds the secrets in memory, writes no core file.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(first.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    const QString limitsText = QString::fromLatin1(limits.readAll());
+    QVERIFY2(QRegularExpression(QStringLiteral("Max core file size\\s+0\\s+0\\s"))
+                 .match(limitsText)
+                 .hasMatch(),
+             qPrintable(limitsText));
 
     QProcess second;
     second.setProcessEnvironment(environment);

@@ -17,6 +17,19 @@ bool withoutKeyring()
     return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains(QStringLiteral("nowhere"));
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+}
+
+QByteArray markerOf(const QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(QStringLiteral("secure-store")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // Runs against the Secret Service keyring of the test servers; run again as its own process
@@ -29,6 +42,8 @@ private Q_SLOTS:
     void runningKeyringIsChosen();
     void noKeyringChoosesTheVaultFile();
     void existingVaultFileIsKept();
+    void keyringThatHeldTheSecretsIsNeverReplaced_data();
+    void keyringThatHeldTheSecretsIsNeverReplaced();
 };
 
 void TestSecureStoreChooser::runningKeyringIsChosen()
@@ -40,6 +55,9 @@ void TestSecureStoreChooser::runningKeyringIsChosen()
     QVERIFY(awaitTask(chooser.keychainAnswers()));
     QCOMPARE(awaitTask(chooser.choose()), Choice::keychain);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("vault.bin"))));
+    // Remembered, for a later start where the keyring is slow.
+    QCOMPARE(markerOf(dir), QByteArray("keyring\n"));
+    QCOMPARE(chooser.rememberedChoice(), std::optional(Choice::keychain));
 }
 
 void TestSecureStoreChooser::noKeyringChoosesTheVaultFile()
@@ -50,8 +68,10 @@ void TestSecureStoreChooser::noKeyringChoosesTheVaultFile()
     const SecureStoreChooser chooser(dir.filePath(QStringLiteral("vault.bin")));
     QVERIFY(!awaitTask(chooser.keychainAnswers()));
     QCOMPARE(awaitTask(chooser.choose()), Choice::vaultFile);
-    // Choosing makes nothing: the file comes with the first secret.
+    // Choosing makes nothing: the file comes with the first secret. Nor is the choice
+    // remembered before then: a keyring that answers at the next start is still taken.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("vault.bin"))));
+    QCOMPARE(chooser.rememberedChoice(), std::nullopt);
 }
 
 // Secrets saved while no keyring answered stay reachable when one answers later.
@@ -64,6 +84,46 @@ void TestSecureStoreChooser::existingVaultFileIsKept()
     file.write("CORVAULT");
     file.close();
     QCOMPARE(awaitTask(SecureStoreChooser(path).choose()), Choice::vaultFile);
+    QCOMPARE(markerOf(dir), QByteArray("vault\n"));
+}
+
+void TestSecureStoreChooser::keyringThatHeldTheSecretsIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<QByteArray>("store");
+    QTest::newRow("remembered") << QByteArray("keyring\n") << QByteArray();
+    // Written before the choice was remembered: records whose secrets are elsewhere.
+    QTest::newRow("records with secrets")
+        << QByteArray() << QByteArray(R"({"servers":[{"id":"1","password":"@vault"}]})");
+    QTest::newRow("signed in") << QByteArray() << QByteArray(R"({"user_data":{"id":42}})");
+}
+
+// When the keyring that holds the secrets does not answer, not even when asked twice, that is
+// what the choice says: never a vault that would orphan them.
+void TestSecureStoreChooser::keyringThatHeldTheSecretsIsNeverReplaced()
+{
+    if (!withoutKeyring())
+        QSKIP("runs in its own process without a keyring");
+    QFETCH(QByteArray, marker);
+    QFETCH(QByteArray, store);
+    QTemporaryDir dir;
+    if (!marker.isEmpty())
+        writeFile(dir.filePath(QStringLiteral("secure-store")), marker);
+    const QString storePath = dir.filePath(QStringLiteral("store.json"));
+    if (!store.isEmpty())
+        writeFile(storePath, store);
+    const SecureStoreChooser chooser(dir.filePath(QStringLiteral("vault.bin")),
+                                     QStringLiteral("Corvane settings"),
+                                     std::chrono::seconds(2),
+                                     storePath);
+    QCOMPARE(awaitTask(chooser.choose()), Choice::keychainNotAnswering);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("vault.bin"))));
+    QCOMPARE(markerOf(dir), marker);
+
+    // A store without secrets elsewhere, from a first start, still goes to the vault.
+    writeFile(storePath, R"({"servers":[{"id":"1","password":null}]})");
+    if (marker.isEmpty())
+        QCOMPARE(awaitTask(chooser.choose()), Choice::vaultFile);
 }
 
 CORVANE_TEST_MAIN(TestSecureStoreChooser)

@@ -1,7 +1,7 @@
 // "Import from SSH config" on the home screen, driven like a user in both layouts: the dialog
 // lists the config's hosts with their logins and keys, shows skipped lines, keeps listed hosts
-// from being picked, and imports the picked ones with their keys in the vault; with no config
-// it says so and adds nothing.
+// from being picked, and imports the picked ones with their keys left in their files unless the
+// user asks to copy them into the vault; with no config it says so and adds nothing.
 #include "home_fixture.h"
 #include "support/read_file.h"
 #include "support/test_main.h"
@@ -122,13 +122,16 @@ private Q_SLOTS:
 void TestHomeSshImport::importsPickedHostsFromEitherLayout_data()
 {
     QTest::addColumn<int>("width");
-    QTest::newRow("wide sidebar") << 1280;
-    QTest::newRow("narrow header") << 400;
+    QTest::addColumn<bool>("copyKeys");
+    QTest::newRow("wide sidebar") << 1280 << false;
+    QTest::newRow("narrow header") << 400 << false;
+    QTest::newRow("keys copied") << 1280 << true;
 }
 
 void TestHomeSshImport::importsPickedHostsFromEitherLayout()
 {
     QFETCH(int, width);
+    QFETCH(bool, copyKeys);
 
     ImportHome app;
     app.addServers(); // "Database" is root@db.example.com:2222
@@ -173,6 +176,32 @@ void TestHomeSshImport::importsPickedHostsFromEitherLayout()
     QVERIFY(!app.check(*dialog, QStringLiteral("broken"))->isChecked());
     QVERIFY(passphrase->isEnabled());
     QTest::keyClicks(passphrase, QStringLiteral("secret words"));
+
+    // Keys stay in their files unless copied, per host or all at once; the dialog says that a
+    // copied key is synced.
+    QCOMPARE(dialog->copyKeyBoxes().size(), 2); // web and locked; broken's key is unusable
+    QCheckBox *copyAll = dialog->copyAllKeysBox();
+    QVERIFY(copyAll);
+    QCOMPARE(importAccessibleName(copyAll), QStringLiteral("Copy all keys into Corvane"));
+    QVERIFY(copyAll->accessibleDescription().contains(
+        QStringLiteral("synced to your account when you are signed in")));
+    for (QCheckBox *box : dialog->copyKeyBoxes()) {
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked());
+    }
+    QCOMPARE(importAccessibleName(dialog->copyKeyBoxes().begin().value())
+                 .startsWith(QStringLiteral("Copy the key of ")),
+             true);
+    if (copyKeys) {
+        // As assistive technology does it.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(copyAll);
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(copyAll->isChecked());
+        for (QCheckBox *box : dialog->copyKeyBoxes())
+            QVERIFY(box->isChecked());
+    }
+    QCOMPARE(dialog->copiedKeys().size(), copyKeys ? 2 : 0);
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
 
     QVERIFY(QTest::qWaitFor([&] { return app.controller->servers().size() == 6; }));
@@ -195,9 +224,18 @@ void TestHomeSshImport::importsPickedHostsFromEitherLayout()
     QCOMPARE(web->host, QStringLiteral("web.example"));
     QCOMPARE(web->port, 2222);
     QCOMPARE(web->username, QStringLiteral("deploy"));
-    QCOMPARE(web->privateKey, core::ServerModel::secretMarker);
-    QCOMPARE(awaitTask(app.vault->getCredentials(QStringLiteral("private_key_") + web->id)),
-             homeImportKey);
+    if (copyKeys) {
+        QCOMPARE(web->privateKey, core::ServerModel::secretMarker);
+        QCOMPARE(web->privateKeyPath, std::nullopt);
+        QCOMPARE(awaitTask(app.vault->getCredentials(QStringLiteral("private_key_") + web->id)),
+                 homeImportKey);
+    } else {
+        QCOMPARE(web->privateKey, std::nullopt);
+        QCOMPARE(web->privateKeyPath,
+                 std::optional(app.home.filePath(QStringLiteral(".ssh/id_web"))));
+        QCOMPARE(awaitTask(app.vault->getCredentials(QStringLiteral("private_key_") + web->id)),
+                 std::nullopt);
+    }
     const QByteArray onDisk = readFile(app.storePath());
     QVERIFY(onDisk.contains("web.example"));
     QVERIFY(!onDisk.contains("b3BlbnNzaC1rZXktdjEA"));
