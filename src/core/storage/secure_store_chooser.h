@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -41,9 +43,18 @@ public:
     // The remembered choice, if any.
     std::optional<Choice> rememberedChoice() const;
     QString markerPath() const;
+    // Writes the choice down; also how a move of the secrets to the other store switches over.
+    // False when the marker cannot be written.
+    bool remember(Choice choice) const;
+
+    // Whether the user chose to keep the vault file when offered to move it to the keyring.
+    bool keyringOfferDeclined() const;
+    // Remembers the vault with that decision.
+    bool declineKeyringOffer() const;
 
 private:
-    void remember(Choice choice) const;
+    QList<QByteArray> markerLines() const;
+    bool writeMarker(const QByteArray &text) const;
     bool storeHasKeyringSecrets() const;
 
     QString m_vaultPath;
