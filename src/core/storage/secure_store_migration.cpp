@@ -72,7 +72,8 @@ QCoro::Task<> SecureStoreMigration::copyMove(qsizetype index, QList<Written> &wr
         auto readingBack = move.to->read(key);
         const std::optional<QString> stored = co_await readingBack;
         if (stored != value)
-            throw Failure(QStringLiteral("The secret \"%1\" did not read back as written").arg(key));
+            throw Failure(
+                QStringLiteral("The secret \"%1\" did not read back as written").arg(key));
     }
     m_found << found;
 }

@@ -121,22 +121,21 @@ void TestSecretsMover::vaultMovesToTheKeyringBeforeItIsDeleted()
     auto other = std::make_unique<VaultFileSecureStore>(*vault, settings);
     bool closed = false;
     SecretsMover mover(*m_chooser, m_path);
-    const qsizetype moved = awaitTask(
-        mover.moveToKeyring({{secrets.get(), &m_keyringSecrets, {}},
-                             {other.get(), &m_keyringSettings, {}}},
-                            Existing::replace,
-                            [&] {
-                                // Every entry is in the keyring and the keyring is chosen;
-                                // the vault file is still there.
-                                QCOMPARE(m_keyringSecrets.entries, vaultSecrets);
-                                QCOMPARE(m_keyringSettings.entries, vaultSettings);
-                                QCOMPARE(marker(), QStringLiteral("keyring\n"));
-                                QVERIFY(QFile::exists(m_path));
-                                secrets.reset();
-                                other.reset();
-                                vault.reset();
-                                closed = true;
-                            }));
+    const qsizetype moved = awaitTask(mover.moveToKeyring(
+        {{secrets.get(), &m_keyringSecrets, {}}, {other.get(), &m_keyringSettings, {}}},
+        Existing::replace,
+        [&] {
+            // Every entry is in the keyring and the keyring is chosen;
+            // the vault file is still there.
+            QCOMPARE(m_keyringSecrets.entries, vaultSecrets);
+            QCOMPARE(m_keyringSettings.entries, vaultSettings);
+            QCOMPARE(marker(), QStringLiteral("keyring\n"));
+            QVERIFY(QFile::exists(m_path));
+            secrets.reset();
+            other.reset();
+            vault.reset();
+            closed = true;
+        }));
     QVERIFY(closed);
     QCOMPARE(moved, vaultSecrets.size() + vaultSettings.size());
     QVERIFY(!QFile::exists(m_path));
@@ -152,11 +151,10 @@ void TestSecretsMover::failedMoveToTheKeyringChangesNothing_data()
     QTest::addColumn<bool>("keyringGone");
     QTest::addColumn<bool>("unlocked");
     // The settings are copied after the secrets: the secrets already written are taken back.
-    QTest::newRow("refused write") << QStringList{QStringLiteral("scrambler_key")}
-                                   << QStringList() << false << true;
-    QTest::newRow("reads back otherwise") << QStringList()
-                                          << QStringList{QStringLiteral("password_1")} << false
-                                          << true;
+    QTest::newRow("refused write")
+        << QStringList{QStringLiteral("scrambler_key")} << QStringList() << false << true;
+    QTest::newRow("reads back otherwise")
+        << QStringList() << QStringList{QStringLiteral("password_1")} << false << true;
     QTest::newRow("keyring gone") << QStringList() << QStringList() << true << true;
     QTest::newRow("vault left locked") << QStringList() << QStringList() << false << false;
 }
@@ -210,10 +208,10 @@ void TestSecretsMover::leftOverVaultFillsOnlyWhatTheKeyringLacks()
         VaultFileSecureStore secrets(*vault, credentials);
         VaultFileSecureStore other(*vault, settings);
         SecretsMover mover(*m_chooser, m_path);
-        awaitTask(mover.moveToKeyring({{&secrets, &m_keyringSecrets, {}},
-                                       {&other, &m_keyringSettings, {}}},
-                                      Existing::keep,
-                                      {}));
+        awaitTask(mover.moveToKeyring(
+            {{&secrets, &m_keyringSecrets, {}}, {&other, &m_keyringSettings, {}}},
+            Existing::keep,
+            {}));
     }
     Entries expectedSecrets = vaultSecrets;
     expectedSecrets.insert(QStringLiteral("auth_token"), QStringLiteral("current token"));
@@ -238,8 +236,8 @@ void TestSecretsMover::keyringMovesToANewVault()
         SecretsMover mover(*m_chooser, m_path);
         // Keys known from the records come along; one that holds nothing is passed over.
         m_keyringSecrets.entries.insert(QStringLiteral("mysql_1_password"), QStringLiteral("db"));
-        const QStringList known = {QStringLiteral("mysql_1_password"),
-                                   QStringLiteral("password_9")};
+        const QStringList known
+            = {QStringLiteral("mysql_1_password"), QStringLiteral("password_9")};
         const qsizetype moved = awaitTask(mover.moveToVault(
             {{&m_keyringSecrets, &secrets, known}, {&m_keyringSettings, &other, {}}}));
         QCOMPARE(moved, vaultSecrets.size() + vaultSettings.size() + 1);
