@@ -33,8 +33,10 @@ public:
                                 QString storePath = {});
 
     // An existing vault file is kept: the secrets saved in it would be lost to the user if a
-    // keyring that appeared since were used instead. Once the keyring held the secrets, no
-    // answer from it never leads to the vault: it is asked again, then reported.
+    // keyring that appeared since were used instead (moving them is the user's choice, see
+    // SecretsMover). A remembered keyring outranks a vault file left from before the choice was
+    // remembered. Once the keyring held the secrets, no answer from it never leads to the vault:
+    // it is asked again, then reported.
     QCoro::Task<Choice> choose() const;
 
     // Reads an entry that is never written: an answer, found or not, means the keyring is there.
