@@ -31,6 +31,7 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/secrets_mover.h"
 #include "core/storage/secure_store_chooser.h"
 #include "core/storage/storage_service.h"
 #include "core/storage/vault_file.h"
@@ -67,6 +68,7 @@
 #include "ui/theme/theme_applier.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -186,12 +188,101 @@ QCoro::Task<> Application::chooseSecureStore()
     if (choice != SecureStoreChooser::Choice::vaultFile) {
         m_secureStore = std::make_unique<KeychainSecureStore>(credentialsService);
         m_settingsStore = std::make_unique<KeychainSecureStore>(settingsService);
+        // A vault file from before the choice was remembered: the keyring stays the truth.
+        if (choice == SecureStoreChooser::Choice::keychain && QFile::exists(vaultPath)) {
+            auto offering = offerLeftOverVault(chooser);
+            co_await offering;
+        }
         co_return;
     }
     // One file and one master password for both, in sections named like the keyring services.
     m_vault = std::make_unique<VaultFile>(vaultPath, m_window->dialogs());
     m_secureStore = std::make_unique<VaultFileSecureStore>(*m_vault, credentialsService);
     m_settingsStore = std::make_unique<VaultFileSecureStore>(*m_vault, settingsService);
+    if (!QFile::exists(vaultPath) || chooser.keyringOfferDeclined())
+        co_return;
+    // A short probe: a keyring that is slow today is offered on another start.
+    const SecureStoreChooser quickProbe(vaultPath, settingsService, std::chrono::seconds(3));
+    auto probing = quickProbe.keychainAnswers();
+    const bool keyringAnswers = co_await probing;
+    if (keyringAnswers) {
+        auto offering = offerKeyring(chooser);
+        co_await offering;
+    }
+}
+
+QCoro::Task<> Application::offerKeyring(const SecureStoreChooser &chooser)
+{
+    auto asking = m_window->dialogs().confirm(
+        QStringLiteral("Move your secrets to the keyring?"),
+        QStringLiteral("Your saved passwords and your sign-in are in Corvane's vault file, and "
+                       "the desktop keyring now answers. Corvane can move them into the keyring, "
+                       "check each one, and then delete the vault file. If you keep the vault "
+                       "file, Corvane will not ask again."),
+        QStringLiteral("Move to the keyring"),
+        QStringLiteral("Keep the vault file"));
+    const bool move = co_await asking;
+    if (!move) {
+        chooser.declineKeyringOffer();
+        co_return;
+    }
+    const QString &credentialsService = m_paths.keyringService;
+    auto keyringSecrets = std::make_unique<KeychainSecureStore>(credentialsService);
+    auto keyringSettings
+        = std::make_unique<KeychainSecureStore>(credentialsService + QStringLiteral(" settings"));
+    SecretsMover mover(chooser, m_vault->path());
+    auto moving = mover.moveToKeyring({{m_secureStore.get(), keyringSecrets.get(), {}},
+                                       {m_settingsStore.get(), keyringSettings.get(), {}}},
+                                      SecureStoreMigration::Existing::replace,
+                                      [this, &keyringSecrets, &keyringSettings] {
+                                          // The vault's stores go before the vault they point into.
+                                          m_secureStore = std::move(keyringSecrets);
+                                          m_settingsStore = std::move(keyringSettings);
+                                          m_vault.reset();
+                                      });
+    try {
+        const qsizetype moved = co_await moving;
+        qCInfo(lcStartup) << moved << "secrets moved to the keyring";
+        m_notes << QStringLiteral("Your secrets were moved to the keyring");
+    } catch (const std::exception &error) {
+        m_problems << QStringLiteral("Your secrets stay in the vault file: moving them to the "
+                                     "keyring failed (%1).")
+                          .arg(failureText(error));
+    }
+}
+
+QCoro::Task<> Application::offerLeftOverVault(const SecureStoreChooser &chooser)
+{
+    auto asking = m_window->dialogs().confirm(
+        QStringLiteral("Move the old vault file to the keyring?"),
+        QStringLiteral("Your secrets are in the desktop keyring, but an older vault file of "
+                       "Corvane's is still here and is not used. Corvane can copy the entries "
+                       "the keyring lacks from it, check each one, and then delete the vault "
+                       "file."),
+        QStringLiteral("Move to the keyring"),
+        QStringLiteral("Not now"));
+    const bool move = co_await asking;
+    if (!move)
+        co_return;
+    const QString &credentialsService = m_paths.keyringService;
+    const QString settingsService = credentialsService + QStringLiteral(" settings");
+    VaultFile vault(m_paths.dataDir + QStringLiteral("/vault.bin"), m_window->dialogs());
+    VaultFileSecureStore vaultSecrets(vault, credentialsService);
+    VaultFileSecureStore vaultSettings(vault, settingsService);
+    SecretsMover mover(chooser, vault.path());
+    auto moving = mover.moveToKeyring(
+        {{&vaultSecrets, m_secureStore.get(), {}}, {&vaultSettings, m_settingsStore.get(), {}}},
+        SecureStoreMigration::Existing::keep,
+        {});
+    try {
+        const qsizetype moved = co_await moving;
+        qCInfo(lcStartup) << moved << "secrets of the old vault file moved to the keyring";
+        m_notes << QStringLiteral("The old vault file was moved to the keyring");
+    } catch (const std::exception &error) {
+        m_problems << QStringLiteral("The old vault file stays: moving it to the keyring "
+                                     "failed (%1).")
+                          .arg(failureText(error));
+    }
 }
 
 QCoro::Task<QString> Application::scramblerKey()
@@ -631,6 +722,10 @@ void Application::plugScreens()
 
 void Application::tellAboutProblems()
 {
+    for (const QString &note : std::as_const(m_notes)) {
+        qCInfo(lcStartup).noquote() << note;
+        m_window->toaster().showSuccess(note, Toast::Role::Success);
+    }
     for (const QString &problem : std::as_const(m_problems)) {
         qCWarning(lcStartup).noquote() << problem;
         m_window->toaster().show(Toast{QStringLiteral("Warning"),

@@ -18,6 +18,7 @@ class BackendClient;
 class Browser;
 class PreferenceStore;
 class SecureStore;
+class SecureStoreChooser;
 class VaultFile;
 } // namespace corvane::core
 
@@ -73,6 +74,10 @@ public:
 private:
     // Picks the keyring, or the vault file where no keyring answers, for the rest of the run.
     QCoro::Task<> chooseSecureStore();
+    // Secrets in the vault file while the keyring answers: offered to move them there.
+    QCoro::Task<> offerKeyring(const core::SecureStoreChooser &chooser);
+    // A vault file beside secrets kept in the keyring.
+    QCoro::Task<> offerLeftOverVault(const core::SecureStoreChooser &chooser);
     QCoro::Task<QString> scramblerKey();
     void registerAppBindings();
     void registerSignIn();
@@ -86,6 +91,8 @@ private:
     core::AppConfig m_config;
     AppPaths m_paths;
     QStringList m_problems;
+    // Good news of the start, shown with the problems.
+    QStringList m_notes;
 
     std::unique_ptr<core::PreferenceStore> m_store;
     std::unique_ptr<core::VaultFile> m_vault;

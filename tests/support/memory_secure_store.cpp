@@ -22,7 +22,7 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
     failIfAsked();
     if (refusedWrites.contains(key))
         throw core::Failure(QStringLiteral("The keyring refused %1").arg(key));
-    entries.insert(key, value);
+    entries.insert(key, garbledWrites.contains(key) ? value.left(value.size() / 2) : value);
     co_return;
 }
 
@@ -38,6 +38,12 @@ QCoro::Task<> MemorySecureStore::removeAll()
     failIfAsked();
     entries.clear();
     co_return;
+}
+
+QCoro::Task<QStringList> MemorySecureStore::keys()
+{
+    failIfAsked();
+    co_return entries.keys();
 }
 
 } // namespace corvane::test

@@ -7,8 +7,9 @@
 
 namespace corvane::test {
 
-// An in-memory secure store; `failing` makes every operation fail like an absent keyring, and
-// a write to a key in `refusedWrites` fails alone.
+// An in-memory secure store; `failing` makes every operation fail like an absent keyring, a
+// write to a key in `refusedWrites` fails alone, and one to a key in `garbledWrites` keeps
+// other text than it was given.
 class MemorySecureStore final : public core::SecureStore
 {
 public:
@@ -16,10 +17,12 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;
+    QCoro::Task<QStringList> keys() override;
 
     QMap<QString, QString> entries;
     bool failing = false;
     QStringList refusedWrites;
+    QStringList garbledWrites;
 
 private:
     void failIfAsked() const;

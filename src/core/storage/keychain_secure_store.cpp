@@ -141,6 +141,15 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     }
 }
 
+QCoro::Task<QStringList> KeychainSecureStore::keys()
+{
+    auto loadingIndex = loadIndex();
+    co_await loadingIndex;
+    QStringList keys(m_index.cbegin(), m_index.cend());
+    keys.sort();
+    co_return keys;
+}
+
 QCoro::Task<> KeychainSecureStore::removeAll()
 {
     auto loadingIndex = loadIndex();

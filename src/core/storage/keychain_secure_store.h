@@ -18,6 +18,8 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;
+    // The keys of the index: every entry this store wrote and did not remove.
+    QCoro::Task<QStringList> keys() override;
 
 private:
     QCoro::Task<std::optional<QString>> readEntry(QString key);

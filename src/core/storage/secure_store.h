@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ public:
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
     virtual QCoro::Task<> removeAll() = 0;
+    // The keys this store holds, as far as it can tell: what moving the secrets to another store
+    // copies.
+    virtual QCoro::Task<QStringList> keys() = 0;
 };
 
 } // namespace corvane::core

@@ -20,6 +20,8 @@ namespace {
 
 const QByteArray keyringWord = QByteArrayLiteral("keyring");
 const QByteArray vaultWord = QByteArrayLiteral("vault");
+// A second line: the user chose to keep the vault file when offered the keyring.
+const QByteArray keepVaultWord = QByteArrayLiteral("keep-vault");
 // Far more than either word.
 constexpr qint64 largestMarker = 64;
 // A store written while the keyring held the secrets: records point at secrets kept elsewhere,
@@ -45,12 +47,23 @@ QString SecureStoreChooser::markerPath() const
     return QFileInfo(m_vaultPath).absolutePath() + QStringLiteral("/secure-store");
 }
 
-std::optional<SecureStoreChooser::Choice> SecureStoreChooser::rememberedChoice() const
+QList<QByteArray> SecureStoreChooser::markerLines() const
 {
     QFile file(markerPath());
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.read(largestMarker).split('\n');
+    for (QByteArray &line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+std::optional<SecureStoreChooser::Choice> SecureStoreChooser::rememberedChoice() const
+{
+    const QList<QByteArray> lines = markerLines();
+    if (lines.isEmpty())
         return std::nullopt;
-    const QByteArray word = file.read(largestMarker).trimmed();
+    const QByteArray &word = lines.first();
     if (word == keyringWord)
         return Choice::keychain;
     if (word == vaultWord)
@@ -58,18 +71,34 @@ std::optional<SecureStoreChooser::Choice> SecureStoreChooser::rememberedChoice()
     return std::nullopt;
 }
 
-void SecureStoreChooser::remember(Choice choice) const
+bool SecureStoreChooser::keyringOfferDeclined() const
 {
-    if (choice == Choice::keychainNotAnswering || rememberedChoice() == choice)
-        return;
+    return markerLines().contains(keepVaultWord);
+}
+
+bool SecureStoreChooser::declineKeyringOffer() const
+{
+    return writeMarker(vaultWord + '\n' + keepVaultWord + '\n');
+}
+
+bool SecureStoreChooser::remember(Choice choice) const
+{
+    if (choice == Choice::keychainNotAnswering)
+        return false;
+    if (rememberedChoice() == choice)
+        return true;
+    return writeMarker((choice == Choice::keychain ? keyringWord : vaultWord) + '\n');
+}
+
+bool SecureStoreChooser::writeMarker(const QByteArray &text) const
+{
     QSaveFile file(markerPath());
     const bool written
-        = file.open(QIODevice::WriteOnly)
-          && file.write((choice == Choice::keychain ? keyringWord : vaultWord) + '\n') > 0
-          && file.commit();
+        = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     if (!written)
         qCWarning(lcStoreChoice).noquote()
             << "cannot remember where the secrets are kept:" << file.errorString();
+    return written;
 }
 
 bool SecureStoreChooser::storeHasKeyringSecrets() const
@@ -86,7 +115,9 @@ bool SecureStoreChooser::storeHasKeyringSecrets() const
 QCoro::Task<SecureStoreChooser::Choice> SecureStoreChooser::choose() const
 {
     const std::optional<Choice> remembered = rememberedChoice();
-    if (QFile::exists(m_vaultPath) || remembered == Choice::vaultFile) {
+    // A vault file beside a keyring marker is left over from before the choice was remembered:
+    // the keyring stays in use, and the caller offers to move the file's entries into it.
+    if (remembered == Choice::vaultFile || (!remembered && QFile::exists(m_vaultPath))) {
         qCInfo(lcStoreChoice) << "secrets stay in the vault file";
         if (QFile::exists(m_vaultPath))
             remember(Choice::vaultFile);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -31,8 +33,10 @@ public:
                                 QString storePath = {});
 
     // An existing vault file is kept: the secrets saved in it would be lost to the user if a
-    // keyring that appeared since were used instead. Once the keyring held the secrets, no
-    // answer from it never leads to the vault: it is asked again, then reported.
+    // keyring that appeared since were used instead (moving them is the user's choice, see
+    // SecretsMover). A remembered keyring outranks a vault file left from before the choice was
+    // remembered. Once the keyring held the secrets, no answer from it never leads to the vault:
+    // it is asked again, then reported.
     QCoro::Task<Choice> choose() const;
 
     // Reads an entry that is never written: an answer, found or not, means the keyring is there.
@@ -41,9 +45,18 @@ public:
     // The remembered choice, if any.
     std::optional<Choice> rememberedChoice() const;
     QString markerPath() const;
+    // Writes the choice down; also how a move of the secrets to the other store switches over.
+    // False when the marker cannot be written.
+    bool remember(Choice choice) const;
+
+    // Whether the user chose to keep the vault file when offered to move it to the keyring.
+    bool keyringOfferDeclined() const;
+    // Remembers the vault with that decision.
+    bool declineKeyringOffer() const;
 
 private:
-    void remember(Choice choice) const;
+    QList<QByteArray> markerLines() const;
+    bool writeMarker(const QByteArray &text) const;
     bool storeHasKeyringSecrets() const;
 
     QString m_vaultPath;

@@ -233,6 +233,13 @@ QCoro::Task<> VaultFile::remove(QString section, QString key)
     save(sections);
 }
 
+QCoro::Task<QStringList> VaultFile::keys(QString section)
+{
+    auto unlocking = ensureUnlocked();
+    co_await unlocking;
+    co_return m_sections.value(section).toObject().keys();
+}
+
 QCoro::Task<> VaultFile::removeSection(QString section)
 {
     auto unlocking = ensureUnlocked();

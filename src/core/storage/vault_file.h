@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -54,6 +55,7 @@ public:
     QCoro::Task<> write(QString section, QString key, QString value);
     QCoro::Task<> remove(QString section, QString key);
     QCoro::Task<> removeSection(QString section);
+    QCoro::Task<QStringList> keys(QString section);
 
 Q_SIGNALS:
     // An unlock attempt ended, whichever way; operations that waited for it go on.

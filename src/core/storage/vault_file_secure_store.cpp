@@ -29,4 +29,9 @@ QCoro::Task<> VaultFileSecureStore::removeAll()
     return m_vault.removeSection(m_section);
 }
 
+QCoro::Task<QStringList> VaultFileSecureStore::keys()
+{
+    return m_vault.keys(m_section);
+}
+
 } // namespace corvane::core

@@ -19,6 +19,7 @@ public:
     QCoro::Task<> remove(QString key) override;
     // Removes this store's entries only; the other sections of the file stay.
     QCoro::Task<> removeAll() override;
+    QCoro::Task<QStringList> keys() override;
 
 private:
     VaultFile &m_vault;

@@ -53,6 +53,7 @@ public:
         entries.clear();
         co_return;
     }
+    QCoro::Task<QStringList> keys() override { co_return entries.keys(); }
 
     QMap<QString, QString> entries;
     QStringList removals;

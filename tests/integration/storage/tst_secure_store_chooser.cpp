@@ -1,5 +1,10 @@
+#include "core/storage/keychain_secure_store.h"
+#include "core/storage/secrets_mover.h"
 #include "core/storage/secure_store_chooser.h"
+#include "core/storage/vault_file.h"
+#include "core/storage/vault_file_secure_store.h"
 #include "support/await_task.h"
+#include "support/recording_ports.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -44,6 +49,8 @@ private Q_SLOTS:
     void existingVaultFileIsKept();
     void keyringThatHeldTheSecretsIsNeverReplaced_data();
     void keyringThatHeldTheSecretsIsNeverReplaced();
+    void keyringMarkerOutranksALeftOverVault();
+    void vaultMovesIntoTheRealKeyring();
 };
 
 void TestSecureStoreChooser::runningKeyringIsChosen()
@@ -124,6 +131,61 @@ void TestSecureStoreChooser::keyringThatHeldTheSecretsIsNeverReplaced()
     writeFile(storePath, R"({"servers":[{"id":"1","password":null}]})");
     if (marker.isEmpty())
         QCOMPARE(awaitTask(chooser.choose()), Choice::vaultFile);
+}
+
+// A vault file beside the keyring marker dates from before the choice was remembered: the keyring
+// stays in use, and the marker says so still.
+void TestSecureStoreChooser::keyringMarkerOutranksALeftOverVault()
+{
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("secure-store")), "keyring\n");
+    writeFile(dir.filePath(QStringLiteral("vault.bin")), "CORVAULT");
+    const SecureStoreChooser chooser(dir.filePath(QStringLiteral("vault.bin")));
+    QCOMPARE(awaitTask(chooser.choose()), Choice::keychain);
+    QCOMPARE(markerOf(dir), QByteArray("keyring\n"));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("vault.bin"))));
+}
+
+void TestSecureStoreChooser::vaultMovesIntoTheRealKeyring()
+{
+    if (withoutKeyring())
+        QSKIP("runs against the real keyring only");
+    QTemporaryDir dir;
+    const QString vaultPath = dir.filePath(QStringLiteral("vault.bin"));
+    const QString service
+        = QStringLiteral("Corvane move test %1").arg(QCoreApplication::applicationPid());
+    corvane::test::ScriptedDialogs dialogs;
+    dialogs.masterPasswordAnswers = {QStringLiteral("master"), QStringLiteral("master")};
+    {
+        VaultFile vault(vaultPath, dialogs, VaultFile::KdfCost::minimal());
+        VaultFileSecureStore secrets(vault, service);
+        awaitTask(secrets.write(QStringLiteral("password_1"), QStringLiteral("pä55wörd")));
+        awaitTask(secrets.write(QStringLiteral("auth_token"), QStringLiteral("token")));
+    }
+    const SecureStoreChooser chooser(vaultPath, service);
+    QCOMPARE(awaitTask(chooser.choose()), Choice::vaultFile);
+    KeychainSecureStore keyring(service);
+    {
+        VaultFile vault(vaultPath, dialogs, VaultFile::KdfCost::minimal());
+        VaultFileSecureStore secrets(vault, service);
+        SecretsMover mover(chooser, vaultPath);
+        QCOMPARE(awaitTask(mover.moveToKeyring(
+                     {{&secrets, &keyring, {}}}, SecureStoreMigration::Existing::replace, {})),
+                 2);
+    }
+    QVERIFY(!QFile::exists(vaultPath));
+    QCOMPARE(markerOf(dir), QByteArray("keyring\n"));
+    // A new store over the same service, as at the next start.
+    KeychainSecureStore later(service);
+    QCOMPARE(awaitTask(later.read(QStringLiteral("password_1"))),
+             std::optional(QStringLiteral("pä55wörd")));
+    QCOMPARE(awaitTask(later.read(QStringLiteral("auth_token"))),
+             std::optional(QStringLiteral("token")));
+    QCOMPARE(awaitTask(later.keys()),
+             (QStringList{QStringLiteral("auth_token"), QStringLiteral("password_1")}));
+    awaitTask(later.removeAll());
 }
 
 CORVANE_TEST_MAIN(TestSecureStoreChooser)
