@@ -27,6 +27,12 @@ QCoro::Task<void> FakeDatabaseSession::connect(QString serverId)
     connected = true;
 }
 
+FakeDatabaseSession::~FakeDatabaseSession()
+{
+    m_closing = true;
+    Q_EMIT released();
+}
+
 QCoro::Task<void> FakeDatabaseSession::disconnect()
 {
     ++disconnects;
@@ -104,14 +110,16 @@ QCoro::Task<core::CommandResult> FakeDatabaseSession::runCommand(QString command
     QTimer later;
     later.start(0);
     co_await later;
-    while (self && m_held.contains(sql)) {
+    // A held run ends with its session, as a channel ends with its connection: destroying the
+    // session fails it rather than leaving it waiting for a release that cannot come.
+    while (self && !m_closing && m_held.contains(sql)) {
         ++m_waiting;
         auto released = qCoro(this, &FakeDatabaseSession::released);
         co_await released;
         if (self)
             --m_waiting;
     }
-    if (!self)
+    if (!self || m_closing)
         throw core::Failure(QStringLiteral("Failed to execute command: The connection was closed"));
     --running;
     const auto it = replies.constFind(sql);

@@ -31,6 +31,7 @@ public:
 
     // Answers the login test ("SELECT 1 as test") like a server that accepts it.
     FakeDatabaseSession();
+    ~FakeDatabaseSession() override;
 
     QCoro::Task<void> connect(QString serverId) override;
     bool isConnected() const override { return connected; }
@@ -47,7 +48,8 @@ public:
 
     void reply(const QString &sql, const QString &output);
     void refuse(const QString &sql, const QString &errorLine);
-    // While held, runs of the statement wait until it is released.
+    // While held, runs of the statement wait until it is released; destroying the session
+    // fails them.
     void hold(const QString &sql) { m_held.insert(sql); }
     void release(const QString &sql);
     int waiting() const { return m_waiting; }
@@ -70,6 +72,7 @@ Q_SIGNALS:
 private:
     QSet<QString> m_held;
     int m_waiting = 0;
+    bool m_closing = false;
 };
 
 } // namespace corvane::test

@@ -127,6 +127,9 @@ void DatabaseController::onClose()
     ++m_databaseRequest;
     ++m_tableRequest;
     m_mysql->closeMySQL();
+    // Every flow of the page ends here, while what it was handed (the page's dialogs, its
+    // toaster) still exists; none is left to resume on a reply that comes after the page.
+    m_mysql->abandonRuns();
     closeDetached(m_session);
 }
 

@@ -103,7 +103,10 @@ MySQLOverSSHService::MySQLOverSSHService(DatabaseSession &session, QObject *pare
         &m_session, &DatabaseSession::connectionLost, this, [this] { setMySQLConnected(false); });
 }
 
-MySQLOverSSHService::~MySQLOverSSHService() = default;
+MySQLOverSSHService::~MySQLOverSSHService()
+{
+    abandonRuns();
+}
 
 QString MySQLOverSSHService::buildMySQLCommand(const MySQLLogin &login, const QString &database)
 {
@@ -201,7 +204,7 @@ QCoro::Task<CommandResult> MySQLOverSSHService::run(QString sql, QString databas
     options.separateErrorOutput = true;
     options.timeout = m_runTimeout;
     options.outputLimit = outputLimit;
-    auto running = m_session.runCommand(command, options);
+    auto running = m_runs.track(m_session.runCommand(command, options));
     CommandResult result = co_await running;
     if (result.exitStatus != 0)
         throw Failure(errorText(result));
@@ -276,7 +279,9 @@ QCoro::Task<QList<SqlRow>> MySQLOverSSHService::executeQuery(QString sql,
 {
     auto executing = executeQueryOutput(std::move(sql), std::move(database));
     QString output = co_await executing;
-    auto parsing = parse(std::move(output), {}, MySQLOutputParser::SingleColumn::value);
+    // Reached only while the service lives: an abandoned run fails instead of getting here.
+    auto parsing
+        = m_runs.track(parse(std::move(output), {}, MySQLOutputParser::SingleColumn::value));
     QList<SqlRow> rows = co_await parsing;
     qCDebug(lcDatabase).noquote() << QStringLiteral("Parsed %1 rows").arg(rows.size());
     co_return rows;
@@ -286,6 +291,11 @@ void MySQLOverSSHService::closeMySQL()
 {
     setMySQLConnected(false);
     setCurrentDatabase(QString());
+}
+
+void MySQLOverSSHService::abandonRuns()
+{
+    m_runs.abandon(QStringLiteral("The database browser was closed"));
 }
 
 QCoro::Task<QStringList> MySQLOverSSHService::getDatabases()
@@ -438,8 +448,8 @@ QCoro::Task<TablePage> MySQLOverSSHService::loadTableData(int pageSize,
         }
         auto executing = run(sql, m_currentDatabase);
         CommandResult result = co_await executing;
-        auto parsing = parse(
-            std::move(result.output), std::move(notNull), MySQLOutputParser::SingleColumn::named);
+        auto parsing = m_runs.track(parse(
+            std::move(result.output), std::move(notNull), MySQLOutputParser::SingleColumn::named));
         TablePage loaded;
         loaded.rows = co_await parsing;
         if (!loaded.rows.isEmpty())

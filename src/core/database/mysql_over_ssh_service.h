@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/outstanding_requests.h"
 #include "core/database/column_description.h"
 #include "core/database/key_column.h"
 #include "core/database/mysql_login.h"
@@ -63,6 +64,9 @@ public:
     QCoro::Task<QString> executeQueryOutput(QString sql, std::optional<QString> database = {});
     // Forgets the current database and the connected state; keeps the login.
     void closeMySQL();
+    // Fails every statement still running at once, as leaving the page does: what awaits them
+    // finishes now rather than on a late reply; the replies that come later are dropped.
+    void abandonRuns();
 
     QCoro::Task<QStringList> getDatabases();
     QCoro::Task<void> useDatabase(QString name);
@@ -118,6 +122,7 @@ private:
     QString m_currentDatabase;
     int m_running = 0;
     std::chrono::milliseconds m_runTimeout{std::chrono::minutes(2)};
+    OutstandingRequests m_runs;
 };
 
 } // namespace corvane::core

@@ -818,6 +818,54 @@ private Q_SLOTS:
                  QStringLiteral("orders 1"));
     }
 
+    // Leaving the page, or the controller going with it, ends every flow it started there and
+    // then, whatever the connection does: a page read and a record form still reading its
+    // schema finish before the close returns, while the dialogs they were handed still exist.
+    // Left to a reply that comes later, the form's flow would resume into dialogs already gone.
+    void leavingEndsEveryFlowAtOnce_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("page left") << false;
+        QTest::newRow("controller destroyed") << true;
+    }
+    void leavingEndsEveryFlowAtOnce()
+    {
+        QFETCH(bool, destroy);
+        Browser browser;
+        browser.openTable();
+        const QString late = pageSql("orders", 20, 1);
+        const QString describe = SchemaStatements::describe("orders");
+        browser.session->hold(late);
+        browser.session->hold(describe);
+        auto paging = browser.controller->nextPage();
+        auto adding = browser.controller->showAddRecordDialog();
+        QTRY_COMPARE(browser.session->waiting(), 2);
+        QCOMPARE(browser.recordDialogs.forms.size(), 1);
+        QVERIFY(browser.recordDialogs.schemas.isEmpty());
+
+        if (destroy)
+            browser.controller.reset();
+        else
+            browser.controller->onClose();
+        // Before any turn of the event loop.
+        QVERIFY(paging.isReady());
+        QVERIFY(adding.isReady());
+        QCOMPARE(browser.recordDialogs.schemas.size(), 1);
+        QVERIFY(browser.recordDialogs.schemas.first().isEmpty());
+        QVERIFY(browser.toaster.toasts.isEmpty());
+        if (!destroy)
+            QVERIFY(!browser.controller->isLoading());
+
+        // One at a time: the fake's waiters are resumed by a queued call.
+        browser.session->release(late);
+        QTRY_COMPARE(browser.session->waiting(), 1);
+        browser.session->release(describe);
+        QTRY_COMPARE(browser.session->waiting(), 0);
+        QTest::qWait(10);
+        QCOMPARE(browser.recordDialogs.schemas.size(), 1);
+        QVERIFY(browser.toaster.toasts.isEmpty());
+    }
+
     void destroyedMidLoadIsNotTouched()
     {
         Browser browser;
