@@ -64,8 +64,8 @@ struct Visit
                                            privateSettings(local.dir, servers.knownHostsFile()));
         const auto server = local.saveTestServer(servers, password, QStringLiteral("srv-1"));
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-        controller
-            = std::make_unique<TerminalController>(*ssh, *local.storage, *local.vault, navigator);
+        controller = std::make_unique<TerminalController>(
+            *ssh, *local.storage, *local.vault, navigator, server.id);
     }
 
     TerminalModel &terminal() const { return *controller->terminal(); }
