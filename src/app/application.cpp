@@ -22,6 +22,7 @@
 #include "core/storage/vault_file.h"
 #include "core/storage/vault_file_secure_store.h"
 #include "core/sync/backend_client.h"
+#include "ui/app/assistant_overlay.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
@@ -34,6 +35,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+
+#include <array>
 
 Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
 
@@ -187,7 +190,7 @@ QCoro::Task<> Application::start()
     m_assistantClipboard = std::make_unique<ui::SystemClipboard>();
     auto &assistant = m_registry->put(
         std::make_unique<AiChatController>(ai, window.toaster(), *m_assistantClipboard));
-    new ui::AiChatWidget(window.assistantOverlay(), assistant);
+    buildChatPanelWhenOpened(assistant);
     auto &settings
         = m_registry->put(std::make_unique<SettingsController>(storage, window.toaster()));
     m_registry->put(std::make_unique<SSHService>(window.dialogs(), m_paths.sshSettings()));
@@ -203,6 +206,35 @@ QCoro::Task<> Application::start()
     window.show();
     window.start(routes::splash);
     tellAboutProblems();
+}
+
+void Application::buildChatPanelWhenOpened(AiChatController &assistant)
+{
+    // Most runs never open the assistant: its panel is built the first time it opens, from the
+    // overlay's button or from the controller, and not at start-up.
+    // Once built, the panel follows both by itself.
+    auto &overlay = m_window->assistantOverlay();
+    auto watches = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    const auto build = [&overlay, &assistant, watches] {
+        for (const QMetaObject::Connection &watch : *watches)
+            disconnect(watch);
+        new ui::AiChatWidget(overlay, assistant);
+    };
+    (*watches)[0]
+        = connect(&overlay, &ui::AssistantOverlay::panelToggled, this, [&assistant](bool open) {
+              if (!open)
+                  return;
+              // Opened from the button: the controller learns it first, so that the new panel
+              // shows open (and builds it).
+              assistant.setPanelOpen(true);
+          });
+    (*watches)[1]
+        = connect(&assistant, &AiChatController::isPanelOpenChanged, this, [build](bool open) {
+              if (open)
+                  build();
+          });
+    if (assistant.isPanelOpen())
+        build();
 }
 
 BackendClient *Application::backendClient()

@@ -13,6 +13,7 @@
 class QApplication;
 
 namespace corvane::core {
+class AiChatController;
 class Clipboard;
 class PageOpener;
 class BackendClient;
@@ -67,6 +68,7 @@ private:
     QCoro::Task<> chooseSecureStore();
     QCoro::Task<QString> scramblerKey();
     void registerSignIn();
+    void buildChatPanelWhenOpened(core::AiChatController &assistant);
     void tellAboutProblems();
     // The account backend's client, or null in local mode (also when the configured address
     // is refused, which is one of the problems reported at start).
