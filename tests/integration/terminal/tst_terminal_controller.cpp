@@ -202,6 +202,11 @@ private Q_SLOTS:
     {
         auto page = visit();
         page->navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("missing"));
+        page->controller = std::make_unique<TerminalController>(*page->ssh,
+                                                                *page->local.storage,
+                                                                *page->local.vault,
+                                                                page->navigator,
+                                                                QStringLiteral("missing"));
         page->open();
         QTRY_VERIFY_WITH_TIMEOUT(!page->controller->isLoading(), 10000);
         const auto error
