@@ -67,6 +67,7 @@ int main(int argc, char **argv)
     ScriptedDatabaseDialogs databaseDialogs;
     ScriptedRecordDialogs recordDialogs;
     DatabaseController controller({navigator, toaster, databaseDialogs, recordDialogs},
+                                  serverId,
                                   session,
                                   *local.vault,
                                   *local.storage);

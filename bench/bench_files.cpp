@@ -187,6 +187,7 @@ int measure(const test::TestServers &servers,
     settings.userKnownHostsFile = how.knownHosts;
     FileManagerController controller(
         {navigator, toaster, dialogs, fileDialogs},
+        server.id,
         std::make_unique<SftpFileSession>(
             std::make_unique<SSHService>(dialogs, settings), *local.storage, *local.vault));
     controller.onInit();

@@ -5,6 +5,13 @@
 // get there, and how long a search over the list takes until the list is drawn again. The
 // figures are the best of a few runs, since the machine may be busy with other work.
 //
+// Then the real program is started the way a user starts it on a fresh install (an empty home
+// and data folder, the keyring of the loopback test servers where they run) and its first
+// window is timed against a bare Qt program showing one label, in alternating runs: from the
+// start of the process to the first paint of its window, and its resident memory once the home
+// screen is drawn (the bare program's once its window is). Figures are medians; MB are 2^20
+// bytes.
+//
 //   bench_startup [runs]
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -18,6 +25,7 @@
 #include "resident_memory.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
+#include "support/test_servers.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
@@ -31,8 +39,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +50,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 using namespace corvane;
 
@@ -171,6 +183,116 @@ Figures measure(const QString &self, const QString &folder, int runs)
     return best;
 }
 
+// What a launched program has said when it first painted its window, and when the program has
+// drawn its home screen.
+const QByteArray firstFrameLine = "first frame";
+const QByteArray homeFrameLine = "home frame";
+// How long after its last line a program is left before its memory is read: what the first
+// frame queued (the server list, the ready hooks) has run by then.
+constexpr int settleMs = 500;
+
+struct Launch
+{
+    double firstFrameMs = 0;
+    double residentMiB = 0;
+};
+
+// An empty home of its own, as on a fresh install, and the program's start-up timing on. Where
+// the loopback test servers run, their keyring answers as a desktop's would; elsewhere no
+// keyring answers, and the scrambler key comes from the environment so that start-up does
+// not stop at the vault's password.
+QProcessEnvironment freshEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("corvane.startup.timing.info=true"));
+    try {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           test::TestServers::load().dbusAddress());
+    } catch (const std::exception &) {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus"));
+        environment.insert(QStringLiteral("CORVANE_SCRAMBLER_KEY"), QStringLiteral("bench key"));
+    }
+    return environment;
+}
+
+// Starts the program, times its first frame, waits until it says `settledLine`, reads its
+// resident memory a moment later and ends it.
+std::optional<Launch> launch(const QString &program, const QByteArray &settledLine)
+{
+    const QTemporaryDir home;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setProcessEnvironment(freshEnvironment(home.path()));
+    QElapsedTimer timer;
+    timer.start();
+    child.start(program, QStringList());
+    Launch figures;
+    bool framed = false;
+    QByteArray said;
+    while (!framed || !said.contains(settledLine)) {
+        if (!child.waitForReadyRead(30000)) {
+            std::fprintf(stderr, "%s did not draw its window\n", qPrintable(program));
+            child.kill();
+            child.waitForFinished();
+            return std::nullopt;
+        }
+        said += child.readAll();
+        if (!framed && said.contains(firstFrameLine)) {
+            figures.firstFrameMs = double(timer.nsecsElapsed()) / 1e6;
+            framed = true;
+        }
+    }
+    QThread::msleep(settleMs);
+    figures.residentMiB = double(bench::residentKiB(QString::number(child.processId()))) / 1024;
+    child.kill();
+    child.waitForFinished();
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The program and the bare window take turns, so that a busy moment of the machine hits both.
+bool compareFirstWindow(int runs)
+{
+    std::vector<double> programFrames, bareFrames, programMemory, bareMemory;
+    for (int run = 0; run < runs; ++run) {
+        const auto bare = launch(QStringLiteral(BARE_QT_WINDOW), firstFrameLine);
+        const auto program = launch(QStringLiteral(CORVANE_PROGRAM), homeFrameLine);
+        if (!bare || !program)
+            return false;
+        bareFrames.push_back(bare->firstFrameMs);
+        bareMemory.push_back(bare->residentMiB);
+        programFrames.push_back(program->firstFrameMs);
+        programMemory.push_back(program->residentMiB);
+    }
+    const double program = median(programFrames);
+    const double bare = median(bareFrames);
+    std::printf("First window, median of %d alternating runs:\n", runs);
+    std::printf("first window: corvane %.0f ms, bare Qt window %.0f ms = %.2fx (goal at most "
+                "1.15x)\n",
+                program,
+                bare,
+                bare > 0 ? program / bare : 0);
+    std::printf("resident at home: corvane %.1f MB, bare Qt window %.1f MB (goal at most 55 MB)\n",
+                median(programMemory),
+                median(bareMemory));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -208,5 +330,5 @@ int main(int argc, char **argv)
                 memory,
                 time,
                 largest.search);
-    return 0;
+    return compareFirstWindow(std::max(5, 2 * runs + 1)) ? 0 : 1;
 }

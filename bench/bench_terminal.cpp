@@ -289,7 +289,7 @@ struct Session
         const auto server = local.saveTestServer(servers, servers.sshPassword());
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
         controller = std::make_unique<core::TerminalController>(
-            *ssh, *local.storage, *local.vault, navigator);
+            *ssh, *local.storage, *local.vault, navigator, server.id);
         controller->onInit();
         screen = std::make_unique<ui::TerminalScreen>(*controller, navigator);
         screen->show();

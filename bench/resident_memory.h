@@ -6,10 +6,11 @@
 
 namespace corvane::bench {
 
-// The process's resident set now, from the kernel, in KiB; 0 where it cannot be read.
-inline qint64 residentKiB()
+// A process's resident set now (this one's unless another is named), from the kernel, in KiB;
+// 0 where it cannot be read.
+inline qint64 residentKiB(const QString &process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {

@@ -1,10 +1,9 @@
 #include "app/application.h"
 
-#include "core/account/auth_controller.h"
+#include "app/app_screens.h"
+#include "app/startup_report.h"
 #include "core/account/auth_service.h"
-#include "core/account/avatar_fetcher.h"
 #include "core/account/google_sign_in_service.h"
-#include "core/account/profile_controller.h"
 #include "core/app/command_line.h"
 #include "core/app/failure.h"
 #include "core/app/page_opener.h"
@@ -12,21 +11,8 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
-#include "core/database/database_controller.h"
-#include "core/database/ssh_database_session.h"
-#include "core/files/file_manager_controller.h"
-#include "core/files/sftp_file_session.h"
-#include "core/history/history_controller.h"
-#include "core/monitoring/monitoring_controller.h"
-#include "core/monitoring/ssh_monitoring_session.h"
-#include "core/scripts/script_controller.h"
-#include "core/scripts/script_storage_service.h"
-#include "core/scripts/ssh_script_uploader.h"
-#include "core/servers/server_controller.h"
-#include "core/settings/data_reset.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
-#include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
@@ -37,10 +23,7 @@
 #include "core/storage/vault_file.h"
 #include "core/storage/vault_file_secure_store.h"
 #include "core/sync/backend_client.h"
-#include "core/terminal/terminal_controller.h"
-#include "ui/account/login_screen.h"
-#include "ui/account/profile_page.h"
-#include "ui/app/app_routes.h"
+#include "ui/app/assistant_overlay.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
@@ -48,31 +31,14 @@
 #include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/assistant/ai_chat_widget.h"
-#include "ui/database/database_screen.h"
-#include "ui/database/query_view.h"
-#include "ui/database/widget_database_dialogs.h"
-#include "ui/database/widget_record_dialogs.h"
-#include "ui/files/file_manager_screen.h"
-#include "ui/files/widget_file_dialogs.h"
-#include "ui/history/history_screen.h"
-#include "ui/home/home_screen.h"
-#include "ui/monitoring/monitoring_screen.h"
-#include "ui/scripts/scripts_screen.h"
-#include "ui/scripts/widget_script_dialogs.h"
-#include "ui/servers/add_server_screen.h"
-#include "ui/settings/settings_screen.h"
-#include "ui/shortcuts/shortcuts_screen.h"
-#include "ui/splash/splash_screen.h"
-#include "ui/terminal/terminal_screen.h"
-#include "ui/terminal/terminal_view.h"
 #include "ui/theme/theme_applier.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTimer>
+
+#include <array>
 
 Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
 
@@ -98,21 +64,7 @@ QString generatedKeyText()
     return key;
 }
 
-// Every SSH service of the program remembers host keys in the same file.
-SshSettings sshSettingsFor(const AppPaths &paths)
-{
-    SshSettings settings;
-    settings.knownHostsFile = paths.dataDir + QStringLiteral("/known_hosts");
-    return settings;
-}
-
 } // namespace
-
-AppPaths AppPaths::standard()
-{
-    return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
-}
 
 Application::Application(QApplication &app, AppConfig config, AppPaths paths, QObject *parent)
     : QObject(parent)
@@ -125,10 +77,12 @@ Application::Application(QApplication &app, AppConfig config, AppPaths paths, QO
 Application::~Application()
 {
     // Screens hold references to controllers: the window goes before the registry, which holds
-    // the services that use the backend client.
+    // the services that use the backend client; the registry's factories call into the screens'
+    // plugs, which go after it.
     m_pageOpener.reset();
     m_window.reset();
     m_registry.reset();
+    m_screens.reset();
     m_backend.reset();
 }
 
@@ -310,6 +264,7 @@ QCoro::Task<> Application::start()
 {
     m_window = std::make_unique<ui::MainWindow>(*m_registry, ui::AppRoutes());
     auto &window = *m_window;
+    StartupReport::watch(window);
     // Pages asked for on the command line open once the user is past the splash and sign-in.
     m_pageOpener = std::make_unique<PageOpener>(
         [this] { return m_registry->find<StorageService>().getAllServers(); },
@@ -353,21 +308,51 @@ QCoro::Task<> Application::start()
     m_assistantClipboard = std::make_unique<ui::SystemClipboard>();
     auto &assistant = m_registry->put(
         std::make_unique<AiChatController>(ai, window.toaster(), *m_assistantClipboard));
-    new ui::AiChatWidget(window.assistantOverlay(), assistant);
+    buildChatPanelWhenOpened(assistant);
     auto &settings
         = m_registry->put(std::make_unique<SettingsController>(storage, window.toaster()));
-    m_registry->put(std::make_unique<SSHService>(window.dialogs(), sshSettingsFor(m_paths)));
+    m_registry->put(std::make_unique<SSHService>(window.dialogs(), m_paths.sshSettings()));
 
     // The root of the interface: the theme follows the dark-mode preference from here on.
     auto &theme = m_registry->put(std::make_unique<ThemeController>(settings));
     m_themeApplier = std::make_unique<ui::ThemeApplier>(m_app);
     m_themeApplier->follow(theme);
 
-    registerAppBindings();
-    plugScreens();
+    m_screens = std::make_unique<AppScreens>(
+        AppScreens::Sources{*m_registry, window, *m_secureStore, m_paths, m_config.backendBaseUrl});
+    m_screens->plug();
     window.show();
     window.start(routes::splash);
     tellAboutProblems();
+}
+
+void Application::buildChatPanelWhenOpened(AiChatController &assistant)
+{
+    // Most runs never open the assistant: its panel is built the first time it opens, from the
+    // overlay's button or from the controller, and not at start-up.
+    // Once built, the panel follows both by itself.
+    auto &overlay = m_window->assistantOverlay();
+    auto watches = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    const auto build = [&overlay, &assistant, watches] {
+        for (const QMetaObject::Connection &watch : *watches)
+            disconnect(watch);
+        new ui::AiChatWidget(overlay, assistant);
+    };
+    (*watches)[0]
+        = connect(&overlay, &ui::AssistantOverlay::panelToggled, this, [&assistant](bool open) {
+              if (!open)
+                  return;
+              // Opened from the button: the controller learns it first, so that the new panel
+              // shows open (and builds it).
+              assistant.setPanelOpen(true);
+          });
+    (*watches)[1]
+        = connect(&assistant, &AiChatController::isPanelOpenChanged, this, [build](bool open) {
+              if (open)
+                  build();
+          });
+    if (assistant.isPanelOpen())
+        build();
 }
 
 BackendClient *Application::backendClient()
@@ -402,322 +387,6 @@ void Application::registerSignIn()
         m_browser = m_systemBrowser.get();
     }
     m_registry->put(std::make_unique<GoogleSignInService>(settings, *m_browser));
-}
-
-void Application::registerAppBindings()
-{
-    auto &registry = *m_registry;
-    auto &navigator = m_window->router();
-    const bool localMode = m_config.isLocalMode();
-    auto &toaster = m_window->toaster();
-    auto &dialogs = m_window->dialogs();
-    registry.lazyPut<AuthController>(
-        [&registry, &navigator, &toaster, &dialogs, localMode] {
-            auto *google = registry.isRegistered<GoogleSignInService>()
-                               ? &registry.find<GoogleSignInService>()
-                               : nullptr;
-            return std::make_unique<AuthController>(
-                registry.find<AuthService>(),
-                google,
-                AuthController::Ports{navigator, toaster, &dialogs},
-                localMode);
-        },
-        /*recreate=*/false,
-        /*permanent=*/true);
-    // The profile page's controller, built with the home page and gone with it.
-    auto &window = *m_window;
-    registry.put(std::make_unique<AvatarFetcher>());
-    registry.lazyPut<ProfileController>(
-        [&registry, &window] {
-            return std::make_unique<ProfileController>(registry.find<StorageService>(),
-                                                       registry.find<AuthController>(),
-                                                       window.dialogs(),
-                                                       window.toaster());
-        },
-        /*recreate=*/true);
-    // The server list lives with the home route and is built again when that route comes back.
-    registry.lazyPut<ServerController>(
-        [&registry, &window, ssh = sshSettingsFor(m_paths)] {
-            return std::make_unique<ServerController>(
-                registry.find<StorageService>(),
-                registry.find<EncryptionService>(),
-                window.router(),
-                window.toaster(),
-                window.dialogs(),
-                [ssh](Dialogs &dialogs) { return std::make_unique<SSHService>(dialogs, ssh); });
-        },
-        /*recreate=*/true);
-    // SettingsController is registered again here on purpose: the instance from start-up stays.
-    registry.lazyPut<SettingsController>(
-        [&registry, &window] {
-            return std::make_unique<SettingsController>(registry.find<StorageService>(),
-                                                        window.toaster());
-        },
-        /*recreate=*/true);
-}
-
-void Application::plugScreens()
-{
-    auto &registry = *m_registry;
-    m_window->router().routes().setScreen(routes::splash, [&registry](const ui::RouteContext &) {
-        return new ui::SplashScreen([&registry] {
-            // Looking the controller up builds it; its ready hook runs the start-up gate.
-            registry.find<AuthController>();
-            QTimer::singleShot(0, [&registry] { registry.runReadyHooks(); });
-        });
-    });
-
-    // The terminal: a controller per visit on the shared SSH service.
-    m_window->router().routes().setScreen(
-        routes::terminal,
-        [&registry](const ui::RouteContext &context) {
-            auto *screen
-                = new ui::TerminalScreen(registry.find<TerminalController>(), context.navigator);
-            screen->view()->setFontPixelSize(
-                registry.find<SettingsController>().terminalFontSize());
-            return screen;
-        },
-        [&window = *m_window](ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<TerminalController>(
-                [&routeRegistry, &window] {
-                    return std::make_unique<TerminalController>(
-                        routeRegistry.find<SSHService>(),
-                        routeRegistry.find<StorageService>(),
-                        routeRegistry.find<EncryptionService>(),
-                        window.router());
-                },
-                /*recreate=*/true);
-        });
-
-    // The settings, as a page of their own and as the home screen's Settings tab.
-    const auto settingsScreen = [&registry](const ui::RouteContext &context, bool withBack) {
-        auto reset = std::make_shared<DataReset>(registry.find<StorageService>(),
-                                                 registry.find<EncryptionService>(),
-                                                 context.toaster,
-                                                 [&registry] {
-                                                     return DataReset::Lists{
-                                                         registry.findBuilt<ServerController>(),
-                                                         registry.findBuilt<ShortcutController>(),
-                                                         registry.findBuilt<HistoryController>()};
-                                                 });
-        return new ui::SettingsScreen(
-            registry.find<SettingsController>(),
-            registry.find<ThemeController>(),
-            std::move(reset),
-            ui::SettingsScreen::Ports{context.navigator, context.toaster},
-            ui::SettingsScreen::Options{withBack, [&navigator = context.navigator] {
-                                            navigator.toNamed(routes::scripts);
-                                        }});
-    };
-    auto &table = m_window->router().routes();
-    table.setScreen(routes::login, [&registry](const ui::RouteContext &) {
-        return new ui::LoginScreen(registry.find<AuthController>());
-    });
-    table.setScreen(routes::home, [&registry, settingsScreen](const ui::RouteContext &context) {
-        // The account, settings and theme controllers are looked up so that they exist while
-        // the home screen is shown.
-        const auto &auth = registry.find<AuthController>();
-        registry.find<SettingsController>();
-        registry.find<ThemeController>();
-        ui::HomeScreen::PageFactory profile;
-        // In local mode the placeholder says that nobody is signed in.
-        if (!auth.isLocalMode()) {
-            profile = [&registry] {
-                return new ui::ProfilePage(registry.find<ProfileController>(),
-                                           registry.find<AvatarFetcher>());
-            };
-        }
-        return new ui::HomeScreen(
-            registry.find<ServerController>(),
-            context.navigator,
-            &auth,
-            [context, settingsScreen]() -> QWidget * { return settingsScreen(context, false); },
-            profile);
-    });
-    table.setScreen(routes::settings, [settingsScreen](const ui::RouteContext &context) {
-        return settingsScreen(context, true);
-    });
-    const auto form = [&registry](const ui::RouteContext &context) -> QWidget * {
-        return new ui::AddServerScreen(registry.find<ServerController>(),
-                                       registry.find<EncryptionService>(),
-                                       context.navigator,
-                                       context.toaster,
-                                       context.argument);
-    };
-    table.setScreen(routes::addServer, form);
-    table.setScreen(routes::editServer, form);
-
-    // Monitoring: a controller per visit, sampling over an SSH connection of its own.
-    m_window->router().routes().setScreen(
-        routes::monitoring,
-        [&registry](const ui::RouteContext &context) {
-            return new ui::MonitoringScreen(registry.find<MonitoringController>(),
-                                            context.navigator);
-        },
-        [&window = *m_window, monitoringHosts = m_paths.dataDir + QStringLiteral("/known_hosts")](
-            ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<MonitoringController>(
-                [&routeRegistry, &window, monitoringHosts] {
-                    SshSettings ssh;
-                    ssh.knownHostsFile = monitoringHosts;
-                    auto session = std::make_shared<SshMonitoringSession>(
-                        std::make_unique<SSHService>(window.dialogs(), ssh),
-                        routeRegistry.find<StorageService>(),
-                        routeRegistry.find<EncryptionService>());
-                    return std::make_unique<MonitoringController>(
-                        window.router(),
-                        window.toaster(),
-                        routeRegistry.find<StorageService>(),
-                        std::move(session));
-                },
-                /*recreate=*/true);
-        });
-
-    // The file manager: a controller per visit, on a connection of its own, with dialogs drawn
-    // over the window.
-    auto &fileDialogs = registry.put(std::make_unique<ui::WidgetFileDialogs>(*m_window));
-    m_window->router().routes().setScreen(
-        routes::fileManager,
-        [&registry](const ui::RouteContext &context) {
-            return new ui::FileManagerScreen(registry.find<FileManagerController>(),
-                                             context.navigator);
-        },
-        [&window = *m_window,
-         &fileDialogs,
-         knownHosts
-         = m_paths.dataDir + QStringLiteral("/known_hosts")](ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<FileManagerController>(
-                [&routeRegistry, &window, &fileDialogs, knownHosts] {
-                    SshSettings ssh;
-                    ssh.knownHostsFile = knownHosts;
-                    auto session = std::make_unique<SftpFileSession>(
-                        std::make_unique<SSHService>(window.dialogs(), ssh),
-                        routeRegistry.find<StorageService>(),
-                        routeRegistry.find<EncryptionService>());
-                    return std::make_unique<FileManagerController>(
-                        FileManagerController::Ports{
-                            window.router(), window.toaster(), window.dialogs(), fileDialogs},
-                        std::move(session));
-                },
-                /*recreate=*/true);
-        });
-
-    // Shortcuts: registered up front for anyone to find, built when first looked up and again
-    // after the page that looked it up has gone; it runs commands over a connection of its own.
-    auto &clipboard = registry.put<Clipboard>(std::make_unique<ui::SystemClipboard>());
-    registry.lazyPut<ShortcutController>(
-        [&registry, &window = *m_window, ssh = sshSettingsFor(m_paths)] {
-            return std::make_unique<ShortcutController>(
-                window.toaster(),
-                registry.find<StorageService>(),
-                registry.find<EncryptionService>(),
-                std::make_unique<SSHService>(window.dialogs(), ssh));
-        },
-        /*recreate=*/true);
-    table.setScreen(routes::shortcuts, [&registry, &clipboard](const ui::RouteContext &context) {
-        return new ui::ShortcutsScreen(registry.find<ShortcutController>(),
-                                       registry.find<ServerController>(),
-                                       context.navigator,
-                                       context.toaster,
-                                       clipboard);
-    });
-
-    // The command history, read afresh whenever its controller is built again.
-    registry.lazyPut<HistoryController>(
-        [&registry, &window = *m_window, &clipboard] {
-            return std::make_unique<HistoryController>(
-                window.toaster(), clipboard, registry.find<StorageService>());
-        },
-        /*recreate=*/true);
-    table.setScreen(routes::history, [&registry](const ui::RouteContext &context) {
-        return new ui::HistoryScreen(registry.find<HistoryController>(),
-                                     registry.find<ServerController>(),
-                                     context.navigator);
-    });
-
-    // Deployment scripts: a controller per visit of the page, with its own backend client and a
-    // connection of its own for every upload; a created shortcut goes to the shortcut controller.
-    auto &scriptDialogs = registry.put(std::make_unique<ui::WidgetScriptDialogs>(*m_window));
-    m_window->router().routes().setScreen(
-        routes::scripts,
-        [&registry](const ui::RouteContext &context) {
-            return new ui::ScriptsScreen(registry.find<ScriptController>(),
-                                         registry.find<ServerController>(),
-                                         context.navigator,
-                                         context.toaster);
-        },
-        [&registry,
-         &window = *m_window,
-         &scriptDialogs,
-         &clipboard,
-         secureStore = m_secureStore.get(),
-         documents = m_paths.documentsDir,
-         backendUrl = m_config.backendBaseUrl,
-         ssh = sshSettingsFor(m_paths)](ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<ScriptController>(
-                [&registry,
-                 &routeRegistry,
-                 &window,
-                 &scriptDialogs,
-                 &clipboard,
-                 secureStore,
-                 documents,
-                 backendUrl,
-                 ssh] {
-                    auto storage = std::make_unique<ScriptStorageService>(
-                        documents,
-                        *secureStore,
-                        backendUrl.isEmpty()
-                            ? nullptr
-                            : std::make_unique<BackendClient>(*secureStore, backendUrl));
-                    auto uploader = std::make_unique<SshScriptUploader>(
-                        routeRegistry.find<EncryptionService>(), [&window, ssh] {
-                            return std::make_unique<SSHService>(window.dialogs(), ssh);
-                        });
-                    return std::make_unique<ScriptController>(
-                        ScriptController::Ports{window.toaster(), scriptDialogs, clipboard},
-                        std::move(storage),
-                        routeRegistry.find<StorageService>(),
-                        std::move(uploader),
-                        [&registry](ShortcutModel shortcut) {
-                            registry.find<ShortcutController>().addShortcut(std::move(shortcut));
-                        });
-                },
-                /*recreate=*/true);
-        });
-
-    // The database browser: a controller per visit, on a connection of its own, with its
-    // dialogs drawn over the window.
-    auto &databaseDialogs = registry.put(std::make_unique<ui::WidgetDatabaseDialogs>(*m_window));
-    auto &recordDialogs = registry.put(std::make_unique<ui::WidgetRecordDialogs>(*m_window));
-    m_window->router().routes().setScreen(
-        routes::database,
-        [&registry](const ui::RouteContext &context) {
-            return new ui::DatabaseScreen(
-                registry.find<DatabaseController>(),
-                ui::DatabaseScreen::Ports{context.navigator, context.toaster, &registry},
-                context.argument.toMap().value(QStringLiteral("host")).toString(),
-                [](DatabaseController &controller, QWidget *parent) -> QWidget * {
-                    return new ui::QueryView(controller, parent);
-                });
-        },
-        [&window = *m_window, &databaseDialogs, &recordDialogs, ssh = sshSettingsFor(m_paths)](
-            ServiceRegistry &routeRegistry) {
-            routeRegistry.lazyPut<DatabaseController>(
-                [&routeRegistry, &window, &databaseDialogs, &recordDialogs, ssh] {
-                    auto session = std::make_shared<SshDatabaseSession>(
-                        std::make_unique<SSHService>(window.dialogs(), ssh),
-                        routeRegistry.find<StorageService>(),
-                        routeRegistry.find<EncryptionService>());
-                    return std::make_unique<DatabaseController>(
-                        DatabaseController::Ports{
-                            window.router(), window.toaster(), databaseDialogs, recordDialogs},
-                        std::move(session),
-                        routeRegistry.find<EncryptionService>(),
-                        routeRegistry.find<StorageService>());
-                },
-                /*recreate=*/true);
-        });
 }
 
 void Application::tellAboutProblems()

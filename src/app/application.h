@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_paths.h"
 #include "core/app/app_config.h"
 #include "core/app/open_request.h"
 #include "core/app/service_registry.h"
@@ -12,6 +13,7 @@
 class QApplication;
 
 namespace corvane::core {
+class AiChatController;
 class Clipboard;
 class PageOpener;
 class BackendClient;
@@ -29,16 +31,7 @@ class ThemeApplier;
 
 namespace corvane::app {
 
-// Where the program keeps its files.
-struct AppPaths
-{
-    QString dataDir;      // the preference store, the known-hosts file and the vault file
-    QString documentsDir; // "exports" and "backups" are made here
-    // The keyring service of the credentials; the settings' service is named after it.
-    QString keyringService = QStringLiteral("Corvane");
-
-    static AppPaths standard();
-};
+class AppScreens;
 
 // Brings the program up in its fixed order: the preference store, then the long-lived
 // services in the registry, then the window on the splash route. It owns everything it builds,
@@ -79,9 +72,8 @@ private:
     // A vault file beside secrets kept in the keyring.
     QCoro::Task<> offerLeftOverVault(const core::SecureStoreChooser &chooser);
     QCoro::Task<QString> scramblerKey();
-    void registerAppBindings();
     void registerSignIn();
-    void plugScreens();
+    void buildChatPanelWhenOpened(core::AiChatController &assistant);
     void tellAboutProblems();
     // The account backend's client, or null in local mode (also when the configured address
     // is refused, which is one of the problems reported at start).
@@ -103,6 +95,7 @@ private:
     std::unique_ptr<core::Browser> m_systemBrowser;
     core::Browser *m_browser = nullptr;
     std::unique_ptr<core::ServiceRegistry> m_registry;
+    std::unique_ptr<AppScreens> m_screens;
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;
     std::unique_ptr<core::PageOpener> m_pageOpener;

@@ -73,6 +73,7 @@ struct DatabaseController::PageReply
 };
 
 DatabaseController::DatabaseController(Ports ports,
+                                       QString serverId,
                                        std::shared_ptr<DatabaseSession> session,
                                        EncryptionService &vault,
                                        StorageService &preferences,
@@ -84,6 +85,7 @@ DatabaseController::DatabaseController(Ports ports,
     , m_mysql(std::make_unique<MySQLOverSSHService>(*m_session))
     , m_records(new RecordEditor(*this, ports.toaster, ports.dialogs, ports.recordDialogs, this))
     , m_query(new QueryEditor(*this, ports.toaster, preferences, this))
+    , m_serverId(std::move(serverId))
 {}
 
 DatabaseController::~DatabaseController()
@@ -94,8 +96,6 @@ DatabaseController::~DatabaseController()
 
 void DatabaseController::onInit()
 {
-    const QVariant argument = m_ports.navigator.currentArgument();
-    m_serverId = argument.toMap().value(QStringLiteral("serverId")).toString();
     connectServer();
 }
 

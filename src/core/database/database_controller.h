@@ -84,14 +84,14 @@ public:
     // The session is the controller's own; the vault keeps the MySQL password once a login
     // was submitted, and the preference store the SQL editor's history.
     DatabaseController(Ports ports,
+                       QString serverId,
                        std::shared_ptr<DatabaseSession> session,
                        EncryptionService &vault,
                        StorageService &preferences,
                        QObject *parent = nullptr);
     ~DatabaseController() override;
 
-    // Takes the server from the route's argument (a map with "serverId") and starts
-    // connecting to it.
+    // Starts connecting to the server.
     void onInit() override;
     // Reads the SQL editor's history.
     void onReady() override;

@@ -85,6 +85,7 @@ QCoro::Task<void> closeDetached(std::shared_ptr<FileSession> session)
 } // namespace
 
 FileManagerController::FileManagerController(Ports ports,
+                                             QString serverId,
                                              std::unique_ptr<FileSession> session,
                                              std::shared_ptr<const Clock> clock,
                                              QObject *parent)
@@ -92,17 +93,13 @@ FileManagerController::FileManagerController(Ports ports,
     , m_ports(ports)
     , m_session(std::move(session))
     , m_clock(SystemClock::orDefault(std::move(clock)))
+    , m_serverId(std::move(serverId))
 {}
 
 FileManagerController::~FileManagerController()
 {
     if (!m_closed)
         onClose();
-}
-
-void FileManagerController::onInit()
-{
-    m_serverId = m_ports.navigator.currentArgument().toString();
 }
 
 void FileManagerController::onReady()

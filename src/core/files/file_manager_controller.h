@@ -50,6 +50,7 @@ public:
 
     // Without a clock, listings are dated by the system's.
     FileManagerController(Ports ports,
+                          QString serverId,
                           std::unique_ptr<FileSession> session,
                           std::shared_ptr<const Clock> clock = {},
                           QObject *parent = nullptr);
@@ -68,8 +69,6 @@ public:
     bool isDownloading() const { return m_isDownloading; }
     double downloadProgress() const { return m_downloadProgress; }
 
-    // Reads the server's identifier from the route's argument.
-    void onInit() override;
     // Connects.
     void onReady() override;
     // Closes the SFTP session and the connection; running transfers are stopped.

@@ -55,6 +55,7 @@ struct MonitoringController::Readings
 MonitoringController::MonitoringController(Navigator &navigator,
                                            Toaster &toaster,
                                            const StorageService &storage,
+                                           QString serverId,
                                            std::shared_ptr<MonitoringSession> session,
                                            std::shared_ptr<const Clock> clock,
                                            QObject *parent)
@@ -64,6 +65,7 @@ MonitoringController::MonitoringController(Navigator &navigator,
     , m_storage(storage)
     , m_session(std::move(session))
     , m_clock(SystemClock::orDefault(std::move(clock)))
+    , m_serverId(std::move(serverId))
     , m_reconnector([this] { return resumeSampling(); })
 {
     // A tick does not wait for its pass: a slow server may have two passes running at once,
@@ -82,7 +84,6 @@ MonitoringController::~MonitoringController() = default;
 
 void MonitoringController::onInit()
 {
-    m_serverId = m_navigator.currentArgument().toString();
     loadPreferences();
     // Connecting starts once the page has been drawn; until then the page already shows that it
     // is connecting rather than a failure.

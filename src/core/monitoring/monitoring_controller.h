@@ -51,12 +51,13 @@ public:
     MonitoringController(Navigator &navigator,
                          Toaster &toaster,
                          const StorageService &storage,
+                         QString serverId,
                          std::shared_ptr<MonitoringSession> session,
                          std::shared_ptr<const Clock> clock = {},
                          QObject *parent = nullptr);
     ~MonitoringController() override;
 
-    // Takes the server identifier from the route's argument and the refresh preferences.
+    // Takes the refresh preferences.
     void onInit() override;
     // Starts connecting, without waiting for it.
     void onReady() override;

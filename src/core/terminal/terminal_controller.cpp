@@ -46,12 +46,14 @@ TerminalController::TerminalController(SSHService &ssh,
                                        StorageService &storage,
                                        EncryptionService &vault,
                                        Navigator &navigator,
+                                       QString serverId,
                                        QObject *parent)
     : QObject(parent)
     , m_ssh(ssh)
     , m_storage(storage)
     , m_vault(vault)
     , m_navigator(navigator)
+    , m_serverId(std::move(serverId))
     , m_viewController(std::make_unique<term::TerminalViewController>())
     , m_reconnector([this] { return reopenShell(); })
 {
@@ -71,7 +73,6 @@ TerminalController::~TerminalController()
 
 void TerminalController::onInit()
 {
-    m_serverId = m_navigator.currentArgument().toString();
     m_terminal = std::make_unique<term::TerminalModel>();
     QObject::connect(m_terminal.get(),
                      &term::TerminalModel::queueShrunk,

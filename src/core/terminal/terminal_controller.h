@@ -45,6 +45,7 @@ public:
                        StorageService &storage,
                        EncryptionService &vault,
                        Navigator &navigator,
+                       QString serverId,
                        QObject *parent = nullptr);
     ~TerminalController() override;
 
@@ -56,7 +57,7 @@ public:
     // The view's selection; gone once the page has closed.
     term::TerminalViewController *viewController() const { return m_viewController.get(); }
 
-    // Reads the server from the route's argument, builds the terminal and starts connecting.
+    // Builds the terminal and starts connecting.
     void onInit() override;
     // Stops listening to the shell and disconnects.
     void onClose() override;

@@ -68,6 +68,7 @@ struct EditingFixture
         controller = std::make_unique<core::DatabaseController>(
             core::DatabaseController::Ports{
                 navigator, toaster, dialogs, forms ? *forms : recordDialogs},
+            QStringLiteral("42"),
             session,
             *local.vault,
             *local.storage);

@@ -88,6 +88,7 @@ struct Browser
         serveTable(QStringLiteral("users"), 3);
         controller = std::make_unique<DatabaseController>(
             DatabaseController::Ports{navigator, toaster, dialogs, recordDialogs},
+            serverId,
             session,
             *local.vault,
             *local.storage);

@@ -104,6 +104,7 @@ private Q_SLOTS:
         server().addFile(QStringLiteral("/var/log/syslog"), "booted\n");
         m_controller = std::make_unique<FileManagerController>(
             FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, m_fileDialogs},
+            QStringLiteral("srv-1"),
             std::move(session));
     }
 

@@ -41,8 +41,8 @@ struct Rig
             awaitTask(storage->savePreference(QString::fromStdString(name), value));
         navigator.toNamed(core::routes::monitoring, QStringLiteral("srv-1"));
         session->answerLikeAServer();
-        controller
-            = std::make_unique<MonitoringController>(navigator, toaster, *storage, session, clock);
+        controller = std::make_unique<MonitoringController>(
+            navigator, toaster, *storage, QStringLiteral("srv-1"), session, clock);
         controller->onInit();
     }
 

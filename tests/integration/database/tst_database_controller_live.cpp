@@ -59,6 +59,7 @@ private:
         page->controller = std::make_unique<DatabaseController>(
             DatabaseController::Ports{
                 page->navigator, page->toaster, page->dialogs, page->recordDialogs},
+            id,
             page->session,
             *page->local.vault,
             *page->local.storage);

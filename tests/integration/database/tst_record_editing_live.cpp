@@ -86,6 +86,7 @@ private:
             *page->local.vault);
         page->controller = std::make_unique<DatabaseController>(
             DatabaseController::Ports{page->navigator, page->toaster, page->dialogs, page->forms},
+            id,
             page->session,
             *page->local.vault,
             *page->local.storage);

@@ -45,6 +45,7 @@ struct ReconnectingFiles
         navigator.toNamed(QStringLiteral("/file-manager/:serverId"), server.id);
         controller = std::make_unique<FileManagerController>(
             FileManagerController::Ports{navigator, toaster, dialogs, fileDialogs},
+            server.id,
             std::move(session));
         controller->onInit();
     }

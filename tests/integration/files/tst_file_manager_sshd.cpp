@@ -176,6 +176,7 @@ private Q_SLOTS:
         m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), m_serverId}};
         m_controller = std::make_unique<FileManagerController>(
             FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, m_fileDialogs},
+            m_serverId,
             std::move(recording));
         controller().onInit();
         awaitTask(controller().connect());

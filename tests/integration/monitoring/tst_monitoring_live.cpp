@@ -57,7 +57,7 @@ struct Setup
     {
         navigator.toNamed(core::routes::monitoring, id);
         auto controller = std::make_unique<MonitoringController>(
-            navigator, toaster, *local.storage, std::move(session), clock);
+            navigator, toaster, *local.storage, id, std::move(session), clock);
         controller->onInit();
         return controller;
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
         registry.lazyPut<MonitoringController>(
             [&] {
                 return std::make_unique<MonitoringController>(
-                    setup.navigator, setup.toaster, *setup.local.storage, session);
+                    setup.navigator, setup.toaster, *setup.local.storage, setup.serverId, session);
             },
             /*recreate=*/true);
         QPointer<MonitoringController> controller = &registry.find<MonitoringController>();

@@ -53,7 +53,7 @@ private Q_SLOTS:
             *local.storage,
             *local.vault);
         navigator.toNamed(core::routes::monitoring, server.id);
-        MonitoringController controller(navigator, toaster, *local.storage, session);
+        MonitoringController controller(navigator, toaster, *local.storage, server.id, session);
         controller.reconnector().setSecondLength(std::chrono::milliseconds(40));
         controller.onInit();
         awaitTask(controller.connectAndFetchStats());

@@ -64,8 +64,8 @@ struct Visit
                                            privateSettings(local.dir, servers.knownHostsFile()));
         const auto server = local.saveTestServer(servers, password, QStringLiteral("srv-1"));
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-        controller
-            = std::make_unique<TerminalController>(*ssh, *local.storage, *local.vault, navigator);
+        controller = std::make_unique<TerminalController>(
+            *ssh, *local.storage, *local.vault, navigator, server.id);
     }
 
     TerminalModel &terminal() const { return *controller->terminal(); }
@@ -202,6 +202,11 @@ private Q_SLOTS:
     {
         auto page = visit();
         page->navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("missing"));
+        page->controller = std::make_unique<TerminalController>(*page->ssh,
+                                                                *page->local.storage,
+                                                                *page->local.vault,
+                                                                page->navigator,
+                                                                QStringLiteral("missing"));
         page->open();
         QTRY_VERIFY_WITH_TIMEOUT(!page->controller->isLoading(), 10000);
         const auto error

@@ -50,8 +50,8 @@ struct ReconnectingTerminal
         const auto server = local.saveTestServer(
             servers, servers.sshPassword(), QStringLiteral("srv-back"), sshd.port());
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-        controller
-            = std::make_unique<TerminalController>(*ssh, *local.storage, *local.vault, navigator);
+        controller = std::make_unique<TerminalController>(
+            *ssh, *local.storage, *local.vault, navigator, server.id);
         controller->reconnector().setSecondLength(terminalReconnectSecond);
     }
 

@@ -67,6 +67,7 @@ public:
                 drawnDialogs ? static_cast<core::DatabaseDialogs &>(*drawnDialogs)
                              : scriptedDialogs,
                 recordDialogs},
+            serverId(),
             session,
             *local.vault,
             *local.storage);

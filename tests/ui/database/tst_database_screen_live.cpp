@@ -57,8 +57,11 @@ private Q_SLOTS:
             *local.storage,
             *local.vault);
         ScriptedRecordDialogs recordDialogs;
-        core::DatabaseController controller(
-            {navigator, toaster, dialogs, recordDialogs}, session, *local.vault, *local.storage);
+        core::DatabaseController controller({navigator, toaster, dialogs, recordDialogs},
+                                            id,
+                                            session,
+                                            *local.vault,
+                                            *local.storage);
         controller.onInit();
         QTRY_VERIFY_WITH_TIMEOUT(session->isConnected(), 30000);
 

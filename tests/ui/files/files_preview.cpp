@@ -64,6 +64,7 @@ struct Stage
         navigator.stack = {{QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv")}};
         controller = std::make_unique<FileManagerController>(
             FileManagerController::Ports{navigator, toaster, dialogs, fileDialogs},
+            QStringLiteral("srv"),
             std::move(session));
         controller->onInit();
         screen = new ui::FileManagerScreen(*controller, navigator, &window);

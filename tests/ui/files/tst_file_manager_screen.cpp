@@ -155,6 +155,7 @@ private:
         m_navigator.stack = {{QStringLiteral("/file-manager/:serverId"), QStringLiteral("srv")}};
         m_controller = std::make_unique<FileManagerController>(
             FileManagerController::Ports{m_navigator, m_toaster, m_dialogs, *m_fileDialogs},
+            QStringLiteral("srv"),
             std::move(session),
             m_clock);
         m_controller->onInit();

@@ -35,7 +35,7 @@ struct Scene
         navigator.toNamed(core::routes::monitoring, QStringLiteral("srv-1"));
         session->answerLikeAServer();
         controller = std::make_unique<core::MonitoringController>(
-            navigator, toaster, *storage, session, clock);
+            navigator, toaster, *storage, QStringLiteral("srv-1"), session, clock);
         controller->onInit();
     }
 

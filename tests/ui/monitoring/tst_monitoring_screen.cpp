@@ -80,8 +80,8 @@ struct Page
         storage = std::make_unique<core::StorageService>(*store, dir.path());
         navigator.toNamed(core::routes::monitoring, QStringLiteral("srv-1"));
         session->answerLikeAServer();
-        controller
-            = std::make_unique<MonitoringController>(navigator, toaster, *storage, session, clock);
+        controller = std::make_unique<MonitoringController>(
+            navigator, toaster, *storage, QStringLiteral("srv-1"), session, clock);
         controller->onInit();
         screen = std::make_unique<MonitoringScreen>(*controller, navigator);
     }

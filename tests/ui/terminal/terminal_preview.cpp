@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     core::SSHService ssh(dialogs, test::privateSettings(local.dir, servers.knownHostsFile()));
     const auto server = local.saveTestServer(servers, servers.sshPassword());
     navigator.toNamed(QStringLiteral("/terminal/:serverId"), server.id);
-    core::TerminalController controller(ssh, *local.storage, *local.vault, navigator);
+    core::TerminalController controller(ssh, *local.storage, *local.vault, navigator, server.id);
     controller.onInit();
     ui::TerminalScreen screen(controller, navigator);
     screen.resize(1000, 640);

@@ -58,8 +58,8 @@ struct Page
         ssh = std::make_unique<core::SSHService>(dialogs, settings);
         navigator.toNamed(QStringLiteral("/home"));
         navigator.toNamed(QStringLiteral("/terminal/:serverId"), QStringLiteral("no-such-server"));
-        controller
-            = std::make_unique<TerminalController>(*ssh, *local.storage, *local.vault, navigator);
+        controller = std::make_unique<TerminalController>(
+            *ssh, *local.storage, *local.vault, navigator, QStringLiteral("no-such-server"));
         controller->onInit();
         screen = std::make_unique<TerminalScreen>(*controller, navigator);
         screen->resize(size);
