@@ -1,5 +1,8 @@
 #include "ui/widgets/pressable_card.h"
 
+#include "ui/widgets/pressable_card_accessible.h"
+
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +12,12 @@ namespace corvane::ui {
 PressableCard::PressableCard(QWidget *parent)
     : QFrame(parent)
 {
+    // Once for the application: cards made later are found by their class name.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&PressableCardAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     m_hold.setSingleShot(true);
