@@ -74,6 +74,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
 
 namespace corvane::app {
@@ -161,10 +163,12 @@ QCoro::Task<> Application::chooseSecureStore()
     const QString vaultPath = m_paths.dataDir + QStringLiteral("/vault.bin");
     const QString &credentialsService = m_paths.keyringService;
     const QString settingsService = credentialsService + QStringLiteral(" settings");
-    const SecureStoreChooser chooser(vaultPath,
-                                     settingsService,
-                                     std::chrono::seconds(10),
-                                     m_paths.dataDir + QStringLiteral("/store.json"));
+    m_storeChooser
+        = std::make_unique<SecureStoreChooser>(vaultPath,
+                                               settingsService,
+                                               std::chrono::seconds(10),
+                                               m_paths.dataDir + QStringLiteral("/store.json"));
+    const SecureStoreChooser &chooser = *m_storeChooser;
     auto choosing = chooser.choose();
     auto choice = co_await choosing;
     // The keyring holds the secrets: never a new vault in its place, whatever the wait.
@@ -193,6 +197,10 @@ QCoro::Task<> Application::chooseSecureStore()
             auto offering = offerLeftOverVault(chooser);
             co_await offering;
         }
+        // Asked for in the settings; made once the records that name the secrets are read.
+        // A keyring that does not answer keeps the request for a start where it does.
+        m_moveToVault
+            = choice == SecureStoreChooser::Choice::keychain && chooser.vaultMovePending();
         co_return;
     }
     // One file and one master password for both, in sections named like the keyring services.
@@ -285,6 +293,56 @@ QCoro::Task<> Application::offerLeftOverVault(const SecureStoreChooser &chooser)
     }
 }
 
+QCoro::Task<> Application::moveSecretsToVault()
+{
+    m_moveToVault = false;
+    // The keyring lists only the entries written since it kept a list; the records name the
+    // others.
+    QStringList secretKeys = {BackendClient::tokenKey, BackendClient::tokenOriginKey};
+    const nlohmann::ordered_json servers = m_store->value("servers");
+    for (const auto &server : servers) {
+        const auto id = server.is_object() ? server.find("id") : server.end();
+        if (id == server.end() || !id->is_string())
+            continue;
+        const QString serverId = QString::fromStdString(id->get<std::string>());
+        for (const char *secret :
+             {"password_%1", "private_key_%1", "passphrase_%1", "mysql_%1_password"})
+            secretKeys << QString::fromLatin1(secret).arg(serverId);
+    }
+    ScriptStorageService scripts(
+        m_paths.documentsDir, *m_secureStore, static_cast<BackendClient *>(nullptr));
+    auto loadingScripts = scripts.loadTemplates();
+    const QList<ScriptTemplateModel> templates = co_await loadingScripts;
+    for (const ScriptTemplateModel &script : templates) {
+        if (script.id)
+            secretKeys << ScriptStorageService::tokenKey(*script.id);
+    }
+    const QStringList settingsKeys = {scramblerKeyEntry, AiApiService::tokenKey};
+
+    const QString &credentialsService = m_paths.keyringService;
+    auto vault = std::make_unique<VaultFile>(m_paths.dataDir + QStringLiteral("/vault.bin"),
+                                             m_window->dialogs());
+    std::unique_ptr<SecureStore> vaultSecrets
+        = std::make_unique<VaultFileSecureStore>(*vault, credentialsService);
+    std::unique_ptr<SecureStore> vaultSettings = std::make_unique<VaultFileSecureStore>(
+        *vault, credentialsService + QStringLiteral(" settings"));
+    SecretsMover mover(*m_storeChooser, vault->path());
+    auto moving = mover.moveToVault({{m_secureStore.get(), vaultSecrets.get(), secretKeys},
+                                     {m_settingsStore.get(), vaultSettings.get(), settingsKeys}});
+    try {
+        const qsizetype moved = co_await moving;
+        qCInfo(lcStartup) << moved << "secrets moved to the vault file";
+        m_vault = std::move(vault);
+        m_secureStore = std::move(vaultSecrets);
+        m_settingsStore = std::move(vaultSettings);
+        m_notes << QStringLiteral("Your secrets were moved to a vault file");
+    } catch (const std::exception &error) {
+        m_problems << QStringLiteral("Your secrets stay in the keyring: moving them to a vault "
+                                     "file failed (%1).")
+                          .arg(failureText(error));
+    }
+}
+
 QCoro::Task<QString> Application::scramblerKey()
 {
     if (!m_config.scramblerKey.isEmpty())
@@ -326,6 +384,10 @@ QCoro::Task<> Application::start()
     m_store = co_await opening;
     if (!m_store->recoveryNote().isEmpty())
         m_problems << m_store->recoveryNote();
+    if (m_moveToVault) {
+        auto moving = moveSecretsToVault();
+        co_await moving;
+    }
 
     auto &storage = m_registry->put(std::make_unique<StorageService>(
         *m_store, m_paths.documentsDir, backendClient(), *m_secureStore));
@@ -484,7 +546,8 @@ void Application::plugScreens()
         });
 
     // The settings, as a page of their own and as the home screen's Settings tab.
-    const auto settingsScreen = [&registry](const ui::RouteContext &context, bool withBack) {
+    const auto settingsScreen = [&registry, chooser = m_storeChooser.get()](
+                                    const ui::RouteContext &context, bool withBack) {
         auto reset = std::make_shared<DataReset>(registry.find<StorageService>(),
                                                  registry.find<EncryptionService>(),
                                                  context.toaster,
@@ -499,9 +562,11 @@ void Application::plugScreens()
             registry.find<ThemeController>(),
             std::move(reset),
             ui::SettingsScreen::Ports{context.navigator, context.toaster},
-            ui::SettingsScreen::Options{withBack, [&navigator = context.navigator] {
-                                            navigator.toNamed(routes::scripts);
-                                        }});
+            ui::SettingsScreen::Options{
+                withBack,
+                [&navigator = context.navigator] { navigator.toNamed(routes::scripts); },
+                chooser,
+                &context.dialogs});
     };
     auto &table = m_window->router().routes();
     table.setScreen(routes::login, [&registry](const ui::RouteContext &) {
