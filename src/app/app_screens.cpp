@@ -251,7 +251,10 @@ QWidget *AppScreens::settingsPage(const RouteContext &context, bool withBack)
         std::move(reset),
         ui::SettingsScreen::Ports{context.navigator, context.toaster},
         ui::SettingsScreen::Options{
-            withBack, [&navigator = context.navigator] { navigator.toNamed(routes::scripts); }});
+            withBack,
+            [&navigator = context.navigator] { navigator.toNamed(routes::scripts); },
+            m_sources.storeChooser,
+            &context.dialogs});
 }
 
 QWidget *AppScreens::serverForm(const RouteContext &context)

@@ -12,6 +12,7 @@ class QWidget;
 namespace corvane::core {
 class Dialogs;
 class SecureStore;
+class SecureStoreChooser;
 class ServiceRegistry;
 class SSHService;
 } // namespace corvane::core
@@ -38,6 +39,8 @@ public:
         core::SecureStore &secureStore;
         AppPaths paths;
         QUrl backendUrl; // empty in local mode
+        // Where the secrets are kept; the settings offer to move them from the keyring.
+        core::SecureStoreChooser *storeChooser = nullptr;
     };
 
     explicit AppScreens(Sources sources);

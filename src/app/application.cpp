@@ -11,6 +11,7 @@
 #include "core/assistant/ai_api_service.h"
 #include "core/assistant/ai_chat_controller.h"
 #include "core/assistant/ai_service.h"
+#include "core/scripts/script_storage_service.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
 #include "core/ssh/ssh_service.h"
@@ -39,6 +40,8 @@
 #include <QRandomGenerator>
 
 #include <array>
+
+#include <nlohmann/json.hpp>
 
 Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
 
@@ -115,10 +118,12 @@ QCoro::Task<> Application::chooseSecureStore()
     const QString vaultPath = m_paths.dataDir + QStringLiteral("/vault.bin");
     const QString &credentialsService = m_paths.keyringService;
     const QString settingsService = credentialsService + QStringLiteral(" settings");
-    const SecureStoreChooser chooser(vaultPath,
-                                     settingsService,
-                                     std::chrono::seconds(10),
-                                     m_paths.dataDir + QStringLiteral("/store.json"));
+    m_storeChooser
+        = std::make_unique<SecureStoreChooser>(vaultPath,
+                                               settingsService,
+                                               std::chrono::seconds(10),
+                                               m_paths.dataDir + QStringLiteral("/store.json"));
+    const SecureStoreChooser &chooser = *m_storeChooser;
     auto choosing = chooser.choose();
     auto choice = co_await choosing;
     // The keyring holds the secrets: never a new vault in its place, whatever the wait.
@@ -147,6 +152,10 @@ QCoro::Task<> Application::chooseSecureStore()
             auto offering = offerLeftOverVault(chooser);
             co_await offering;
         }
+        // Asked for in the settings; made once the records that name the secrets are read.
+        // A keyring that does not answer keeps the request for a start where it does.
+        m_moveToVault
+            = choice == SecureStoreChooser::Choice::keychain && chooser.vaultMovePending();
         co_return;
     }
     // One file and one master password for both, in sections named like the keyring services.
@@ -239,6 +248,56 @@ QCoro::Task<> Application::offerLeftOverVault(const SecureStoreChooser &chooser)
     }
 }
 
+QCoro::Task<> Application::moveSecretsToVault()
+{
+    m_moveToVault = false;
+    // The keyring lists only the entries written since it kept a list; the records name the
+    // others.
+    QStringList secretKeys = {BackendClient::tokenKey, BackendClient::tokenOriginKey};
+    const nlohmann::ordered_json servers = m_store->value("servers");
+    for (const auto &server : servers) {
+        const auto id = server.is_object() ? server.find("id") : server.end();
+        if (id == server.end() || !id->is_string())
+            continue;
+        const QString serverId = QString::fromStdString(id->get<std::string>());
+        for (const char *secret :
+             {"password_%1", "private_key_%1", "passphrase_%1", "mysql_%1_password"})
+            secretKeys << QString::fromLatin1(secret).arg(serverId);
+    }
+    ScriptStorageService scripts(
+        m_paths.documentsDir, *m_secureStore, static_cast<BackendClient *>(nullptr));
+    auto loadingScripts = scripts.loadTemplates();
+    const QList<ScriptTemplateModel> templates = co_await loadingScripts;
+    for (const ScriptTemplateModel &script : templates) {
+        if (script.id)
+            secretKeys << ScriptStorageService::tokenKey(*script.id);
+    }
+    const QStringList settingsKeys = {scramblerKeyEntry, AiApiService::tokenKey};
+
+    const QString &credentialsService = m_paths.keyringService;
+    auto vault = std::make_unique<VaultFile>(m_paths.dataDir + QStringLiteral("/vault.bin"),
+                                             m_window->dialogs());
+    std::unique_ptr<SecureStore> vaultSecrets
+        = std::make_unique<VaultFileSecureStore>(*vault, credentialsService);
+    std::unique_ptr<SecureStore> vaultSettings = std::make_unique<VaultFileSecureStore>(
+        *vault, credentialsService + QStringLiteral(" settings"));
+    SecretsMover mover(*m_storeChooser, vault->path());
+    auto moving = mover.moveToVault({{m_secureStore.get(), vaultSecrets.get(), secretKeys},
+                                     {m_settingsStore.get(), vaultSettings.get(), settingsKeys}});
+    try {
+        const qsizetype moved = co_await moving;
+        qCInfo(lcStartup) << moved << "secrets moved to the vault file";
+        m_vault = std::move(vault);
+        m_secureStore = std::move(vaultSecrets);
+        m_settingsStore = std::move(vaultSettings);
+        m_notes << QStringLiteral("Your secrets were moved to a vault file");
+    } catch (const std::exception &error) {
+        m_problems << QStringLiteral("Your secrets stay in the keyring: moving them to a vault "
+                                     "file failed (%1).")
+                          .arg(failureText(error));
+    }
+}
+
 QCoro::Task<QString> Application::scramblerKey()
 {
     if (!m_config.scramblerKey.isEmpty())
@@ -281,6 +340,10 @@ QCoro::Task<> Application::start()
     m_store = co_await opening;
     if (!m_store->recoveryNote().isEmpty())
         m_problems << m_store->recoveryNote();
+    if (m_moveToVault) {
+        auto moving = moveSecretsToVault();
+        co_await moving;
+    }
 
     auto &storage = m_registry->put(std::make_unique<StorageService>(
         *m_store, m_paths.documentsDir, backendClient(), *m_secureStore));
@@ -318,8 +381,12 @@ QCoro::Task<> Application::start()
     m_themeApplier = std::make_unique<ui::ThemeApplier>(m_app);
     m_themeApplier->follow(theme);
 
-    m_screens = std::make_unique<AppScreens>(
-        AppScreens::Sources{*m_registry, window, *m_secureStore, m_paths, m_config.backendBaseUrl});
+    m_screens = std::make_unique<AppScreens>(AppScreens::Sources{*m_registry,
+                                                                 window,
+                                                                 *m_secureStore,
+                                                                 m_paths,
+                                                                 m_config.backendBaseUrl,
+                                                                 m_storeChooser.get()});
     m_screens->plug();
     window.show();
     window.start(routes::splash);

@@ -71,6 +71,8 @@ private:
     QCoro::Task<> offerKeyring(const core::SecureStoreChooser &chooser);
     // A vault file beside secrets kept in the keyring.
     QCoro::Task<> offerLeftOverVault(const core::SecureStoreChooser &chooser);
+    // The secrets of the keyring move to the vault file, as asked for in the settings.
+    QCoro::Task<> moveSecretsToVault();
     QCoro::Task<QString> scramblerKey();
     void registerSignIn();
     void buildChatPanelWhenOpened(core::AiChatController &assistant);
@@ -86,6 +88,8 @@ private:
     // Good news of the start, shown with the problems.
     QStringList m_notes;
 
+    std::unique_ptr<core::SecureStoreChooser> m_storeChooser;
+    bool m_moveToVault = false;
     std::unique_ptr<core::PreferenceStore> m_store;
     std::unique_ptr<core::VaultFile> m_vault;
     std::unique_ptr<core::SecureStore> m_secureStore;

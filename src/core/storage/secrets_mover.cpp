@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <exception>
+
 Q_LOGGING_CATEGORY(lcSecretsMover, "corvane.storage.secure.move")
 
 namespace corvane::core {
@@ -47,10 +49,20 @@ QCoro::Task<qsizetype> SecretsMover::moveToKeyring(QList<SecureStoreMigration::M
 QCoro::Task<qsizetype> SecretsMover::moveToVault(QList<SecureStoreMigration::Move> moves)
 {
     SecureStoreMigration migration(std::move(moves), SecureStoreMigration::Existing::replace);
-    auto copying = migration.copy();
-    co_await copying;
-    auto switching = switchTo(migration, false);
-    co_await switching;
+    std::exception_ptr failure;
+    try {
+        auto copying = migration.copy();
+        co_await copying;
+        auto switching = switchTo(migration, false);
+        co_await switching;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A move asked for once is not tried again at every start: the user may ask anew.
+        m_chooser.clearVaultMove();
+        std::rethrow_exception(failure);
+    }
     // The vault is in use from here: entries left in the keyring are never read again.
     try {
         auto removing = migration.removeFromSources();

@@ -27,7 +27,9 @@ public:
                                          SecureStoreMigration::Existing existing,
                                          std::function<void()> closeVault);
     // Copies every entry of the keyring's services to the vault's sections, switches to the
-    // vault, then deletes the entries from the keyring.
+    // vault, then deletes the entries from the keyring. A move the user asked for at the next
+    // start (SecureStoreChooser::requestVaultMove) is no longer pending afterwards, whether it
+    // succeeded or failed.
     QCoro::Task<qsizetype> moveToVault(QList<SecureStoreMigration::Move> moves);
 
 private:

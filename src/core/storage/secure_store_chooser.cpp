@@ -22,6 +22,8 @@ const QByteArray keyringWord = QByteArrayLiteral("keyring");
 const QByteArray vaultWord = QByteArrayLiteral("vault");
 // A second line: the user chose to keep the vault file when offered the keyring.
 const QByteArray keepVaultWord = QByteArrayLiteral("keep-vault");
+// A second line: the user asked to move the keyring's secrets to the vault file.
+const QByteArray moveToVaultWord = QByteArrayLiteral("move-to-vault");
 // Far more than either word.
 constexpr qint64 largestMarker = 64;
 // A store written while the keyring held the secrets: records point at secrets kept elsewhere,
@@ -79,6 +81,25 @@ bool SecureStoreChooser::keyringOfferDeclined() const
 bool SecureStoreChooser::declineKeyringOffer() const
 {
     return writeMarker(vaultWord + '\n' + keepVaultWord + '\n');
+}
+
+bool SecureStoreChooser::vaultMovePending() const
+{
+    return rememberedChoice() == Choice::keychain && markerLines().contains(moveToVaultWord);
+}
+
+bool SecureStoreChooser::requestVaultMove() const
+{
+    if (rememberedChoice() != Choice::keychain)
+        return false;
+    return writeMarker(keyringWord + '\n' + moveToVaultWord + '\n');
+}
+
+bool SecureStoreChooser::clearVaultMove() const
+{
+    if (!vaultMovePending())
+        return true;
+    return writeMarker(keyringWord + '\n');
 }
 
 bool SecureStoreChooser::remember(Choice choice) const

@@ -54,6 +54,15 @@ public:
     // Remembers the vault with that decision.
     bool declineKeyringOffer() const;
 
+    // Whether the user asked to move the secrets from the keyring to the vault file at the
+    // next start.
+    bool vaultMovePending() const;
+    // Remembers that request; only while the keyring holds the secrets. False otherwise or when
+    // the marker cannot be written.
+    bool requestVaultMove() const;
+    // Forgets the request, the keyring staying in use.
+    bool clearVaultMove() const;
+
 private:
     QList<QByteArray> markerLines() const;
     bool writeMarker(const QByteArray &text) const;

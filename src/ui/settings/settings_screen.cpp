@@ -1,11 +1,13 @@
 #include "ui/settings/settings_screen.h"
 
+#include "core/app/dialogs.h"
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
 #include "core/app/toaster.h"
 #include "core/settings/data_reset.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
+#include "core/storage/secure_store_chooser.h"
 #include "ui/settings/about_dialog.h"
 #include "ui/settings/backup_dialog.h"
 #include "ui/settings/clear_data_prompt.h"
@@ -40,6 +42,8 @@ SettingsScreen::SettingsScreen(core::SettingsController &settings,
     , m_theme(theme)
     , m_reset(std::move(reset))
     , m_ports(ports)
+    , m_secretsPlace(options.secretsPlace)
+    , m_dialogs(options.dialogs)
 {
     setObjectName(QStringLiteral("settingsScreen"));
     auto *scroll = new QScrollArea(this);
@@ -134,6 +138,19 @@ QWidget *SettingsScreen::buildSections(const Options &options)
             &PressableCard::tapped,
             this,
             &SettingsScreen::openPinDialog);
+    // Only the keyring's secrets can move: a vault file in use stays where it is.
+    if (m_secretsPlace && m_dialogs
+        && m_secretsPlace->rememberedChoice() == core::SecureStoreChooser::Choice::keychain) {
+        connect(addTile(security,
+                        new SettingsTile(MaterialIcon::key,
+                                         QStringLiteral("Move secrets to a vault file"),
+                                         QStringLiteral("Keep passwords in Corvane's own "
+                                                        "encrypted file instead of the desktop "
+                                                        "keyring"))),
+                &PressableCard::tapped,
+                this,
+                [this] { askMoveToVault(); });
+    }
 
     QVBoxLayout *data
         = addSection(column, int(MaterialIcon::storage), QStringLiteral("Data Management"));
@@ -302,6 +319,37 @@ QCoro::Task<> SettingsScreen::askClearAll()
     co_await clearing;
     if (self)
         m_clearing = false;
+}
+
+QCoro::Task<> SettingsScreen::askMoveToVault()
+{
+    if (m_askingMove || !m_secretsPlace || !m_dialogs)
+        co_return;
+    m_askingMove = true;
+    QPointer<SettingsScreen> self(this);
+    auto asking = m_dialogs->confirm(
+        QStringLiteral("Move secrets to a vault file?"),
+        QStringLiteral("Corvane moves your saved passwords and your sign-in from the desktop "
+                       "keyring to its own encrypted vault file at the next start. It asks you "
+                       "for a master password then, checks each secret in the vault file, and "
+                       "only then deletes its entry from the keyring."),
+        QStringLiteral("Move at next start"),
+        QStringLiteral("Cancel"));
+    const bool move = co_await asking;
+    if (!self)
+        co_return;
+    m_askingMove = false;
+    if (!move)
+        co_return;
+    if (m_secretsPlace->requestVaultMove()) {
+        m_ports.toaster.showSuccess(QStringLiteral("Your secrets move to a vault file at the "
+                                                   "next start"),
+                                    core::Toast::Role::Success);
+    } else {
+        m_ports.toaster.showError(QStringLiteral("Cannot remember the move: %1 cannot be written")
+                                      .arg(m_secretsPlace->markerPath()),
+                                  core::Toast::Role::Error);
+    }
 }
 
 } // namespace corvane::ui

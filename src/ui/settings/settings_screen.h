@@ -12,7 +12,9 @@ class QVBoxLayout;
 
 namespace corvane::core {
 class DataReset;
+class Dialogs;
 class Navigator;
+class SecureStoreChooser;
 class SettingsController;
 class ThemeController;
 class Toaster;
@@ -42,6 +44,10 @@ public:
         bool withBackButton = true;
         // Opens the scripts screen; the tile is hidden without it.
         std::function<void()> openScripts;
+        // Where the secrets are kept, and how the move to a vault file is confirmed; the tile
+        // that asks for the move is hidden without them and unless the keyring is in use.
+        const core::SecureStoreChooser *secretsPlace = nullptr;
+        core::Dialogs *dialogs = nullptr;
     };
 
     SettingsScreen(core::SettingsController &settings,
@@ -61,6 +67,9 @@ public:
     void openAboutDialog();
     // Asks first; clears everything only when confirmed.
     QCoro::Task<> askClearAll();
+    // Asks first; when confirmed, the secrets move from the keyring to a vault file at the
+    // next start.
+    QCoro::Task<> askMoveToVault();
 
 private:
     QWidget *buildAppBar(bool withBackButton);
@@ -74,9 +83,12 @@ private:
     // Shared with a clearing that is still running when the screen goes.
     std::shared_ptr<core::DataReset> m_reset;
     Ports m_ports;
+    const core::SecureStoreChooser *m_secretsPlace = nullptr;
+    core::Dialogs *m_dialogs = nullptr;
     ToggleSwitch *m_darkMode = nullptr;
     QList<SettingsTile *> m_tiles;
     bool m_clearing = false;
+    bool m_askingMove = false;
 };
 
 } // namespace corvane::ui

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void failedMoveToTheVaultChangesNothing_data();
     void failedMoveToTheVaultChangesNothing();
     void declinedOfferIsRemembered();
+    void vaultMoveRequestIsRemembered();
 
 private:
     std::unique_ptr<VaultFile> openVault(std::optional<QString> answer = masterPassword);
@@ -227,6 +228,7 @@ void TestSecretsMover::leftOverVaultFillsOnlyWhatTheKeyringLacks()
 void TestSecretsMover::keyringMovesToANewVault()
 {
     QVERIFY(m_chooser->remember(SecureStoreChooser::Choice::keychain));
+    QVERIFY(m_chooser->requestVaultMove());
     m_keyringSecrets.entries = vaultSecrets;
     m_keyringSettings.entries = vaultSettings;
     {
@@ -247,6 +249,7 @@ void TestSecretsMover::keyringMovesToANewVault()
     QVERIFY(m_keyringSecrets.entries.isEmpty());
     QVERIFY(m_keyringSettings.entries.isEmpty());
     QCOMPARE(marker(), QStringLiteral("vault\n"));
+    QVERIFY(!m_chooser->vaultMovePending());
     // What a later start finds in the file.
     const auto vault = openVault();
     VaultFileSecureStore secrets(*vault, credentials);
@@ -270,6 +273,7 @@ void TestSecretsMover::failedMoveToTheVaultChangesNothing()
     QFETCH(bool, unlocked);
     QFETCH(bool, keyringGone);
     QVERIFY(m_chooser->remember(SecureStoreChooser::Choice::keychain));
+    QVERIFY(m_chooser->requestVaultMove());
     m_keyringSecrets.entries = vaultSecrets;
     m_keyringSettings.entries = vaultSettings;
     m_keyringSettings.failing = keyringGone;
@@ -283,7 +287,9 @@ void TestSecretsMover::failedMoveToTheVaultChangesNothing()
     m_keyringSettings.failing = false;
     QCOMPARE(m_keyringSecrets.entries, vaultSecrets);
     QCOMPARE(m_keyringSettings.entries, vaultSettings);
+    // The request is dropped: the next start does not try again unasked.
     QCOMPARE(marker(), QStringLiteral("keyring\n"));
+    QVERIFY(!m_chooser->vaultMovePending());
     if (unlocked)
         QVERIFY(entriesOf(secrets).isEmpty());
 }
@@ -301,6 +307,28 @@ void TestSecretsMover::declinedOfferIsRemembered()
     QVERIFY(m_chooser->keyringOfferDeclined());
     QVERIFY(m_chooser->remember(SecureStoreChooser::Choice::keychain));
     QVERIFY(!m_chooser->keyringOfferDeclined());
+    QCOMPARE(marker(), QStringLiteral("keyring\n"));
+}
+
+// A move to the vault asked for in the settings waits in the marker file for the next start.
+void TestSecretsMover::vaultMoveRequestIsRemembered()
+{
+    // Nothing to move while the vault is in use.
+    makeVault();
+    QVERIFY(!m_chooser->requestVaultMove());
+    QVERIFY(!m_chooser->vaultMovePending());
+    QCOMPARE(marker(), QStringLiteral("vault\n"));
+
+    QVERIFY(m_chooser->remember(SecureStoreChooser::Choice::keychain));
+    QVERIFY(m_chooser->requestVaultMove());
+    QCOMPARE(marker(), QStringLiteral("keyring\nmove-to-vault\n"));
+    // As a later start reads it, after choosing the keyring again.
+    const SecureStoreChooser later(m_path);
+    QCOMPARE(later.rememberedChoice(), std::optional(SecureStoreChooser::Choice::keychain));
+    QVERIFY(later.remember(SecureStoreChooser::Choice::keychain));
+    QVERIFY(later.vaultMovePending());
+    QVERIFY(later.clearVaultMove());
+    QVERIFY(!m_chooser->vaultMovePending());
     QCOMPARE(marker(), QStringLiteral("keyring\n"));
 }
 

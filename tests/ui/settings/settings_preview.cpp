@@ -34,7 +34,8 @@ void closeDialogs(QWidget &window)
 
 void render(const QString &prefix, int width, bool dark)
 {
-    SettingsScreenFixture f;
+    // The secrets in the keyring, as most installations keep them: every tile is shown.
+    SettingsScreenFixture f(true, core::SecureStoreChooser::Choice::keychain);
     ui::SettingsScreen &screen = *f.screen;
     screen.resize(width, 900);
     screen.show();

@@ -4,6 +4,7 @@
 #include "core/settings/data_reset.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
+#include "core/storage/secure_store_chooser.h"
 #include "support/local_data.h"
 #include "support/recording_ports.h"
 #include "ui/settings/settings_screen.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 namespace corvane::test {
 
@@ -19,8 +21,14 @@ namespace corvane::test {
 // theme following the dark-mode preference.
 struct SettingsScreenFixture
 {
-    explicit SettingsScreenFixture(bool withBackButton = true)
+    // `secretsIn` is where the installation keeps its secrets; none remembered without it.
+    explicit SettingsScreenFixture(bool withBackButton = true,
+                                   std::optional<core::SecureStoreChooser::Choice> secretsIn
+                                   = std::nullopt)
+        : chooser(data.dir.filePath(QStringLiteral("vault.bin")))
     {
+        if (secretsIn)
+            chooser.remember(*secretsIn);
         settings = std::make_unique<core::SettingsController>(*data.storage, toaster);
         settings->onInit();
         theme = std::make_unique<core::ThemeController>(*settings);
@@ -35,7 +43,8 @@ struct SettingsScreenFixture
             *theme,
             std::move(reset),
             ui::SettingsScreen::Ports{navigator, toaster},
-            ui::SettingsScreen::Options{withBackButton, [this] { ++scriptsOpened; }});
+            ui::SettingsScreen::Options{
+                withBackButton, [this] { ++scriptsOpened; }, &chooser, &dialogs});
         screen->resize(900, 900);
     }
 
@@ -49,6 +58,8 @@ struct SettingsScreenFixture
     LocalData data;
     RecordingToaster toaster;
     RecordingNavigator navigator;
+    ScriptedDialogs dialogs;
+    core::SecureStoreChooser chooser;
     std::unique_ptr<core::SettingsController> settings;
     std::unique_ptr<core::ThemeController> theme;
     std::unique_ptr<ui::ThemeApplier> applier;

@@ -13,6 +13,8 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +66,10 @@ private Q_SLOTS:
     void pinDialogRefusesWhatCannotBeStored();
     void pinDialogStoresAVerifierAndCloses();
     void clearAllAsksFirst();
+    void vaultMoveTileShowsOnlyForTheKeyring_data();
+    void vaultMoveTileShowsOnlyForTheKeyring();
+    void vaultMoveIsAskedThenRemembered_data();
+    void vaultMoveIsAskedThenRemembered();
     void backupAndAboutShowTheirTexts();
 };
 
@@ -308,6 +314,80 @@ void TestSettingsScreen::pinDialogStoresAVerifierAndCloses()
     const QString stored = QString::fromStdString(preferences.value("stored_pin", std::string()));
     QVERIFY(!stored.contains(QStringLiteral("4711")));
     QVERIFY(awaitTask(core::PinVerifier::matches(QStringLiteral("4711"), stored)));
+}
+
+void TestSettingsScreen::vaultMoveTileShowsOnlyForTheKeyring_data()
+{
+    using Choice = core::SecureStoreChooser::Choice;
+    // The remembered place of the secrets, -1 for none.
+    QTest::addColumn<int>("secretsIn");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("keyring") << int(Choice::keychain) << true;
+    QTest::newRow("vault file") << int(Choice::vaultFile) << false;
+    QTest::newRow("nothing remembered") << -1 << false;
+}
+
+void TestSettingsScreen::vaultMoveTileShowsOnlyForTheKeyring()
+{
+    using Choice = core::SecureStoreChooser::Choice;
+    QFETCH(int, secretsIn);
+    QFETCH(bool, shown);
+    const auto place = secretsIn < 0 ? std::nullopt : std::optional(Choice(secretsIn));
+    SettingsScreenFixture f(true, place);
+    f.screen->show();
+    ui::SettingsTile *tile = f.screen->tile(QStringLiteral("Move secrets to a vault file"));
+    QCOMPARE(tile != nullptr, shown);
+    if (!shown)
+        return;
+    QVERIFY(tile->isVisible());
+    QCOMPARE(tile->subtitle(),
+             QStringLiteral("Keep passwords in Corvane's own encrypted file instead of the "
+                            "desktop keyring"));
+    QCOMPARE(tile->accessibleName(), QStringLiteral("Move secrets to a vault file"));
+}
+
+void TestSettingsScreen::vaultMoveIsAskedThenRemembered_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Pressed as assistive technology presses it: asked first, and only a confirmed move is left
+// for the next start, which the marker beside the vault file tells it.
+void TestSettingsScreen::vaultMoveIsAskedThenRemembered()
+{
+    QFETCH(bool, confirmed);
+    SettingsScreenFixture f(true, core::SecureStoreChooser::Choice::keychain);
+    f.dialogs.confirmAnswers = {confirmed};
+    f.screen->show();
+    ui::SettingsTile *tile = f.screen->tile(QStringLiteral("Move secrets to a vault file"));
+    QVERIFY(tile);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tile);
+    QVERIFY(accessible && accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    QTRY_COMPARE(f.dialogs.asked, QStringList{QStringLiteral("Move secrets to a vault file?")});
+    const QString message = f.dialogs.confirmMessages.value(0);
+    QVERIFY2(message.contains(QStringLiteral("at the next start"))
+                 && message.contains(QStringLiteral("master password"))
+                 && message.contains(QStringLiteral("deletes its entry from the keyring")),
+             qPrintable(message));
+    QFile marker(f.chooser.markerPath());
+    QVERIFY(marker.open(QIODevice::ReadOnly));
+    if (confirmed) {
+        QCOMPARE(marker.readAll(), QByteArray("keyring\nmove-to-vault\n"));
+        QVERIFY(f.chooser.vaultMovePending());
+        QCOMPARE(f.toaster.toasts.size(), 1);
+        QCOMPARE(f.toaster.toasts.first().message,
+                 QStringLiteral("Your secrets move to a vault file at the next start"));
+    } else {
+        QCOMPARE(marker.readAll(), QByteArray("keyring\n"));
+        QVERIFY(!f.chooser.vaultMovePending());
+        QVERIFY(f.toaster.toasts.isEmpty());
+    }
 }
 
 void TestSettingsScreen::clearAllAsksFirst()
