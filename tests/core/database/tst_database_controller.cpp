@@ -813,6 +813,8 @@ private Q_SLOTS:
         QCOMPARE(browser.controller->mysqlService().currentDatabase(), QString());
         browser.session->release(late);
         awaitTask(std::move(slow));
+        // The late reply itself runs to its end, so nothing of it is left suspended.
+        QTRY_COMPARE(browser.session->waiting(), 0);
         QVERIFY(browser.toaster.toasts.isEmpty());
         QCOMPARE(browser.controller->currentPage(), 1);
         QCOMPARE(browser.controller->tableData().first().value("name").toString(),
@@ -878,6 +880,7 @@ private Q_SLOTS:
         browser.controller.reset();
         browser.session->release(late);
         awaitTask(std::move(slow));
+        QTRY_COMPARE(browser.session->waiting(), 0);
         QCOMPARE(browser.session->disconnects, 1);
     }
 };
