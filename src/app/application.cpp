@@ -18,6 +18,7 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/secret_keys.h"
 #include "core/storage/secrets_mover.h"
 #include "core/storage/secure_store_chooser.h"
 #include "core/storage/storage_service.h"
@@ -260,9 +261,7 @@ QCoro::Task<> Application::moveSecretsToVault()
         if (id == server.end() || !id->is_string())
             continue;
         const QString serverId = QString::fromStdString(id->get<std::string>());
-        for (const char *secret :
-             {"password_%1", "private_key_%1", "passphrase_%1", "mysql_%1_password"})
-            secretKeys << QString::fromLatin1(secret).arg(serverId);
+        secretKeys << secretkeys::ofServer(serverId);
     }
     ScriptStorageService scripts(
         m_paths.documentsDir, *m_secureStore, static_cast<BackendClient *>(nullptr));

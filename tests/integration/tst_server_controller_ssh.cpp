@@ -1,6 +1,6 @@
 #include "core/app/failure.h"
+#include "core/servers/server_connector.h"
 #include "core/servers/server_controller.h"
-#include "core/ssh/server_connector.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"

@@ -2,8 +2,8 @@
 // points at the key named by IdentityFile and the connect sequence reads it from there; copied
 // on request, the key goes to the vault and is found there. A key with a passphrase works with
 // the passphrase typed at import. A referenced key whose file is gone fails the connect plainly.
+#include "core/servers/server_connector.h"
 #include "core/servers/server_controller.h"
-#include "core/ssh/server_connector.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/sshconfig/ssh_config_reader.h"

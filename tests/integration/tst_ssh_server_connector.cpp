@@ -1,7 +1,7 @@
 // The connect sequence for a stored server: the record picks the branch, the vault supplies
 // the secrets, and the service connects with the record's address and user name.
+#include "core/servers/server_connector.h"
 #include "core/servers/server_model.h"
-#include "core/ssh/server_connector.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/storage/encryption_service.h"

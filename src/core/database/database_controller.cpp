@@ -13,6 +13,7 @@
 #include "core/database/record_editor.h"
 #include "core/database/table_filter.h"
 #include "core/storage/encryption_service.h"
+#include "core/storage/secret_keys.h"
 
 #include <QVariantMap>
 
@@ -175,8 +176,8 @@ QCoro::Task<void> DatabaseController::connectDatabase(DatabaseConnection connect
         setConnected(true);
         m_currentConnection = connection;
         Q_EMIT currentConnectionChanged();
-        auto storing = m_vault.storeCredentials(QStringLiteral("mysql_%1_password").arg(m_serverId),
-                                                connection.password);
+        auto storing
+            = m_vault.storeCredentials(secretkeys::mysqlPassword(m_serverId), connection.password);
         co_await storing;
         if (!busy.ownerAlive())
             co_return;

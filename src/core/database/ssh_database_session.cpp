@@ -1,6 +1,6 @@
 #include "core/database/ssh_database_session.h"
 
-#include "core/ssh/server_connector.h"
+#include "core/servers/server_connector.h"
 #include "core/ssh/ssh_service.h"
 
 namespace corvane::core {

@@ -2,7 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/scripts/deploy_script.h"
-#include "core/ssh/server_connector.h"
+#include "core/servers/server_connector.h"
 #include "core/ssh/sftp_client.h"
 #include "core/ssh/ssh_service.h"
 

@@ -10,6 +10,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
+#include "core/storage/secret_keys.h"
 #include "core/storage/storage_service.h"
 
 #include <QCoro/QCoroFuture>
@@ -153,9 +154,9 @@ QCoro::Task<> ServerController::deleteServer(QString id)
         co_await deleting;
         // One at a time and in this order: a keyring failure stops at the first secret it
         // could not remove.
-        static constexpr const char *prefixes[] = {"password_", "private_key_", "passphrase_"};
-        for (const char *prefix : prefixes) {
-            auto removing = vault.deleteCredentials(QString::fromLatin1(prefix) + id);
+        for (const QString &secret :
+             {secretkeys::password(id), secretkeys::privateKey(id), secretkeys::passphrase(id)}) {
+            auto removing = vault.deleteCredentials(secret);
             co_await removing;
         }
         if (!busy.ownerAlive())

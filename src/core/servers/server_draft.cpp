@@ -1,6 +1,7 @@
 #include "core/servers/server_draft.h"
 
 #include "core/storage/encryption_service.h"
+#include "core/storage/secret_keys.h"
 
 namespace corvane::core {
 
@@ -75,9 +76,9 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
     // Secrets are stored exactly as typed: a password may begin or end with a space. A newly
     // typed secret of one kind retires the other kind, so the connect sequence never goes on
     // with the secret the user switched away from.
-    const QString passwordKey = QStringLiteral("password_") + server.id;
-    const QString keyKey = QStringLiteral("private_key_") + server.id;
-    const QString passphraseKey = QStringLiteral("passphrase_") + server.id;
+    const QString passwordKey = secretkeys::password(server.id);
+    const QString keyKey = secretkeys::privateKey(server.id);
+    const QString passphraseKey = secretkeys::passphrase(server.id);
     QStringList retired;
     if (draft.useAgent) {
         // A record without either secret is how every client recognises an agent login.

@@ -6,6 +6,7 @@
 #include "core/servers/server_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/storage/encryption_service.h"
+#include "core/storage/secret_keys.h"
 #include "core/storage/storage_service.h"
 
 #include <QLoggingCategory>
@@ -67,10 +68,8 @@ QCoro::Task<> DataReset::deleteServers()
     for (const ServerModel &server : servers) {
         auto deleting = m_storage.deleteServer(server.id);
         co_await deleting;
-        static constexpr const char *secrets[]
-            = {"password_%1", "private_key_%1", "passphrase_%1", "mysql_%1_password"};
-        for (const char *secret : secrets) {
-            auto removing = m_vault.deleteCredentials(QString::fromLatin1(secret).arg(server.id));
+        for (const QString &secret : secretkeys::ofServer(server.id)) {
+            auto removing = m_vault.deleteCredentials(secret);
             co_await removing;
         }
         m_toaster.showSuccess(QStringLiteral("Server deleted successfully"));

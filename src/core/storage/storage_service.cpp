@@ -2,6 +2,7 @@
 
 #include "core/app/failure.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/secret_keys.h"
 #include "core/storage/secure_store.h"
 #include "core/sync/backend_client.h"
 #include "core/sync/backend_response.h"
@@ -61,11 +62,11 @@ using Secrets = QList<std::pair<QString, QString>>;
 struct SecretField
 {
     const char *name;
-    const char *vaultPrefix;
+    QString (*vaultKeyOf)(const QString &serverId);
 };
-constexpr SecretField secretFields[] = {{"password", "password_"},
-                                        {"privateKey", "private_key_"},
-                                        {"privateKeyPassphrase", "passphrase_"}};
+constexpr SecretField secretFields[] = {{"password", &secretkeys::password},
+                                        {"privateKey", &secretkeys::privateKey},
+                                        {"privateKeyPassphrase", &secretkeys::passphrase}};
 
 const std::string &marker()
 {
@@ -75,7 +76,7 @@ const std::string &marker()
 
 QString vaultKey(const SecretField &field, const QString &id)
 {
-    return QString::fromLatin1(field.vaultPrefix) + id;
+    return field.vaultKeyOf(id);
 }
 
 // A scrambled secret held by the record itself, as opposed to a marker or no secret at all.

@@ -3,7 +3,7 @@
 #include "core/app/failure.h"
 #include "core/app/navigator.h"
 #include "core/app/published.h"
-#include "core/ssh/server_connector.h"
+#include "core/servers/server_connector.h"
 #include "core/ssh/ssh_service.h"
 #include "term/terminal_model.h"
 #include "term/terminal_view_controller.h"

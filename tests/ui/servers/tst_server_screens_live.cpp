@@ -2,7 +2,7 @@
 // tests from the form, and a server's whole life (add, test, edit, search, delete) through
 // the screens while the backend answers, fails, talks nonsense or hangs.
 #include "core/app/route_names.h"
-#include "core/ssh/server_connector.h"
+#include "core/servers/server_connector.h"
 #include "core/sync/backend_client.h"
 #include "server_screens_fixture.h"
 #include "support/fake_backend.h"

@@ -1,4 +1,4 @@
-#include "core/ssh/server_connector.h"
+#include "core/servers/server_connector.h"
 
 #include "core/app/failure.h"
 #include "core/servers/server_model.h"
@@ -6,6 +6,7 @@
 #include "core/ssh/ssh_service.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
+#include "core/storage/secret_keys.h"
 #include "core/storage/storage_service.h"
 
 #include <QCoro/QCoroFuture>
@@ -23,12 +24,12 @@ QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &va
     // Awaited values are always named first: GCC 12 destroys temporaries of an expression
     // that contains co_await twice.
     if (server.password) {
-        auto reading = vault.getCredentials(QStringLiteral("password_") + server.id);
+        auto reading = vault.getCredentials(secretkeys::password(server.id));
         params.password = co_await reading;
     } else if (server.privateKey) {
-        auto readingKey = vault.getCredentials(QStringLiteral("private_key_") + server.id);
+        auto readingKey = vault.getCredentials(secretkeys::privateKey(server.id));
         params.privateKey = co_await readingKey;
-        auto readingPassphrase = vault.getCredentials(QStringLiteral("passphrase_") + server.id);
+        auto readingPassphrase = vault.getCredentials(secretkeys::passphrase(server.id));
         params.passphrase = co_await readingPassphrase;
     } else if (server.privateKeyPath) {
         // The file is read afresh on each connect, off the UI thread.
@@ -38,8 +39,7 @@ QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &va
             throw Failure(QStringLiteral("The private key cannot be used: %1").arg(*key.problem));
         params.privateKey = key.text;
         if (server.privateKeyPassphrase) {
-            auto readingPassphrase
-                = vault.getCredentials(QStringLiteral("passphrase_") + server.id);
+            auto readingPassphrase = vault.getCredentials(secretkeys::passphrase(server.id));
             params.passphrase = co_await readingPassphrase;
         }
     }
