@@ -30,7 +30,8 @@ inline QString mysqlPassword(const QString &serverId)
 // The login secrets first, then the database password the database page saves.
 inline QStringList ofServer(const QString &serverId)
 {
-    return {password(serverId), privateKey(serverId), passphrase(serverId), mysqlPassword(serverId)};
+    return {
+        password(serverId), privateKey(serverId), passphrase(serverId), mysqlPassword(serverId)};
 }
 
 } // namespace corvane::core::secretkeys
