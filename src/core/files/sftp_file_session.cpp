@@ -108,16 +108,23 @@ QCoro::Task<void> SftpFileSession::reconnect()
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<void> SftpFileSession::reconnectIfDropped()
+{
+    if (!m_dropped)
+        co_return;
+    QPointer<SSHService> ssh(m_ssh.get());
+    auto reconnecting = reconnect();
+    co_await reconnecting;
+    if (!ssh)
+        throw Failure(closedText);
+}
+
 template<class T>
 QCoro::Task<T> SftpFileSession::onSession(Operation<T> operation, Retry retry)
 {
     QPointer<SSHService> ssh(m_ssh.get());
-    if (m_dropped) {
-        auto reconnecting = reconnect();
-        co_await reconnecting;
-        if (!ssh)
-            throw Failure(closedText);
-    }
+    auto reconnectingFirst = reconnectIfDropped();
+    co_await reconnectingFirst;
     std::exception_ptr failure;
     try {
         const std::shared_ptr<SftpClient> client = sftp();
@@ -204,12 +211,8 @@ QCoro::Task<void> SftpFileSession::rmdir(QString path)
 QCoro::Task<bool> SftpFileSession::removeTree(QString path)
 {
     QPointer<SSHService> ssh(m_ssh.get());
-    if (m_dropped) {
-        auto reconnecting = reconnect();
-        co_await reconnecting;
-        if (!ssh)
-            throw Failure(closedText);
-    }
+    auto reconnectingFirst = reconnectIfDropped();
+    co_await reconnectingFirst;
     CommandResult result;
     try {
         auto running = m_ssh->runCommand(QStringLiteral("rm -rf --one-file-system -- ")

@@ -70,6 +70,8 @@ private:
     // replaces it never pulls it from under one of them.
     std::shared_ptr<SftpClient> sftp() const;
     QCoro::Task<void> reconnect();
+    // The next action after a drop connects again first; fails when the session went meanwhile.
+    QCoro::Task<void> reconnectIfDropped();
     template<class T>
     QCoro::Task<T> onSession(Operation<T> operation, Retry retry);
 
