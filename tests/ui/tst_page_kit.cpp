@@ -92,11 +92,10 @@ void TestPageKit::initTestCase()
 void TestPageKit::pageHeaderControlsPressByAccessibility()
 {
     QWidget page;
-    auto *header = new ui::PageHeader(QStringLiteral("Quick Commands"),
-                                      ui::PageHeader::Back::shown,
-                                      &page);
-    ui::GlyphButton *add
-        = header->addGlyphAction(ui::MaterialIcon::add, QStringLiteral("Add shortcut"), "addButton");
+    auto *header
+        = new ui::PageHeader(QStringLiteral("Quick Commands"), ui::PageHeader::Back::shown, &page);
+    ui::GlyphButton *add = header->addGlyphAction(
+        ui::MaterialIcon::add, QStringLiteral("Add shortcut"), "addButton");
     auto *column = new QVBoxLayout(&page);
     column->addWidget(header);
     page.resize(480, 200);
@@ -257,8 +256,10 @@ void TestPageKit::serverChooserAnswersOnceThenCloses_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("second server") << "db-01" << "2";
-    QTest::newRow("cancel") << "cancel" << "";
+    QTest::newRow("second server") << "db-01"
+                                   << "2";
+    QTest::newRow("cancel") << "cancel"
+                            << "";
 }
 
 void TestPageKit::serverChooserAnswersOnceThenCloses()
@@ -288,7 +289,7 @@ void TestPageKit::serverChooserAnswersOnceThenCloses()
         pressByAccessibility(chooser.cancelButton());
     else
         pressByAccessibility(chooser.entries().last());
-    QVERIFY(!chooser.isVisible());
+    QTRY_VERIFY(!chooser.isVisible());
     QCOMPARE(chosen.size(), expected.isEmpty() ? 0 : 1);
     if (!expected.isEmpty()) {
         QCOMPARE(chosen.first().first().toString(), expected);
@@ -337,9 +338,11 @@ void TestPageKit::promptToneDecidesWhatEnterDoes()
     // Either button answers when pressed by assistive technology.
     prompt.present();
     pressByAccessibility(prompt.confirmButton());
+    QTRY_VERIFY(!prompt.isVisible());
     QCOMPARE(prompt.result(), int(QDialog::Accepted));
     prompt.present();
     pressByAccessibility(prompt.cancelButton());
+    QTRY_VERIFY(!prompt.isVisible());
     QCOMPARE(prompt.result(), int(QDialog::Rejected));
 }
 
@@ -368,7 +371,7 @@ void TestPageKit::promptDetailsWidenTheCard()
                             QStringLiteral("Trust and connect"),
                             QStringLiteral("Cancel"),
                             Tone::cautious);
-    auto *details = new QLabel(QString(120, QLatin1Char('A')));
+    auto *details = new QLabel(QString(70, QLatin1Char('A')));
     prompt.setDetails(details);
     window.show();
     prompt.present();

@@ -107,9 +107,6 @@ AddServerScreen::AddServerScreen(core::ServerController &controller,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));

@@ -60,7 +60,8 @@ void PageHeader::setTitle(const QString &title)
     m_title->setText(title);
 }
 
-GlyphButton *PageHeader::addGlyphAction(MaterialIcon glyph, const QString &toolTip, const char *name)
+GlyphButton *
+PageHeader::addGlyphAction(MaterialIcon glyph, const QString &toolTip, const char *name)
 {
     auto *button = new GlyphButton(glyph, toolTip, glyphSize, GlyphButton::Tone::heading, this);
     button->setObjectName(QString::fromLatin1(name));

@@ -4,6 +4,7 @@
 #include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -65,9 +66,23 @@ void PromptDialog::setDetails(QWidget *details)
     details->setParent(panel());
     // Above the spacing and the buttons.
     panelLayout()->insertWidget(panelLayout()->count() - 2, details);
-    const QMargins margins = panelLayout()->contentsMargins();
-    setCardWidth(
-        std::max(cardWidth(), details->sizeHint().width() + margins.left() + margins.right()));
+    m_details = details;
+}
+
+void PromptDialog::showEvent(QShowEvent *event)
+{
+    // Measured only now: before the theme has polished them, the details do not know their size.
+    if (m_details) {
+        panel()->ensurePolished();
+        m_details->ensurePolished();
+        // The card's own border and padding come on top of the layout's margins.
+        const QMargins layout = panelLayout()->contentsMargins();
+        const QMargins frame = panel()->contentsMargins();
+        const int around = layout.left() + layout.right() + frame.left() + frame.right()
+                           + 2 * panel()->frameWidth();
+        setCardWidth(std::max(cardWidth(), m_details->sizeHint().width() + around));
+    }
+    OverlayDialog::showEvent(event);
 }
 
 void PromptDialog::setTitleGlyph(MaterialIcon glyph, const QColor &colour)

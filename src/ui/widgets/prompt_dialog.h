@@ -41,8 +41,12 @@ public:
     // Puts an icon in front of the title, in the given colour.
     void setTitleGlyph(MaterialIcon glyph, const QColor &colour);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QHBoxLayout *m_titleRow;
+    QWidget *m_details = nullptr;
     QPushButton *m_confirm;
     QPushButton *m_cancel;
 };

@@ -91,8 +91,9 @@ ServerChooser::buildEntry(const core::ServerModel &server, const Look &look, QWi
     entry->setObjectName(QStringLiteral("serverEntry"));
     entry->setAccessibleName(server.name);
     const QString address
-        = look.withPort ? QStringLiteral("%1@%2:%3").arg(server.username, server.host).arg(server.port)
-                        : server.username + QLatin1Char('@') + server.host;
+        = look.withPort
+              ? QStringLiteral("%1@%2:%3").arg(server.username, server.host).arg(server.port)
+              : server.username + QLatin1Char('@') + server.host;
     entry->setAccessibleDescription(address);
     auto *icon = new GlyphButton(
         MaterialIcon::computer, server.name, 22, GlyphButton::Tone::primary, entry);
