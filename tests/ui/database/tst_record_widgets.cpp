@@ -11,8 +11,8 @@
 #include "ui/database/record_form_dialog.h"
 #include "ui/database/typed_input_field.h"
 #include "ui/database/widget_record_dialogs.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/destructive_prompt.h"
 
 #include <QApplication>
 #include <QComboBox>
