@@ -143,8 +143,8 @@ private Q_SLOTS:
     {
         DatabaseStage stage(1280);
         stage.openTable();
-        QSignalSpy cells(stage.screen, &ui::DatabaseScreen::cellActivated);
-        QSignalSpy adds(stage.screen, &ui::DatabaseScreen::addRecordRequested);
+        QSignalSpy cells(stage.screen->desktopView()->dataGrid(), &ui::DataGrid::cellActivated);
+        QSignalSpy adds(stage.screen->desktopView()->dataGrid(), &ui::DataGrid::addRecordRequested);
         QTableView *table = stage.screen->desktopView()->dataGrid()->table();
         const QRect name = table->visualRect(table->model()->index(3, 2));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, name.center());
@@ -230,7 +230,7 @@ private Q_SLOTS:
         ui::PaginationBar *bar = grid->paginationBar();
         for (int i = 0; i < page; ++i) {
             QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
-            QTRY_COMPARE(stage.controller->currentPage(), i + 1);
+            QTRY_COMPARE(stage.controller->pageState().currentPage(), i + 1);
             QTRY_VERIFY(!stage.controller->isLoading());
         }
         QVERIFY(bar->isVisible());

@@ -300,7 +300,7 @@ private Q_SLOTS:
         toolbar->tableFilter()->clear();
 
         QTest::mouseClick(tree->tableRow(QStringLiteral("users")), Qt::LeftButton);
-        QTRY_COMPARE(stage.controller->selectedTable(), QStringLiteral("users"));
+        QTRY_COMPARE(stage.controller->pageState().selectedTable(), QStringLiteral("users"));
         QTRY_VERIFY(!stage.controller->isLoading());
         QVERIFY(tree->tableRow(QStringLiteral("users"))->isHighlighted());
         QVERIFY(!tree->tableRow(QStringLiteral("orders"))->isHighlighted());
