@@ -197,7 +197,9 @@ void AppScreens::passStartUpGate()
 {
     // Looking the controller up builds it; its ready hook runs the start-up gate.
     find<AuthController>();
-    QTimer::singleShot(0, [&registry = m_sources.registry] { registry.runReadyHooks(); });
+    // Tied to the window: a program ended before its turn comes must not run it.
+    QTimer::singleShot(
+        0, &m_sources.window, [&registry = m_sources.registry] { registry.runReadyHooks(); });
 }
 
 QWidget *AppScreens::login(const RouteContext &)

@@ -383,6 +383,8 @@ private Q_SLOTS:
             fixture.controller->onClose();
         fixture.session->release(sql);
         awaitTask(std::move(writing));
+        // The statement itself ends a turn of the event loop later, also for a page left.
+        QTRY_COMPARE(fixture.session->waiting(), 0);
         QVERIFY(!fixture.controller->isLoading());
         QCOMPARE(loading.size(), 2);
         QCOMPARE(fixture.toaster.toasts.size(), leave ? toasts : toasts + 1);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
@@ -405,15 +406,21 @@ private Q_SLOTS:
             }
         });
         feeder.start(0);
+        QElapsedTimer flooding;
+        flooding.start();
         QTRY_VERIFY_WITH_TIMEOUT(fed >= flood.size() && f.model.queuedBytes() == 0, 120000);
         feeder.stop();
         QTRY_VERIFY(counter.paints >= 1);
         QTest::qWait(500);
+        // However slowly the model gets through the flood, it cannot be drawn more often than
+        // once a frame (and one more for the frame under way when the count began).
+        const qint64 frames = flooding.elapsed() / 200 + 1;
         QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
-        QVERIFY2(counter.paints * 4 <= changes.size(),
-                 qPrintable(QStringLiteral("%1 paints for %2 changes")
+        QVERIFY2(counter.paints <= frames,
+                 qPrintable(QStringLiteral("%1 paints for %2 changes in %3 frames")
                                 .arg(counter.paints)
-                                .arg(changes.size())));
+                                .arg(changes.size())
+                                .arg(frames)));
         QCOMPARE(f.model.lineText(f.model.rows() - 2), QStringLiteral("flood line 199999"));
         // Nothing is left to draw: no paint follows without new output.
         const int paints = counter.paints;
