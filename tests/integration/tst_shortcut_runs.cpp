@@ -1,5 +1,5 @@
 // Shortcut runs against the test sshd: what a run hands back and what it leaves in the history.
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "support/await_task.h"

@@ -1,8 +1,8 @@
 #include "core/account/auth_service.h"
 
 #include "core/account/session_ended.h"
+#include "core/records/storage_service.h"
 #include "core/storage/secure_store.h"
-#include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
 #include "core/sync/backend_failure.h"
 #include "core/sync/backend_response.h"

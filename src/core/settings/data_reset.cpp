@@ -3,11 +3,11 @@
 #include "core/app/failure.h"
 #include "core/app/toaster.h"
 #include "core/history/history_controller.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/secret_keys.h"
-#include "core/storage/storage_service.h"
 
 #include <QLoggingCategory>
 

@@ -5,11 +5,11 @@
 #include "core/app/published.h"
 #include "core/app/system_clock.h"
 #include "core/app/toaster.h"
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_connector.h"
 #include "core/shortcuts/terminal_output.h"
 #include "core/ssh/ssh_service.h"
-#include "core/storage/storage_service.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

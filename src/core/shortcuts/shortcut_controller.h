@@ -2,7 +2,7 @@
 
 #include "core/app/clock.h"
 #include "core/app/lifecycle.h"
-#include "core/shortcuts/shortcut_model.h"
+#include "core/records/shortcut_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

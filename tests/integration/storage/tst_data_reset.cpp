@@ -7,7 +7,7 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 #include "core/sync/backend_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"

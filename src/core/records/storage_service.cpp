@@ -1,6 +1,7 @@
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 
 #include "core/app/failure.h"
+#include "core/records/mirrored_server_item.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/secret_keys.h"
 #include "core/storage/secure_store.h"
@@ -265,7 +266,7 @@ QCoro::Task<> StorageService::saveServer(ServerModel server)
     co_await storing;
     if (!m_backend)
         co_return;
-    auto filling = withVaultSecrets(userdata::serverItem(server));
+    auto filling = withVaultSecrets(mirroredServerItem(server));
     std::optional<json> item = co_await filling;
     if (item) {
         auto mirroring = mirror(std::move(*item));
@@ -694,7 +695,7 @@ QCoro::Task<> StorageService::uploadLocalOnly()
         if (!record.is_object() || serverIds.contains(stringField(record, "id")))
             continue;
         const ServerModel server = ServerModel::fromJson(record);
-        auto filling = withVaultSecrets(userdata::serverItem(server));
+        auto filling = withVaultSecrets(mirroredServerItem(server));
         std::optional<json> item = co_await filling;
         if (!item)
             throw Failure(

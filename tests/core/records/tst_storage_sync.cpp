@@ -1,9 +1,9 @@
 #include "core/app/failure.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 #include "core/sync/backend_client.h"
-#include "core/sync/user_data.h"
+#include "core/records/mirrored_server_item.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
@@ -684,7 +684,7 @@ void TestStorageSync::firstSyncedReadUploadsLocalOnlyRecordsFirst()
               return held.value("localId", std::string()) == local.id.toStdString();
           });
     QCOMPARE(QString::fromStdString(posted.dump()),
-             QString::fromStdString(userdata::serverItem(local).dump()));
+             QString::fromStdString(mirroredServerItem(local).dump()));
     QCOMPARE(m_backend->requestLines(),
              QStringList({listServers, postItem, listScripts, postItem, listServers}));
     QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"s2", "s1"}));

@@ -1,6 +1,6 @@
 #include "core/app/failure.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 #include "support/await_task.h"
 #include "support/json_metatype.h"
 #include "support/manual_clock.h"
