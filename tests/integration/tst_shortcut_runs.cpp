@@ -31,13 +31,7 @@ private:
     SshSettings m_settings;
     std::unique_ptr<ShortcutController> m_controller;
 
-    QList<CommandModel> history() const
-    {
-        QList<CommandModel> records;
-        for (const auto &entry : m_data->storage->getAllCommands())
-            records.append(CommandModel::fromJson(entry));
-        return records;
-    }
+    QList<CommandModel> history() const { return m_data->storage->getAllCommands(); }
 
 private Q_SLOTS:
     void initTestCase()

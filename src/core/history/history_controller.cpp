@@ -9,8 +9,6 @@
 
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
-
 namespace corvane::core {
 
 namespace {
@@ -46,8 +44,7 @@ void HistoryController::readHistory()
 {
     QList<CommandModel> commands;
     try {
-        for (const auto &entry : m_storage.getAllCommands())
-            commands.append(CommandModel::fromJson(entry));
+        commands = m_storage.getAllCommands();
     } catch (const std::exception &error) {
         qCWarning(lcHistory).noquote()
             << "The command history cannot be read:" << failureText(error);

@@ -11,8 +11,6 @@
 
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
-
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace corvane::core {
@@ -79,12 +77,9 @@ QCoro::Task<> DataReset::deleteServers()
 QCoro::Task<> DataReset::deleteShortcuts()
 {
     // One by one, so that the backend forgets each and keeps the user's other records.
-    const StorageService::json shortcuts = m_storage.getAllShortcuts();
-    for (const auto &shortcut : shortcuts) {
-        const auto id = shortcut.find("id");
-        if (id == shortcut.end() || !id->is_string())
-            continue;
-        auto deleting = m_storage.deleteShortcut(QString::fromStdString(id->get<std::string>()));
+    const QStringList ids = m_storage.shortcutIds();
+    for (const QString &id : ids) {
+        auto deleting = m_storage.deleteShortcut(id);
         co_await deleting;
     }
     // Entries without an identifier cannot be deleted one by one.
