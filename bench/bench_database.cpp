@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     };
     const auto open = [&](const QString &table) {
         run(controller.selectTable(table));
-        if (!toaster.toasts.isEmpty() || controller.tableData().isEmpty()) {
+        if (!toaster.toasts.isEmpty() || controller.pageState().tableData().isEmpty()) {
             std::fprintf(stderr, "opening failed: %s\n", qPrintable(toaster.last()));
             std::exit(1);
         }

@@ -49,7 +49,6 @@
 #include "ui/servers/add_server_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shortcuts/shortcuts_screen.h"
-#include "ui/splash/splash_screen.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/terminal/terminal_view.h"
 
@@ -90,7 +89,6 @@ void AppScreens::plug()
         Binding binding = nullptr;
     };
     const Plug table[] = {
-        {routes::splash, &AppScreens::splash},
         {routes::login, &AppScreens::login},
         {routes::home, &AppScreens::home},
         {routes::settings, &AppScreens::settings},
@@ -195,13 +193,11 @@ void AppScreens::registerControllers()
     registry.put(std::make_unique<ui::WidgetRecordDialogs>(window));
 }
 
-QWidget *AppScreens::splash(const RouteContext &)
+void AppScreens::passStartUpGate()
 {
-    return new ui::SplashScreen([this] {
-        // Looking the controller up builds it; its ready hook runs the start-up gate.
-        find<AuthController>();
-        QTimer::singleShot(0, [&registry = m_sources.registry] { registry.runReadyHooks(); });
-    });
+    // Looking the controller up builds it; its ready hook runs the start-up gate.
+    find<AuthController>();
+    QTimer::singleShot(0, [&registry = m_sources.registry] { registry.runReadyHooks(); });
 }
 
 QWidget *AppScreens::login(const RouteContext &)

@@ -45,13 +45,16 @@ public:
 
     explicit AppScreens(Sources sources);
 
-    // Registers the shared controllers, then plugs every route's screen into the window.
+    // Registers the shared controllers, then plugs every route's screen into the window but
+    // the splash, which shows before any of them exist.
     void plug();
+    // What the splash screen leads to once its time is up: the account controller decides
+    // between the sign-in and the home screen.
+    void passStartUpGate();
 
 private:
     void registerControllers();
 
-    QWidget *splash(const ui::RouteContext &context);
     QWidget *login(const ui::RouteContext &context);
     QWidget *home(const ui::RouteContext &context);
     QWidget *settings(const ui::RouteContext &context);

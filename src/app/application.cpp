@@ -33,11 +33,14 @@
 #include "ui/app/system_clipboard.h"
 #include "ui/app/widget_dialogs.h"
 #include "ui/assistant/ai_chat_widget.h"
+#include "ui/splash/splash_screen.h"
 #include "ui/theme/theme_applier.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <array>
@@ -51,6 +54,8 @@ namespace corvane::app {
 using namespace corvane::core;
 
 namespace {
+
+constexpr std::chrono::milliseconds firstFrameWait(250);
 
 // The scrambler's key text is a deployment setting. Without one in the environment, this
 // installation makes its own once and keeps it in the keyring (apart from the credentials, so
@@ -322,7 +327,17 @@ QCoro::Task<> Application::start()
 {
     m_window = std::make_unique<ui::MainWindow>(*m_registry, ui::AppRoutes());
     auto &window = *m_window;
-    StartupReport::watch(window);
+    const QPointer<StartupReport> report = StartupReport::watch(window);
+    // The look is set before the first frame; the dark-mode preference follows once the
+    // settings are read.
+    m_themeApplier = std::make_unique<ui::ThemeApplier>(m_app);
+    showSplash();
+    // The rest (the keyring's answer above all) waits until the splash is on screen; a window
+    // that is never exposed, such as one started minimised, waits a moment at most.
+    if (report && !report->framed()) {
+        auto drawing = qCoro(report.data(), &StartupReport::firstFrameDrawn, firstFrameWait);
+        co_await drawing;
+    }
     // Pages asked for on the command line open once the user is past the splash and sign-in.
     m_pageOpener = std::make_unique<PageOpener>(
         [this] { return m_registry->find<StorageService>().getAllServers(); },
@@ -377,7 +392,6 @@ QCoro::Task<> Application::start()
 
     // The root of the interface: the theme follows the dark-mode preference from here on.
     auto &theme = m_registry->put(std::make_unique<ThemeController>(settings));
-    m_themeApplier = std::make_unique<ui::ThemeApplier>(m_app);
     m_themeApplier->follow(theme);
 
     m_screens = std::make_unique<AppScreens>(AppScreens::Sources{*m_registry,
@@ -387,9 +401,23 @@ QCoro::Task<> Application::start()
                                                                  m_config.backendBaseUrl,
                                                                  m_storeChooser.get()});
     m_screens->plug();
-    window.show();
-    window.start(routes::splash);
+    m_started = true;
     tellAboutProblems();
+    if (m_splashElapsed)
+        m_screens->passStartUpGate();
+}
+
+void Application::showSplash()
+{
+    m_window->router().routes().setScreen(routes::splash, [this](const ui::RouteContext &) {
+        return new ui::SplashScreen([this] {
+            m_splashElapsed = true;
+            if (m_started)
+                m_screens->passStartUpGate();
+        });
+    });
+    m_window->show();
+    m_window->start(routes::splash);
 }
 
 void Application::buildChatPanelWhenOpened(AiChatController &assistant)

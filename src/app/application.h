@@ -77,6 +77,10 @@ private:
     void registerSignIn();
     void buildChatPanelWhenOpened(core::AiChatController &assistant);
     void tellAboutProblems();
+    // Shows the window with the splash screen before anything slow runs; the gate behind the
+    // splash waits until the services and screens exist.
+    void showSplash();
+    void leaveSplashWhenStarted();
     // The account backend's client, or null in local mode (also when the configured address
     // is refused, which is one of the problems reported at start).
     core::BackendClient *backendClient();
@@ -103,6 +107,8 @@ private:
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;
     std::unique_ptr<core::PageOpener> m_pageOpener;
+    bool m_started = false;
+    bool m_splashElapsed = false;
 };
 
 } // namespace corvane::app

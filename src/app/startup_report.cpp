@@ -16,15 +16,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcTiming, "corvane.startup.timing", QtWarningMsg)
 }
 
-void StartupReport::watch(ui::MainWindow &window)
+StartupReport *StartupReport::watch(ui::MainWindow &window)
 {
-    if (lcTiming().isInfoEnabled())
-        new StartupReport(window);
+    return new StartupReport(window);
 }
 
 StartupReport::StartupReport(ui::MainWindow &window)
     : QObject(&window)
     , m_window(window)
+    , m_timed(lcTiming().isInfoEnabled())
 {
     // The native window exists only once the window is shown: its events are watched from
     // the application.
@@ -61,6 +61,12 @@ bool StartupReport::eventFilter(QObject *watched, QEvent *event)
     if (m_painted) {
         m_framed = true;
         qCInfo(lcTiming) << "first frame";
+        Q_EMIT firstFrameDrawn();
+        // Every event of the program passes the filter: without the timing messages nothing is
+        // left to watch for. The object itself stays, since whoever awaits the signal is resumed
+        // through it.
+        if (!m_timed)
+            QCoreApplication::instance()->removeEventFilter(this);
     }
     return true;
 }

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void backClosesAnOpenDialogFirst();
     void closePageLeavesToastsAlone();
     void assistantStaysOnTopAndLetsClicksThrough();
+    void onlyAPageOnScreenFadesOut();
 
 private:
     std::unique_ptr<ui::ThemeApplier> m_theme;
@@ -384,6 +385,22 @@ void TestRouter::assistantStaysOnTopAndLetsClicksThrough()
         QCOMPARE(assistant->isChecked(), !wasChecked);
         QCOMPARE(pageClicks.size(), 1);
     }
+}
+
+// The window's first frame shows the first page itself, not a cover grabbed from the empty
+// window; from then on each change of page fades from the one that was on screen.
+void TestRouter::onlyAPageOnScreenFadesOut()
+{
+    Shell shell;
+    const auto cover = [&shell] {
+        return shell.window->pages().findChild<QWidget *>(QStringLiteral("fadeCover"));
+    };
+    QCOMPARE(shell.router().currentRoute(), routes::splash);
+    QVERIFY(!cover());
+
+    shell.router().toNamed(routes::home);
+    QVERIFY(cover());
+    QTRY_VERIFY(!cover());
 }
 
 CORVANE_TEST_MAIN(TestRouter)

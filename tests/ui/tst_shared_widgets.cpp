@@ -3,11 +3,11 @@
 #include "core/records/shortcut_model.h"
 #include "support/test_main.h"
 #include "ui/history/command_card.h"
-#include "ui/scripts/script_server_chooser.h"
+#include "ui/scripts/scripts_screen.h"
 #include "ui/settings/settings_tile.h"
-#include "ui/shortcuts/server_chooser.h"
 #include "ui/shortcuts/shortcut_card.h"
 #include "ui/shortcuts/shortcut_options.h"
+#include "ui/shortcuts/shortcuts_screen.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
@@ -17,6 +17,7 @@
 #include "ui/widgets/nav_item.h"
 #include "ui/widgets/pressable_card.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/server_chooser.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAccessible>
@@ -337,15 +338,16 @@ void TestSharedWidgets::everyClickableRowIsAButtonThatPresses()
         pressed = std::make_unique<QSignalSpy>(card, &ui::CommandCard::detailsRequested);
         held = std::make_unique<QSignalSpy>(card, &ui::CommandCard::copyRequested);
     } else if (kind == QLatin1String("server chooser")) {
-        auto *chooser = new ui::ServerChooser(window, shortcut.name, {server}, true);
+        auto *chooser = new ui::ServerChooser(
+            window, {server}, ui::ShortcutsScreen::chooserLook(shortcut.name, true));
         dialog.reset(chooser);
         row = chooser->entries().first();
         pressed = std::make_unique<QSignalSpy>(chooser, &ui::ServerChooser::chosen);
     } else if (kind == QLatin1String("script server chooser")) {
-        auto *chooser = new ui::ScriptServerChooser(window, {server});
+        auto *chooser = new ui::ServerChooser(window, {server}, ui::ScriptsScreen::chooserLook());
         dialog.reset(chooser);
         row = chooser->entries().first();
-        pressed = std::make_unique<QSignalSpy>(chooser, &ui::ScriptServerChooser::chosen);
+        pressed = std::make_unique<QSignalSpy>(chooser, &ui::ServerChooser::chosen);
     } else {
         auto *options = new ui::ShortcutOptions(window, shortcut, true);
         dialog.reset(options);

@@ -188,7 +188,8 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Cancel"));
             if (QDialog *dialog = openDialog(window)) {
                 settle(100);
-                save(*dialog, dir, QStringLiteral("dialog-confirm") + tag);
+                // Drawn inside the window, over the page.
+                save(window, dir, QStringLiteral("dialog-confirm") + tag);
                 dialog->reject();
             }
             auto hostKey = window.dialogs().confirmHostKey(
@@ -199,7 +200,7 @@ int main(int argc, char *argv[])
             settle(50);
             if (QDialog *dialog = openDialog(window)) {
                 settle(100);
-                save(*dialog, dir, QStringLiteral("dialog-hostkey") + tag);
+                save(window, dir, QStringLiteral("dialog-hostkey") + tag);
                 dialog->reject();
             }
             settle(100);

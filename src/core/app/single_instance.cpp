@@ -2,6 +2,7 @@
 
 #include "core/app/peer_credentials.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroLocalSocket>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,9 @@
 
 #include <optional>
 
+#include <cerrno>
+
+#include <sys/file.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "corvane.instance")
@@ -77,12 +81,9 @@ QString absoluteFolder(const QString &dataDir)
 SingleInstance::SingleInstance(QString dataDir, QObject *parent)
     : QObject(parent)
     , m_dataDir(absoluteFolder(dataDir))
-    , m_lock(m_dataDir + QStringLiteral("/corvane.lock"))
+    , m_lockFile(m_dataDir + QStringLiteral("/corvane.lock"))
     , m_trustedUid(::geteuid())
-{
-    // The lock is held for the whole run: only a dead holder makes it stale, never its age.
-    m_lock.setStaleLockTime(0);
-}
+{}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -110,15 +111,26 @@ bool SingleInstance::isTrusted(qintptr socketDescriptor) const
 
 SingleInstance::Outcome SingleInstance::acquire()
 {
-    if (m_lock.isLocked())
+    if (m_locked)
         return Outcome::first;
     QDir().mkpath(m_dataDir);
-    if (!m_lock.tryLock(0)) {
-        if (m_lock.error() == QLockFile::LockFailedError)
+    if (!m_lockFile.open(QIODevice::ReadWrite)) {
+        qCWarning(lcInstance).noquote() << "cannot lock" << lockFilePath();
+        return Outcome::unavailable;
+    }
+    if (::flock(m_lockFile.handle(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        m_lockFile.close();
+        if (error == EWOULDBLOCK)
             return Outcome::alreadyRunning;
         qCWarning(lcInstance).noquote() << "cannot lock" << lockFilePath();
         return Outcome::unavailable;
     }
+    m_locked = true;
+    // Who holds it, for a person looking; the lock itself is the kernel's.
+    m_lockFile.resize(0);
+    m_lockFile.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    m_lockFile.flush();
     listen();
     return Outcome::first;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QLockFile>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -63,7 +63,10 @@ private:
     bool isTrusted(qintptr socketDescriptor) const;
 
     QString m_dataDir;
-    QLockFile m_lock;
+    // Locked with flock(2): the kernel lets go when the process ends, however it ends, so no
+    // stale lock is ever left, and nothing has to reach the disk before the window shows.
+    QFile m_lockFile;
+    bool m_locked = false;
     QLocalServer *m_server = nullptr;
     uid_t m_trustedUid;
 };

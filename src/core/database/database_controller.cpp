@@ -84,14 +84,18 @@ DatabaseController::DatabaseController(Ports ports,
     , m_session(std::move(session))
     , m_vault(vault)
     , m_mysql(std::make_unique<MySQLOverSSHService>(*m_session))
-    , m_records(new RecordEditor(*this, ports.toaster, ports.dialogs, ports.recordDialogs, this))
-    , m_query(new QueryEditor(*this, ports.toaster, preferences, this))
+    , m_page(new TablePageState([this](int page) { return loadTableData(page); }, this))
+    , m_records(new RecordEditor(
+          *m_page, *m_mysql, ports.toaster, ports.dialogs, ports.recordDialogs, this))
+    , m_query(new QueryEditor(*m_page, *m_mysql, ports.toaster, preferences, this))
     , m_serverId(std::move(serverId))
-{}
+{
+    connect(m_page, &TablePageState::isWritingChanged, this, &DatabaseController::showLoading);
+}
 
 DatabaseController::~DatabaseController()
 {
-    if (!m_closed)
+    if (!m_page->isClosed())
         onClose();
 }
 
@@ -122,9 +126,9 @@ QCoro::Task<void> closeDetached(std::shared_ptr<DatabaseSession> session)
 
 void DatabaseController::onClose()
 {
-    if (m_closed)
+    if (m_page->isClosed())
         return;
-    m_closed = true;
+    m_page->close();
     ++m_databaseRequest;
     ++m_tableRequest;
     m_mysql->closeMySQL();
@@ -136,7 +140,7 @@ void DatabaseController::onClose()
 
 void DatabaseController::toast(const QString &title, const QString &message)
 {
-    if (!m_closed)
+    if (!m_page->isClosed())
         m_ports.toaster.show(title, message);
 }
 
@@ -161,7 +165,7 @@ void DatabaseController::logOut()
 QCoro::Task<void> DatabaseController::connectDatabase(DatabaseConnection connection)
 {
     if (!m_session->isConnected()) {
-        if (!m_closed)
+        if (!m_page->isClosed())
             m_ports.toaster.showError(
                 QStringLiteral("SSH not connected. Please connect SSH first."), Toast::Role::Error);
         co_return;
@@ -188,7 +192,7 @@ QCoro::Task<void> DatabaseController::connectDatabase(DatabaseConnection connect
             co_return;
         qCWarning(lcDatabase).noquote()
             << QStringLiteral("Connection error: ") + failureText(error);
-        if (!m_closed)
+        if (!m_page->isClosed())
             m_ports.toaster.show(Toast{QStringLiteral("Error"),
                                        QStringLiteral("Failed to connect: ") + failureText(error),
                                        Toast::Position::Bottom,
@@ -209,7 +213,7 @@ QCoro::Task<void> DatabaseController::loadDatabases()
         setDatabases(names);
         setFilteredDatabases(names);
     } catch (const std::exception &error) {
-        if (busy.ownerAlive() && !m_closed)
+        if (busy.ownerAlive() && !m_page->isClosed())
             m_ports.toaster.showFailure(QStringLiteral("load databases"), error);
     }
 }
@@ -223,7 +227,8 @@ void DatabaseController::filterTables(const QString &query)
 {
     const QString lowered = query.toLower();
     QList<TableInfo> kept;
-    for (const TableInfo &table : std::as_const(m_tables)) {
+    const QList<TableInfo> tables = m_page->tables();
+    for (const TableInfo &table : tables) {
         if (query.isEmpty() || table.name.toLower().contains(lowered))
             kept.append(table);
     }
@@ -232,19 +237,15 @@ void DatabaseController::filterTables(const QString &query)
 
 void DatabaseController::resetTableState()
 {
-    setSelectedTable(QString());
-    setTableData({});
-    setColumns({});
-    setTableStructure({});
+    m_page->setSelectedTable(QString());
+    m_page->setTableData({});
+    m_page->setColumns({});
+    m_page->setTableStructure({});
     setFilterConditions({});
     m_structureCache.clear();
-    if (!m_primaryKeys.isEmpty() || !m_keyColumns.isEmpty()) {
-        m_primaryKeys.clear();
-        m_keyColumns.clear();
-        Q_EMIT primaryKeysChanged();
-    }
+    m_page->clearKeys();
     setMainView(0);
-    setCurrentPage(0);
+    m_page->setCurrentPage(0);
     setTotalRows(0);
 }
 
@@ -264,9 +265,9 @@ QCoro::Task<void> DatabaseController::selectDatabase(QString name)
         if (!busy.ownerAlive() || request != m_databaseRequest)
             co_return;
         resetTableState();
-        setFilteredTables(m_tables);
+        setFilteredTables(m_page->tables());
     } catch (const std::exception &error) {
-        if (busy.ownerAlive() && request == m_databaseRequest && !m_closed)
+        if (busy.ownerAlive() && request == m_databaseRequest && !m_page->isClosed())
             m_ports.toaster.showFailure(QStringLiteral("select database"), error);
     }
 }
@@ -293,10 +294,10 @@ QCoro::Task<void> DatabaseController::loadTables()
         tables.reserve(summaries.size());
         for (const TableSummary &summary : summaries)
             tables.append(summary.info());
-        setTables(tables);
+        m_page->setTables(tables);
         setFilteredTables(tables);
     } catch (const std::exception &error) {
-        if (busy.ownerAlive() && request == m_databaseRequest && !m_closed)
+        if (busy.ownerAlive() && request == m_databaseRequest && !m_page->isClosed())
             m_ports.toaster.showFailure(QStringLiteral("load tables"), error);
     }
 }
@@ -315,8 +316,8 @@ void DatabaseController::applyStructure(const ColumnDescriptions &structure)
             unique.append(column);
         }
     }
-    setTableStructure(unique);
-    setColumns(names);
+    m_page->setTableStructure(unique);
+    m_page->setColumns(names);
 }
 
 QCoro::Task<std::optional<QString>> DatabaseController::filterText(QString table)
@@ -336,8 +337,8 @@ QCoro::Task<DatabaseController::PageReply> DatabaseController::readPage(
 {
     const QString order = TableFilter::order(m_sortColumn, m_sortAscending);
     std::optional<ColumnDescriptions> structure;
-    if (!m_tableStructure.isEmpty())
-        structure = m_tableStructure;
+    if (!m_page->tableStructure().isEmpty())
+        structure = m_page->tableStructure();
     // The count and the page are independent reads: each gets its own channel.
     std::optional<QCoro::Task<qint64>> counting;
     if (!knownTotal)
@@ -360,23 +361,15 @@ QCoro::Task<DatabaseController::PageReply> DatabaseController::readPage(
     co_return PageReply{loaded->rows, loaded->columns, *knownTotal};
 }
 
-void DatabaseController::applyKey(const QString &table, const KeyColumns &key)
-{
-    m_keyColumns.insert(table, key);
-    if (!key.isEmpty())
-        m_primaryKeys.insert(table, key.first().name);
-    Q_EMIT primaryKeysChanged();
-}
-
 QCoro::Task<void> DatabaseController::selectTable(QString name)
 {
     const quint64 request = ++m_tableRequest;
-    setTableData({});
-    setColumns({});
-    setTableStructure({});
+    m_page->setTableData({});
+    m_page->setColumns({});
+    m_page->setTableStructure({});
     setTotalRows(0);
-    setCurrentPage(0);
-    setSelectedTable(name);
+    m_page->setCurrentPage(0);
+    m_page->setSelectedTable(name);
     BusyScope busy(this, &DatabaseController::setLoading);
     const auto current = [&] { return busy.ownerAlive() && request == m_tableRequest; };
 
@@ -436,7 +429,7 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
         qCWarning(lcDatabase).noquote()
             << QStringLiteral("Warning: Failed to load primary key: ") + textOf(keyFailure);
     } else {
-        applyKey(name, *key);
+        m_page->setKeyColumns(name, *key);
     }
 
     try {
@@ -460,9 +453,9 @@ QCoro::Task<void> DatabaseController::selectTable(QString name)
                 co_return;
         }
         setTotalRows(reply.total);
-        setTableData(reply.rows);
+        m_page->setTableData(reply.rows);
         if (!reply.columns.isEmpty())
-            setColumns(reply.columns);
+            m_page->setColumns(reply.columns);
         setMainView(0);
     } catch (const std::exception &error) {
         if (!current())
@@ -493,7 +486,7 @@ QCoro::Task<void> DatabaseController::loadTableStructure(QString name)
         auto keying = m_mysql->getPrimaryKeyColumns(name);
         const KeyColumns key = co_await keying;
         if (self)
-            applyKey(name, key);
+            m_page->setKeyColumns(name, key);
     } catch (const std::exception &error) {
         qCWarning(lcDatabase).noquote()
             << QStringLiteral("Warning: Failed to load primary key: ") + failureText(error);
@@ -502,12 +495,12 @@ QCoro::Task<void> DatabaseController::loadTableStructure(QString name)
 
 QCoro::Task<void> DatabaseController::loadTableData(int page)
 {
-    if (m_selectedTable.isEmpty() || m_selectedDatabase.isEmpty())
+    if (m_page->selectedTable().isEmpty() || m_selectedDatabase.isEmpty())
         co_return;
     const quint64 request = ++m_tableRequest;
-    const QString table = m_selectedTable;
+    const QString table = m_page->selectedTable();
     BusyScope busy(this, &DatabaseController::setLoading);
-    setCurrentPage(page);
+    m_page->setCurrentPage(page);
     const auto current = [&] { return busy.ownerAlive() && request == m_tableRequest; };
     try {
         auto filtering = filterText(table);
@@ -519,9 +512,9 @@ QCoro::Task<void> DatabaseController::loadTableData(int page)
         if (!current())
             co_return;
         setTotalRows(reply.total);
-        setTableData(reply.rows);
+        m_page->setTableData(reply.rows);
         if (!reply.columns.isEmpty())
-            setColumns(reply.columns);
+            m_page->setColumns(reply.columns);
     } catch (const std::exception &error) {
         if (!current())
             co_return;
@@ -534,7 +527,12 @@ QCoro::Task<void> DatabaseController::loadTableData(int page)
 
 bool DatabaseController::canGoNext() const
 {
-    return qint64(m_currentPage + 1) * m_rowsPerPage < m_totalRows;
+    return qint64(m_page->currentPage() + 1) * m_rowsPerPage < m_totalRows;
+}
+
+bool DatabaseController::canGoPrevious() const
+{
+    return m_page->currentPage() > 0;
 }
 
 int DatabaseController::lastPage() const
@@ -548,7 +546,7 @@ QCoro::Task<void> DatabaseController::nextPage()
 {
     if (!canGoNext())
         co_return;
-    auto loading = loadTableData(m_currentPage + 1);
+    auto loading = loadTableData(m_page->currentPage() + 1);
     co_await loading;
 }
 
@@ -556,7 +554,7 @@ QCoro::Task<void> DatabaseController::previousPage()
 {
     if (!canGoPrevious())
         co_return;
-    auto loading = loadTableData(m_currentPage - 1);
+    auto loading = loadTableData(m_page->currentPage() - 1);
     co_await loading;
 }
 
@@ -633,15 +631,14 @@ QCoro::Task<void> DatabaseController::clearAllFilters()
 
 QCoro::Task<std::optional<QString>> DatabaseController::getPrimaryKeyForTable(QString table)
 {
-    if (const auto it = m_primaryKeys.constFind(table); it != m_primaryKeys.constEnd())
+    const QHash<QString, QString> &known = m_page->primaryKeys();
+    if (const auto it = known.constFind(table); it != known.constEnd())
         co_return *it;
     QPointer<DatabaseController> self(this);
     auto asking = m_mysql->getPrimaryKey(table);
     const std::optional<QString> key = co_await asking;
-    if (self && key) {
-        m_primaryKeys.insert(table, *key);
-        Q_EMIT primaryKeysChanged();
-    }
+    if (self && key)
+        m_page->setPrimaryKey(table, *key);
     co_return key;
 }
 
@@ -658,7 +655,7 @@ QCoro::Task<void> DatabaseController::createDb()
             if (!self)
                 co_return true;
             if (name.isEmpty()) {
-                if (!self->m_closed)
+                if (!self->m_page->isClosed())
                     self->m_ports.toaster.show(Toast{warning,
                                                      QStringLiteral("Please enter a database name"),
                                                      Toast::Position::Top,
@@ -675,7 +672,7 @@ QCoro::Task<void> DatabaseController::createDb()
 QCoro::Task<void> DatabaseController::createDatabase(QString name)
 {
     if (name.isEmpty()) {
-        if (!m_closed)
+        if (!m_page->isClosed())
             m_ports.toaster.showError(QStringLiteral("Database name cannot be empty"),
                                       Toast::Role::Error);
         co_return;
@@ -690,51 +687,15 @@ QCoro::Task<void> DatabaseController::createDatabase(QString name)
             co_return;
         auto loading = loadDatabases();
         co_await loading;
-        if (!busy.ownerAlive() || m_closed)
+        if (!busy.ownerAlive() || m_page->isClosed())
             co_return;
         m_ports.toaster.showSuccess(
             QStringLiteral("Database \"%1\" created successfully").arg(name), Toast::Role::Success);
     } catch (const std::exception &error) {
-        if (busy.ownerAlive() && !m_closed)
+        if (busy.ownerAlive() && !m_page->isClosed())
             m_ports.toaster.showFailure(
                 QStringLiteral("create database"), error, Toast::Role::Error);
     }
-}
-
-QCoro::Task<KeyColumns> DatabaseController::keyColumnsForTable(QString table)
-{
-    if (const auto it = m_keyColumns.constFind(table); it != m_keyColumns.constEnd())
-        co_return *it;
-    QPointer<DatabaseController> self(this);
-    auto asking = m_mysql->getPrimaryKeyColumns(table);
-    const KeyColumns key = co_await asking;
-    if (self)
-        applyKey(table, key);
-    co_return key;
-}
-
-QCoro::Task<void> DatabaseController::showAddRecordDialog()
-{
-    auto showing = m_records->showAddRecordDialog();
-    co_await showing;
-}
-
-QCoro::Task<void> DatabaseController::showEditRecordDialog()
-{
-    auto showing = m_records->showEditRecordDialog();
-    co_await showing;
-}
-
-QCoro::Task<void> DatabaseController::deleteRecord(SqlRow record)
-{
-    auto deleting = m_records->deleteRecord(std::move(record));
-    co_await deleting;
-}
-
-QCoro::Task<void> DatabaseController::editCell(int rowPosition, QString column)
-{
-    auto editing = m_records->editCell(rowPosition, std::move(column));
-    co_await editing;
 }
 
 // ---- published values ----------------------------------------------------------------------
@@ -743,7 +704,15 @@ void DatabaseController::setLoading(bool loading)
 {
     // Operations overlap; the flag stays up until the last of them ends.
     m_busy += loading ? 1 : -1;
-    publish(this, m_isLoading, m_busy > 0, &DatabaseController::isLoadingChanged);
+    showLoading();
+}
+
+void DatabaseController::showLoading()
+{
+    publish(this,
+            m_isLoading,
+            m_busy > 0 || m_page->isWriting(),
+            &DatabaseController::isLoadingChanged);
 }
 
 void DatabaseController::setConnected(bool connected)
@@ -761,44 +730,14 @@ void DatabaseController::setFilteredDatabases(const QStringList &databases)
     publish(this, m_filteredDatabases, databases, &DatabaseController::filteredDatabasesChanged);
 }
 
-void DatabaseController::setTables(const QList<TableInfo> &tables)
-{
-    publish(this, m_tables, tables, &DatabaseController::tablesChanged);
-}
-
 void DatabaseController::setFilteredTables(const QList<TableInfo> &tables)
 {
     publish(this, m_filteredTables, tables, &DatabaseController::filteredTablesChanged);
 }
 
-void DatabaseController::setTableData(const QList<SqlRow> &rows)
-{
-    publish(this, m_tableData, rows, &DatabaseController::tableDataChanged);
-}
-
-void DatabaseController::setColumns(const QStringList &columns)
-{
-    publish(this, m_columns, columns, &DatabaseController::columnsChanged);
-}
-
-void DatabaseController::setTableStructure(const ColumnDescriptions &structure)
-{
-    publish(this, m_tableStructure, structure, &DatabaseController::tableStructureChanged);
-}
-
 void DatabaseController::setSelectedDatabase(const QString &name)
 {
     publish(this, m_selectedDatabase, name, &DatabaseController::selectedDatabaseChanged);
-}
-
-void DatabaseController::setSelectedTable(const QString &name)
-{
-    publish(this, m_selectedTable, name, &DatabaseController::selectedTableChanged);
-}
-
-void DatabaseController::setCurrentPage(int page)
-{
-    publish(this, m_currentPage, page, &DatabaseController::currentPageChanged);
 }
 
 void DatabaseController::setTotalRows(qint64 rows)

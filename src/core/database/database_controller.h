@@ -4,9 +4,8 @@
 #include "core/database/column_description.h"
 #include "core/database/database_connection.h"
 #include "core/database/filter_condition.h"
-#include "core/database/key_column.h"
-#include "core/database/sql_row.h"
 #include "core/database/table_info.h"
+#include "core/database/table_page_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -43,20 +42,15 @@ class DatabaseController final : public QObject, public Lifecycle
     Q_PROPERTY(QString serverId READ serverId CONSTANT)
     Q_PROPERTY(QStringList databases READ databases NOTIFY databasesChanged)
     Q_PROPERTY(QStringList filteredDatabases READ filteredDatabases NOTIFY filteredDatabasesChanged)
-    Q_PROPERTY(QList<corvane::core::TableInfo> tables READ tables NOTIFY tablesChanged)
     Q_PROPERTY(QList<corvane::core::TableInfo> filteredTables READ filteredTables NOTIFY
                    filteredTablesChanged)
-    Q_PROPERTY(QList<corvane::core::SqlRow> tableData READ tableData NOTIFY tableDataChanged)
-    Q_PROPERTY(QStringList columns READ columns NOTIFY columnsChanged)
     Q_PROPERTY(QString selectedDatabase READ selectedDatabase NOTIFY selectedDatabaseChanged)
-    Q_PROPERTY(QString selectedTable READ selectedTable NOTIFY selectedTableChanged)
     Q_PROPERTY(QStringList expandedDatabases READ expandedDatabases NOTIFY expandedDatabasesChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(int mainView READ mainView WRITE setMainView NOTIFY mainViewChanged)
     Q_PROPERTY(int structureTab READ structureTab WRITE setStructureTab NOTIFY structureTabChanged)
     Q_PROPERTY(bool showFilterPanel READ showFilterPanel NOTIFY showFilterPanelChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
     Q_PROPERTY(int rowsPerPage READ rowsPerPage WRITE setRowsPerPage NOTIFY rowsPerPageChanged)
     Q_PROPERTY(qint64 totalRows READ totalRows NOTIFY totalRowsChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -99,6 +93,8 @@ public:
     void onClose() override;
 
     MySQLOverSSHService &mysqlService() const { return *m_mysql; }
+    // The tables of the selected database, the selected table and its page of rows.
+    TablePageState &pageState() const { return *m_page; }
     // Adding, editing and deleting records, and the cell editor.
     RecordEditor &recordEditor() const { return *m_records; }
     // The SQL editor's text, results, history and completion.
@@ -107,25 +103,14 @@ public:
     QString serverId() const { return m_serverId; }
     QStringList databases() const { return m_databases; }
     QStringList filteredDatabases() const { return m_filteredDatabases; }
-    QList<TableInfo> tables() const { return m_tables; }
     QList<TableInfo> filteredTables() const { return m_filteredTables; }
-    QList<SqlRow> tableData() const { return m_tableData; }
-    QStringList columns() const { return m_columns; }
-    // The selected table's columns in order, each with its description.
-    const ColumnDescriptions &tableStructure() const { return m_tableStructure; }
-    // Table name to its (first) primary-key column, for the tables opened so far.
-    const QHash<QString, QString> &primaryKeys() const { return m_primaryKeys; }
-    // Table name to every column of its primary key, in column order.
-    const QHash<QString, KeyColumns> &keyColumns() const { return m_keyColumns; }
     QString selectedDatabase() const { return m_selectedDatabase; }
-    QString selectedTable() const { return m_selectedTable; }
     QStringList expandedDatabases() const { return m_expandedDatabases; }
     bool isLoading() const { return m_isLoading; }
     bool isConnected() const { return m_isConnected; }
     int mainView() const { return m_mainView; }
     int structureTab() const { return m_structureTab; }
     bool showFilterPanel() const { return m_showFilterPanel; }
-    int currentPage() const { return m_currentPage; }
     int rowsPerPage() const { return m_rowsPerPage; }
     qint64 totalRows() const { return m_totalRows; }
     QString searchText() const { return m_searchText; }
@@ -140,7 +125,7 @@ public:
         return m_currentConnection;
     }
     bool canGoNext() const;
-    bool canGoPrevious() const { return m_currentPage > 0; }
+    bool canGoPrevious() const;
     int lastPage() const;
 
     void setMainView(int view);
@@ -185,35 +170,18 @@ public:
     QCoro::Task<std::optional<QString>> getPrimaryKeyForTable(QString table);
     QCoro::Task<void> createDb();
     QCoro::Task<void> createDatabase(QString name);
-    // Every column of the table's primary key, from the cache or the server; empty when the
-    // table has none. Throws the service's Failure.
-    QCoro::Task<KeyColumns> keyColumnsForTable(QString table);
-
-    // The record editing entries of the screens; see RecordEditor.
-    QCoro::Task<void> showAddRecordDialog();
-    QCoro::Task<void> showEditRecordDialog();
-    QCoro::Task<void> deleteRecord(SqlRow record);
-    // The cell editor for the cell of the current page's row at rowPosition.
-    QCoro::Task<void> editCell(int rowPosition, QString column);
 
 Q_SIGNALS:
     void databasesChanged();
     void filteredDatabasesChanged();
-    void tablesChanged();
     void filteredTablesChanged();
-    void tableDataChanged();
-    void columnsChanged();
-    void tableStructureChanged();
-    void primaryKeysChanged();
     void selectedDatabaseChanged(const QString &selectedDatabase);
-    void selectedTableChanged(const QString &selectedTable);
     void expandedDatabasesChanged();
     void isLoadingChanged(bool isLoading);
     void isConnectedChanged(bool isConnected);
     void mainViewChanged(int mainView);
     void structureTabChanged(int structureTab);
     void showFilterPanelChanged(bool showFilterPanel);
-    void currentPageChanged(int currentPage);
     void rowsPerPageChanged(int rowsPerPage);
     void totalRowsChanged(qint64 totalRows);
     void searchTextChanged(const QString &searchText);
@@ -226,8 +194,6 @@ Q_SIGNALS:
     void currentConnectionChanged();
 
 private:
-    friend class RecordEditor;
-    friend class QueryEditor;
     struct PageReply;
 
     QCoro::Task<std::optional<QString>> filterText(QString table);
@@ -237,21 +203,15 @@ private:
                                     std::optional<QString> filter,
                                     std::optional<qint64> knownTotal = {});
     void applyStructure(const ColumnDescriptions &structure);
-    void applyKey(const QString &table, const KeyColumns &key);
     void resetTableState();
     void toast(const QString &title, const QString &message);
     void setLoading(bool loading);
+    void showLoading();
     void setConnected(bool connected);
     void setDatabases(const QStringList &databases);
     void setFilteredDatabases(const QStringList &databases);
-    void setTables(const QList<TableInfo> &tables);
     void setFilteredTables(const QList<TableInfo> &tables);
-    void setTableData(const QList<SqlRow> &rows);
-    void setColumns(const QStringList &columns);
-    void setTableStructure(const ColumnDescriptions &structure);
     void setSelectedDatabase(const QString &name);
-    void setSelectedTable(const QString &name);
-    void setCurrentPage(int page);
     void setTotalRows(qint64 rows);
     void setFilterConditions(const QList<FilterCondition> &conditions);
     void setShowFilterPanel(bool show);
@@ -260,31 +220,24 @@ private:
     std::shared_ptr<DatabaseSession> m_session;
     EncryptionService &m_vault;
     std::unique_ptr<MySQLOverSSHService> m_mysql;
+    TablePageState *m_page;
     RecordEditor *m_records;
     QueryEditor *m_query;
 
     QString m_serverId;
     QStringList m_databases;
     QStringList m_filteredDatabases;
-    QList<TableInfo> m_tables;
     QList<TableInfo> m_filteredTables;
-    QList<SqlRow> m_tableData;
-    QStringList m_columns;
-    ColumnDescriptions m_tableStructure;
-    QHash<QString, QString> m_primaryKeys;
-    QHash<QString, KeyColumns> m_keyColumns;
     // The structure each table of the selected database had when it was last opened.
     QHash<QString, ColumnDescriptions> m_structureCache;
     QString m_selectedDatabase;
-    QString m_selectedTable;
     QStringList m_expandedDatabases;
     bool m_isLoading = false;
-    int m_busy = 0; // operations running; isLoading while any is
+    int m_busy = 0; // operations running; isLoading while any is, or while a record is written
     bool m_isConnected = false;
     int m_mainView = 0;
     int m_structureTab = 0;
     bool m_showFilterPanel = false;
-    int m_currentPage = 0;
     int m_rowsPerPage = 20;
     qint64 m_totalRows = 0;
     QString m_searchText;
@@ -295,7 +248,6 @@ private:
     QString m_filterOperator = QStringLiteral("=");
     QString m_filterValue;
     std::optional<DatabaseConnection> m_currentConnection;
-    bool m_closed = false;
     // Raised by every change of database, and of table or page: a reply that finds a newer
     // number than the one its request started with belongs to a view no longer shown.
     quint64 m_databaseRequest = 0;

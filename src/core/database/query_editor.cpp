@@ -3,11 +3,11 @@
 #include "core/app/busy_scope.h"
 #include "core/app/failure.h"
 #include "core/app/toaster.h"
-#include "core/database/database_controller.h"
 #include "core/database/database_log.h"
 #include "core/database/mysql_output_parser.h"
 #include "core/database/mysql_over_ssh_service.h"
 #include "core/database/sql_text.h"
+#include "core/database/table_page_state.h"
 #include "core/records/storage_service.h"
 
 #include <nlohmann/json.hpp>
@@ -104,12 +104,14 @@ QString withTrimmedHeader(const QString &output)
 
 } // namespace
 
-QueryEditor::QueryEditor(DatabaseController &controller,
+QueryEditor::QueryEditor(TablePageState &page,
+                         MySQLOverSSHService &mysql,
                          Toaster &toaster,
                          StorageService &preferences,
                          QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_page(page)
+    , m_mysql(mysql)
     , m_toaster(toaster)
     , m_preferences(preferences)
 {}
@@ -273,7 +275,7 @@ QCoro::Task<void> QueryEditor::saveCurrentQuery()
     QPointer<QueryEditor> self(this);
     auto recording = record(m_queryText);
     co_await recording;
-    if (self && !m_controller.m_closed)
+    if (self && !m_page.isClosed())
         m_toaster.showSuccess(QStringLiteral("Query saved to history"), Toast::Role::Success);
 }
 
@@ -297,7 +299,7 @@ QCoro::Task<void> QueryEditor::executeQuery(QString sql)
     if (!busy.ownerAlive())
         co_return;
     try {
-        auto executing = m_controller.mysqlService().executeQueryOutput(sql);
+        auto executing = m_mysql.executeQueryOutput(sql);
         const QString printed = co_await executing;
         if (!current())
             co_return;
@@ -326,7 +328,7 @@ QCoro::Task<void> QueryEditor::executeQuery(QString sql)
             m_queryResults.append(more);
             Q_EMIT queryResultsExtended(first);
         }
-        if (!m_controller.m_closed)
+        if (!m_page.isClosed())
             m_toaster.show(Toast{QStringLiteral("Success"),
                                  QStringLiteral("Query executed successfully.\n%1 rows, %2 "
                                                 "columns returned.")
@@ -338,7 +340,7 @@ QCoro::Task<void> QueryEditor::executeQuery(QString sql)
         const QString upper = sql.toUpper();
         for (const char *change : {"INSERT", "UPDATE", "DELETE", "DROP", "CREATE"}) {
             if (upper.contains(QLatin1String(change))) {
-                auto reloading = m_controller.loadTableData();
+                auto reloading = m_page.reload();
                 co_await reloading;
                 break;
             }
@@ -346,7 +348,7 @@ QCoro::Task<void> QueryEditor::executeQuery(QString sql)
     } catch (const std::exception &error) {
         if (!current())
             co_return;
-        if (!m_controller.m_closed)
+        if (!m_page.isClosed())
             m_toaster.show(Toast{QStringLiteral("Error"),
                                  QStringLiteral("Query failed: ") + failureText(error),
                                  Toast::Position::Bottom,
@@ -394,12 +396,12 @@ QList<Suggestion> QueryEditor::getSuggestionsForWord(const QString &word) const
         if (keyword.text.toLower().startsWith(w))
             entries.append(keyword);
     }
-    const QList<TableInfo> tables = m_controller.tables();
+    const QList<TableInfo> tables = m_page.tables();
     for (const TableInfo &table : tables) {
         if (table.name.toLower().contains(w))
             entries.append({table.name, QStringLiteral("table"), QStringLiteral("table")});
     }
-    const QStringList columns = m_controller.columns();
+    const QStringList columns = m_page.columns();
     for (const QString &column : columns) {
         if (column.toLower().contains(w))
             entries.append({column, QStringLiteral("column"), QStringLiteral("column")});
@@ -413,12 +415,11 @@ QList<Suggestion> QueryEditor::getSuggestionsForWord(const QString &word) const
 QCoro::Task<QList<Suggestion>> QueryEditor::getColumnSuggestionsForTable(QString table)
 {
     QList<Suggestion> entries;
-    MySQLOverSSHService &mysql = m_controller.mysqlService();
-    if (!mysql.isMySQLConnected())
+    if (!m_mysql.isMySQLConnected())
         co_return entries;
     try {
-        auto listing
-            = mysql.executeQuery(QStringLiteral("SHOW COLUMNS FROM ") + SqlText::identifier(table));
+        auto listing = m_mysql.executeQuery(QStringLiteral("SHOW COLUMNS FROM ")
+                                            + SqlText::identifier(table));
         const QList<SqlRow> rows = co_await listing;
         for (const SqlRow &row : rows) {
             const SqlValue field = row.value(QStringLiteral("Field"));

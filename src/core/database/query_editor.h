@@ -13,8 +13,9 @@
 
 namespace corvane::core {
 
-class DatabaseController;
+class MySQLOverSSHService;
 class StorageService;
+class TablePageState;
 class Toaster;
 
 // The SQL editor's state and actions: the query text, the statements run before (kept in the
@@ -38,7 +39,9 @@ public:
     // Rows parsed and shown before the rest of a large result is read off the UI thread.
     static constexpr qsizetype firstRows = 200;
 
-    QueryEditor(DatabaseController &controller,
+    // Runs statements on the page's server and offers its tables and columns for completion.
+    QueryEditor(TablePageState &page,
+                MySQLOverSSHService &mysql,
                 Toaster &toaster,
                 StorageService &preferences,
                 QObject *parent = nullptr);
@@ -115,7 +118,8 @@ private:
     void setQueryHistory(const QStringList &history);
     void setShowSuggestions(bool show);
 
-    DatabaseController &m_controller;
+    TablePageState &m_page;
+    MySQLOverSSHService &m_mysql;
     Toaster &m_toaster;
     StorageService &m_preferences;
     QString m_queryText;

@@ -3,12 +3,12 @@
 #include "core/app/busy_scope.h"
 #include "core/app/failure.h"
 #include "core/app/toaster.h"
-#include "core/database/database_controller.h"
 #include "core/database/database_dialogs.h"
 #include "core/database/database_log.h"
 #include "core/database/mysql_output_parser.h"
 #include "core/database/mysql_over_ssh_service.h"
 #include "core/database/sql_number.h"
+#include "core/database/table_page_state.h"
 
 #include <nlohmann/json.hpp>
 
@@ -103,21 +103,21 @@ struct RecordEditor::Target
     SqlValue old;
 };
 
-RecordEditor::RecordEditor(DatabaseController &controller,
+RecordEditor::RecordEditor(TablePageState &page,
+                           MySQLOverSSHService &mysql,
                            Toaster &toaster,
                            DatabaseDialogs &dialogs,
                            RecordDialogs &recordDialogs,
                            QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_page(page)
+    , m_mysql(mysql)
     , m_toaster(toaster)
     , m_dialogs(dialogs)
     , m_recordDialogs(recordDialogs)
 {
     // A record chosen in one table is never edited as a record of the next.
-    connect(&controller, &DatabaseController::selectedTableChanged, this, [this] {
-        setSelectedRecord({});
-    });
+    connect(&page, &TablePageState::selectedTableChanged, this, [this] { setSelectedRecord({}); });
 }
 
 void RecordEditor::setSelectedRecord(const SqlRow &record)
@@ -292,11 +292,10 @@ QString RecordEditor::prettyPrintJson(const QString &text)
 
 QCoro::Task<ColumnDescriptions> RecordEditor::tableSchema()
 {
-    MySQLOverSSHService &mysql = m_controller.mysqlService();
-    if (!mysql.isMySQLConnected())
+    if (!m_mysql.isMySQLConnected())
         co_return ColumnDescriptions{};
     try {
-        auto describing = mysql.getTableStructure(m_controller.selectedTable());
+        auto describing = m_mysql.getTableStructure(m_page.selectedTable());
         ColumnDescriptions schema = co_await describing;
         co_return schema;
     } catch (const std::exception &error) {
@@ -306,9 +305,22 @@ QCoro::Task<ColumnDescriptions> RecordEditor::tableSchema()
     co_return ColumnDescriptions{};
 }
 
+QCoro::Task<KeyColumns> RecordEditor::keyColumnsForTable(QString table)
+{
+    const QHash<QString, KeyColumns> &known = m_page.keyColumns();
+    if (const auto it = known.constFind(table); it != known.constEnd())
+        co_return *it;
+    QPointer<TablePageState> page(&m_page);
+    auto asking = m_mysql.getPrimaryKeyColumns(table);
+    const KeyColumns key = co_await asking;
+    if (page)
+        page->setKeyColumns(table, key);
+    co_return key;
+}
+
 QCoro::Task<KeyColumns> RecordEditor::requireKey(QString table, QString refusal)
 {
-    auto keying = m_controller.keyColumnsForTable(table);
+    auto keying = keyColumnsForTable(table);
     const KeyColumns key = co_await keying;
     if (key.isEmpty())
         throw Failure(refusal);
@@ -317,9 +329,9 @@ QCoro::Task<KeyColumns> RecordEditor::requireKey(QString table, QString refusal)
 
 QCoro::Task<void> RecordEditor::reload(QString table)
 {
-    if (m_controller.selectedTable() != table)
+    if (m_page.selectedTable() != table)
         co_return;
-    auto loading = m_controller.loadTableData();
+    auto loading = m_page.reload();
     co_await loading;
 }
 
@@ -327,7 +339,7 @@ QCoro::Task<void> RecordEditor::reload(QString table)
 
 QCoro::Task<void> RecordEditor::showAddRecordDialog()
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_page.selectedTable();
     if (table.isEmpty())
         co_return;
     QPointer<RecordEditor> self(this);
@@ -358,11 +370,11 @@ QCoro::Task<void> RecordEditor::showAddRecordDialog()
 QCoro::Task<void> RecordEditor::showEditRecordDialog()
 {
     if (m_selectedRecord.isEmpty()) {
-        if (!m_controller.m_closed)
+        if (!m_page.isClosed())
             m_toaster.showError(QStringLiteral("No record selected"), Toast::Role::Error);
         co_return;
     }
-    const QString table = m_controller.selectedTable();
+    const QString table = m_page.selectedTable();
     if (table.isEmpty())
         co_return;
     QPointer<RecordEditor> self(this);
@@ -371,10 +383,10 @@ QCoro::Task<void> RecordEditor::showEditRecordDialog()
     form.kind = RecordDialogs::RecordForm::Kind::edit;
     form.table = table;
     form.record = m_selectedRecord;
-    for (const KeyColumn &column : m_controller.keyColumns().value(table))
+    for (const KeyColumn &column : m_page.keyColumns().value(table))
         form.keyColumns.append(column.name);
-    if (form.keyColumns.isEmpty() && m_controller.primaryKeys().contains(table))
-        form.keyColumns.append(m_controller.primaryKeys().value(table));
+    if (form.keyColumns.isEmpty() && m_page.primaryKeys().contains(table))
+        form.keyColumns.append(m_page.primaryKeys().value(table));
     const SqlRow record = m_selectedRecord;
     form.loadSchema = [self, schema]() -> QCoro::Task<ColumnDescriptions> {
         if (!self)
@@ -419,7 +431,7 @@ QCoro::Task<RecordDialogs::Outcome> RecordEditor::submitForm(QString table,
         co_return RecordDialogs::Outcome{};
     }
     if (values.isEmpty()) {
-        if (!m_controller.m_closed)
+        if (!m_page.isClosed())
             m_toaster.show(Toast{QStringLiteral("Info"),
                                  QStringLiteral("No changes detected"),
                                  Toast::Position::Top,
@@ -433,7 +445,7 @@ QCoro::Task<RecordDialogs::Outcome> RecordEditor::submitForm(QString table,
 
 QCoro::Task<void> RecordEditor::insertRecord(RecordValues values)
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_page.selectedTable();
     if (table.isEmpty())
         co_return;
     auto inserting = write(Target{table, {}, {}, {}}, values, QStringLiteral("add record"));
@@ -442,7 +454,7 @@ QCoro::Task<void> RecordEditor::insertRecord(RecordValues values)
 
 QCoro::Task<void> RecordEditor::updateRecord(SqlRow record, RecordValues changes)
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_page.selectedTable();
     if (table.isEmpty())
         co_return;
     auto updating = write(Target{table, record, {}, {}}, changes, QStringLiteral("update record"));
@@ -453,13 +465,12 @@ QCoro::Task<void> RecordEditor::updateRecord(SqlRow record, RecordValues changes
 // first page when the table is still the one shown.
 QCoro::Task<void> RecordEditor::write(Target target, RecordValues changes, QString action)
 {
-    BusyScope busy(&m_controller, &DatabaseController::setLoading);
-    MySQLOverSSHService &mysql = m_controller.mysqlService();
+    BusyScope busy(&m_page, &TablePageState::setWriting);
     const bool inserting = target.row.isEmpty();
     const bool deleting = !inserting && changes.isEmpty();
     try {
         if (inserting) {
-            auto writing = mysql.insertRecord(target.table, changes);
+            auto writing = m_mysql.insertRecord(target.table, changes);
             co_await writing;
         } else {
             auto keying = requireKey(target.table, deleting ? deleteRefusal : updateRefusal);
@@ -467,10 +478,10 @@ QCoro::Task<void> RecordEditor::write(Target target, RecordValues changes, QStri
             if (!busy.ownerAlive())
                 co_return;
             if (deleting) {
-                auto writing = mysql.deleteRecord(target.table, key, target.row);
+                auto writing = m_mysql.deleteRecord(target.table, key, target.row);
                 co_await writing;
             } else {
-                auto writing = mysql.updateRecord(target.table, changes, key, target.row);
+                auto writing = m_mysql.updateRecord(target.table, changes, key, target.row);
                 co_await writing;
             }
         }
@@ -482,21 +493,21 @@ QCoro::Task<void> RecordEditor::write(Target target, RecordValues changes, QStri
             co_return;
         if (deleting)
             setSelectedRecord({});
-        if (m_controller.m_closed)
+        if (m_page.isClosed())
             co_return;
         m_toaster.showSuccess(inserting  ? QStringLiteral("Record added successfully")
                               : deleting ? QStringLiteral("Record deleted successfully")
                                          : QStringLiteral("Record updated successfully"),
                               Toast::Role::Success);
     } catch (const std::exception &error) {
-        if (busy.ownerAlive() && !m_controller.m_closed)
+        if (busy.ownerAlive() && !m_page.isClosed())
             m_toaster.showFailure(action, error, Toast::Role::Error);
     }
 }
 
 QCoro::Task<void> RecordEditor::deleteRecord(SqlRow record)
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_page.selectedTable();
     if (table.isEmpty())
         co_return;
     QPointer<RecordEditor> self(this);
@@ -517,13 +528,13 @@ QCoro::Task<void> RecordEditor::deleteRecord(SqlRow record)
 
 QCoro::Task<void> RecordEditor::editCell(int rowPosition, QString column)
 {
-    const QString table = m_controller.selectedTable();
-    const QList<SqlRow> &rows = m_controller.tableData();
+    const QString table = m_page.selectedTable();
+    const QList<SqlRow> &rows = m_page.tableData();
     if (table.isEmpty() || rowPosition < 0 || rowPosition >= rows.size())
         co_return;
     const SqlRow row = rows.at(rowPosition);
     const SqlValue value = row.value(column);
-    const QString type = typeOf(m_controller.tableStructure(), column);
+    const QString type = typeOf(m_page.tableStructure(), column);
     const QString fieldType = type.isEmpty() ? inferFieldType(value) : fieldTypeFor(type);
     const bool json = !value.isNull() && fieldType == QLatin1String("json")
                       && (isJsonText(value.text()) || !type.isEmpty());
@@ -590,12 +601,12 @@ RecordEditor::submitCell(Target target, QString fieldType, bool json, QString te
 QCoro::Task<void>
 RecordEditor::updateCellValue(int rowPosition, QString column, QVariant value, SqlValue old)
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_page.selectedTable();
     if (table.isEmpty() || sameText(value, old))
         co_return;
-    const QList<SqlRow> &rows = m_controller.tableData();
+    const QList<SqlRow> &rows = m_page.tableData();
     if (rowPosition < 0 || rowPosition >= rows.size()) {
-        if (!m_controller.m_closed)
+        if (!m_page.isClosed())
             m_toaster.show(
                 bottomToast(QStringLiteral("Error"),
                             QStringLiteral("Failed to update cell: ")
@@ -611,7 +622,7 @@ QCoro::Task<void> RecordEditor::writeCell(Target target, QVariant value)
 {
     if (sameText(value, target.old))
         co_return;
-    BusyScope busy(&m_controller, &DatabaseController::setLoading);
+    BusyScope busy(&m_page, &TablePageState::setWriting);
     QString failure;
     try {
         auto keying = requireKey(target.table, updateRefusal);
@@ -622,13 +633,13 @@ QCoro::Task<void> RecordEditor::writeCell(Target target, QVariant value)
             if (target.row.value(column.name).isNull())
                 throw Failure(QStringLiteral("Primary key value is null for this row"));
         }
-        auto writing = m_controller.mysqlService().updateRecord(
+        auto writing = m_mysql.updateRecord(
             target.table, RecordValues{{target.column, value}}, key, target.row);
         co_await writing;
         if (!busy.ownerAlive())
             co_return;
         patchRow(target, value);
-        if (!m_controller.m_closed)
+        if (!m_page.isClosed())
             m_toaster.show(bottomToast(QStringLiteral("Success"),
                                        QStringLiteral("Cell updated successfully"),
                                        Toast::Role::Success,
@@ -637,24 +648,24 @@ QCoro::Task<void> RecordEditor::writeCell(Target target, QVariant value)
     } catch (const std::exception &error) {
         failure = failureText(error);
     }
-    if (!busy.ownerAlive() || m_controller.m_closed)
+    if (!busy.ownerAlive() || m_page.isClosed())
         co_return;
     m_toaster.show(bottomToast(QStringLiteral("Error"),
                                QStringLiteral("Failed to update cell: ") + failure,
                                Toast::Role::Error));
     // The page may show a value the server no longer holds.
-    if (m_controller.selectedTable() == target.table) {
-        auto reloading = m_controller.loadTableData(m_controller.currentPage());
+    if (m_page.selectedTable() == target.table) {
+        auto reloading = m_page.reload(m_page.currentPage());
         co_await reloading;
     }
 }
 
 void RecordEditor::patchRow(const Target &target, const QVariant &value)
 {
-    if (m_controller.selectedTable() != target.table)
+    if (m_page.selectedTable() != target.table)
         return;
-    const KeyColumns key = m_controller.keyColumns().value(target.table);
-    QList<SqlRow> rows = m_controller.tableData();
+    const KeyColumns key = m_page.keyColumns().value(target.table);
+    QList<SqlRow> rows = m_page.tableData();
     for (SqlRow &row : rows) {
         if (!sameKey(row, target.row, key))
             continue;
@@ -666,7 +677,7 @@ void RecordEditor::patchRow(const Target &target, const QVariant &value)
         else
             row.insert(target.column,
                        MySQLOutputParser::parseValue(target.column, escapedField(*text), true));
-        m_controller.setTableData(rows);
+        m_page.setTableData(rows);
         return;
     }
 }

@@ -14,8 +14,9 @@
 
 namespace corvane::core {
 
-class DatabaseController;
 class DatabaseDialogs;
+class MySQLOverSSHService;
+class TablePageState;
 class Toaster;
 
 // Adds, edits and deletes records of the browser's tables, through the record forms and the
@@ -40,7 +41,9 @@ public:
         bool ok() const { return problem.isEmpty(); }
     };
 
-    RecordEditor(DatabaseController &controller,
+    // Edits the rows of the page's selected table.
+    RecordEditor(TablePageState &page,
+                 MySQLOverSSHService &mysql,
                  Toaster &toaster,
                  DatabaseDialogs &dialogs,
                  RecordDialogs &recordDialogs,
@@ -89,6 +92,9 @@ Q_SIGNALS:
 private:
     struct Target;
 
+    // Every column of the table's key, from the page or the server; empty when the table has
+    // none. Throws the service's Failure.
+    QCoro::Task<KeyColumns> keyColumnsForTable(QString table);
     // Every key column of the table; refuses with the given text when there is none.
     QCoro::Task<KeyColumns> requireKey(QString table, QString refusal);
     QCoro::Task<void> write(Target target, RecordValues changes, QString action);
@@ -102,7 +108,8 @@ private:
     void patchRow(const Target &target, const QVariant &value);
     QCoro::Task<void> reload(QString table);
 
-    DatabaseController &m_controller;
+    TablePageState &m_page;
+    MySQLOverSSHService &m_mysql;
     Toaster &m_toaster;
     DatabaseDialogs &m_dialogs;
     RecordDialogs &m_recordDialogs;

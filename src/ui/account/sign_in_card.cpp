@@ -1,13 +1,13 @@
 #include "ui/account/sign_in_card.h"
 
 #include "core/account/auth_controller.h"
-#include "ui/app/confirm_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/prompt_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,11 +212,10 @@ void SignInCard::refresh()
 
 void SignInCard::showInfo(const QString &title, const QString &text)
 {
-    auto *dialog = new ConfirmDialog(title, text, QStringLiteral("Close"), QString(), window());
+    auto *dialog = new PromptDialog(*this, title, text, QStringLiteral("Close"), QString());
     dialog->setObjectName(QStringLiteral("signInInfoDialog"));
-    dialog->cancelButton()->hide();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->present();
 }
 
 } // namespace corvane::ui

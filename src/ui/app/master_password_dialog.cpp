@@ -1,6 +1,7 @@
 #include "ui/app/master_password_dialog.h"
 
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,9 +48,7 @@ MasterPasswordDialog::MasterPasswordDialog(const core::MasterPasswordRequest &re
     const QString title = creating ? createTitle() : unlockTitle();
     setWindowTitle(title);
 
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setProperty("role", QStringLiteral("title"));
+    auto *heading = new DialogTitle(title, this);
     heading->setWordWrap(true);
     auto *message = new QLabel(creating ? createMessage() : unlockMessage(), this);
     message->setObjectName(QStringLiteral("dialogMessage"));

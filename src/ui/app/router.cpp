@@ -49,7 +49,7 @@ void Router::toNamed(const QString &route, const QVariant &argument)
     }
     if (!m_stack.empty() && m_stack.back().route == route && m_stack.back().argument == argument)
         return;
-    FadeTransition::start(*m_pages);
+    fadeOutCurrent();
     push(route, argument);
     showTop();
 }
@@ -60,7 +60,7 @@ void Router::offNamed(const QString &route, const QVariant &argument)
         qCWarning(lcRouter) << "No route named" << route;
         return;
     }
-    FadeTransition::start(*m_pages);
+    fadeOutCurrent();
     if (!m_stack.empty()) {
         Page old = std::move(m_stack.back());
         m_stack.pop_back();
@@ -87,13 +87,21 @@ void Router::closePage(const QVariant &result)
 {
     if (m_stack.size() < 2)
         return;
-    FadeTransition::start(*m_pages);
+    fadeOutCurrent();
     Page old = std::move(m_stack.back());
     m_stack.pop_back();
     const QString route = old.route;
     retire(std::move(old));
     showTop();
     Q_EMIT popped(route, result);
+}
+
+void Router::fadeOutCurrent()
+{
+    // Only a page on screen fades out: the first page appears at once, so the window's first
+    // frame already shows it and not a blank cover.
+    if (!m_stack.empty())
+        FadeTransition::start(*m_pages);
 }
 
 QString Router::currentRoute() const

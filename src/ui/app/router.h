@@ -82,6 +82,7 @@ private:
     void retire(Page page);
     void showTop();
     void queueReadyHooks();
+    void fadeOutCurrent();
     QDialog *topDialog() const;
 
     core::ServiceRegistry &m_registry;

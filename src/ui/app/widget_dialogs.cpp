@@ -1,10 +1,10 @@
 #include "ui/app/widget_dialogs.h"
 
-#include "ui/app/confirm_dialog.h"
 #include "ui/app/dialog_finished.h"
 #include "ui/app/host_key_details.h"
 #include "ui/app/master_password_dialog.h"
 #include "ui/app/owned_dialog.h"
+#include "ui/widgets/prompt_dialog.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -19,9 +19,9 @@ WidgetDialogs::WidgetDialogs(QWidget &window)
 QCoro::Task<bool>
 WidgetDialogs::confirm(QString title, QString message, QString confirmLabel, QString cancelLabel)
 {
-    const OwnedDialog<ConfirmDialog> dialog(
-        new ConfirmDialog(title, message, confirmLabel, cancelLabel, &m_window));
-    auto running = run(dialog.get());
+    const OwnedDialog<PromptDialog> dialog(
+        new PromptDialog(m_window, title, message, confirmLabel, cancelLabel));
+    auto running = dialog->answer();
     const int result = co_await running;
     co_return result == QDialog::Accepted;
 }
@@ -78,17 +78,16 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::saveFile(QString title, QStri
 
 QCoro::Task<bool> WidgetDialogs::confirmHostKey(core::HostKeyPrompt prompt)
 {
-    const OwnedDialog<ConfirmDialog> dialog(new ConfirmDialog(hostKeyTitle(),
-                                                              hostKeyMessage(),
-                                                              QStringLiteral("Trust and connect"),
-                                                              QStringLiteral("Cancel"),
-                                                              &m_window));
+    // Trusting a key is the choice that needs a deliberate click, not the Enter key.
+    const OwnedDialog<PromptDialog> dialog(new PromptDialog(m_window,
+                                                            hostKeyTitle(),
+                                                            hostKeyMessage(),
+                                                            QStringLiteral("Trust and connect"),
+                                                            QStringLiteral("Cancel"),
+                                                            PromptDialog::Tone::cautious));
     dialog->setObjectName(QStringLiteral("hostKeyDialog"));
     dialog->setDetails(new HostKeyDetails(prompt));
-    // Trusting a key is the choice that needs a deliberate click, not the Enter key.
-    dialog->confirmButton()->setDefault(false);
-    dialog->cancelButton()->setDefault(true);
-    auto running = run(dialog.get());
+    auto running = dialog->answer();
     const int result = co_await running;
     co_return result == QDialog::Accepted;
 }

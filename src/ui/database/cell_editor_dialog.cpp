@@ -3,6 +3,7 @@
 #include "core/database/record_editor.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>
@@ -32,9 +33,7 @@ CellEditorDialog::CellEditorDialog(QWidget &host, const core::RecordDialogs::Cel
     auto *icon = new QLabel(panel());
     icon->setPixmap(Icons::pixmap(
         MaterialIcon::edit, colors.primary, Spacing::dialogIcon, devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Edit Record"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Edit Record"), panel());
     auto *table = new QLabel(QStringLiteral("Table: ") + edit.table, panel());
     table->setObjectName(QStringLiteral("tableLabel"));
     table->setProperty("role", QStringLiteral("caption"));

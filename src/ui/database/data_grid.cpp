@@ -106,11 +106,20 @@ DataGrid::DataGrid(core::DatabaseController &controller, QWidget *parent)
     m_table->installEventFilter(this);
     connect(m_empty, &EmptyState::actionTriggered, this, &DataGrid::addRecordRequested);
     using C = core::DatabaseController;
-    connect(&m_controller, &C::tableDataChanged, this, &DataGrid::showRows);
-    connect(&m_controller, &C::columnsChanged, this, &DataGrid::showRows);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::tableDataChanged,
+            this,
+            &DataGrid::showRows);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::columnsChanged,
+            this,
+            &DataGrid::showRows);
     for (auto signal : {&C::isLoadingChanged, &C::showFilterPanelChanged})
         connect(&m_controller, signal, this, &DataGrid::showState);
-    connect(&m_controller, &C::selectedTableChanged, this, &DataGrid::showState);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::selectedTableChanged,
+            this,
+            &DataGrid::showState);
     connect(&m_controller, &C::totalRowsChanged, this, &DataGrid::showState);
     refreshTheme();
     showRows();
@@ -147,9 +156,9 @@ bool DataGrid::showsLoading() const
 
 void DataGrid::showRows()
 {
-    const QStringList columns = m_controller.columns();
+    const QStringList columns = m_controller.pageState().columns();
     const bool sameColumns = columns == m_model->columnNames();
-    m_model->setPage(columns, m_controller.tableData());
+    m_model->setPage(columns, m_controller.pageState().tableData());
     QHeaderView *header = m_table->horizontalHeader();
     if (!sameColumns) {
         for (int column = 1; column < m_model->columnCount(); ++column)
@@ -167,11 +176,11 @@ void DataGrid::showRows()
 void DataGrid::showState()
 {
     m_filter->setVisible(m_controller.showFilterPanel());
-    m_pagination->setVisible(!m_controller.selectedTable().isEmpty()
+    m_pagination->setVisible(!m_controller.pageState().selectedTable().isEmpty()
                              && m_controller.totalRows() >= 1);
     if (m_controller.isLoading())
         m_body->setCurrentWidget(m_loadingPage);
-    else if (m_controller.tableData().isEmpty())
+    else if (m_controller.pageState().tableData().isEmpty())
         m_body->setCurrentWidget(m_empty);
     else
         m_body->setCurrentWidget(m_table);

@@ -73,13 +73,15 @@ DatabaseDesktopView::DatabaseDesktopView(core::DatabaseController &controller,
     row->addWidget(line(QFrame::VLine, this));
     row->addWidget(right, 1);
 
-    connect(m_tree, &DatabaseTree::backRequested, this, &DatabaseDesktopView::backRequested);
     connect(
         m_toolbar->tableFilter(), &QLineEdit::textChanged, m_tree, &DatabaseTree::setTableQuery);
     using C = core::DatabaseController;
     connect(&m_controller, &C::mainViewChanged, this, &DatabaseDesktopView::showMainView);
     connect(&m_controller, &C::selectedDatabaseChanged, this, &DatabaseDesktopView::showStatus);
-    connect(&m_controller, &C::selectedTableChanged, this, &DatabaseDesktopView::showStatus);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::selectedTableChanged,
+            this,
+            &DatabaseDesktopView::showStatus);
     connect(&m_controller, &C::totalRowsChanged, this, &DatabaseDesktopView::showStatus);
     showMainView();
     showStatus();
@@ -129,7 +131,7 @@ void DatabaseDesktopView::showStatus()
     const QString database = m_controller.selectedDatabase();
     m_status->setText(database.isEmpty() ? QStringLiteral("Not connected")
                                          : QStringLiteral("Database: ") + database);
-    const bool table = !m_controller.selectedTable().isEmpty();
+    const bool table = !m_controller.pageState().selectedTable().isEmpty();
     m_rows->setVisible(table);
     m_rows->setText(QString::number(m_controller.totalRows()) + QStringLiteral(" rows"));
 }

@@ -43,9 +43,6 @@ public:
     QLabel *statusText() const { return m_status; }
     QLabel *statusRows() const { return m_rows; }
 
-Q_SIGNALS:
-    void backRequested();
-
 private:
     QWidget *buildStatusBar();
     void showMainView();

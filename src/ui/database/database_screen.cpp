@@ -1,7 +1,5 @@
 #include "ui/database/database_screen.h"
 
-#include "core/database/record_editor.h"
-
 #include "core/app/navigator.h"
 #include "core/app/service_registry.h"
 #include "core/database/app_tab_controller.h"
@@ -70,27 +68,6 @@ DatabaseScreen::DatabaseScreen(core::DatabaseController &controller,
     connect(&m_controller, &C::isLoadingChanged, m_form, &ConnectionForm::setBusy);
     connect(&m_controller, &C::isConnectedChanged, this, &DatabaseScreen::showLayout);
     m_form->setBusy(m_controller.isLoading());
-
-    // Both layouts ask for record changes the same way; the controller's dialogs take it from
-    // there, each holding the row it was opened for.
-    connect(this, &DatabaseScreen::cellActivated, this, [this](int row, const QString &column) {
-        m_controller.editCell(row, column);
-    });
-    connect(this, &DatabaseScreen::addRecordRequested, this, [this] {
-        m_controller.showAddRecordDialog();
-    });
-    connect(this, &DatabaseScreen::editRecordRequested, this, [this](int row) {
-        const QList<core::SqlRow> rows = m_controller.tableData();
-        if (row < 0 || row >= rows.size())
-            return;
-        m_controller.recordEditor().setSelectedRecord(rows.at(row));
-        m_controller.showEditRecordDialog();
-    });
-    connect(this, &DatabaseScreen::deleteRecordRequested, this, [this](int row) {
-        const QList<core::SqlRow> rows = m_controller.tableData();
-        if (row >= 0 && row < rows.size())
-            m_controller.deleteRecord(rows.at(row));
-    });
     showLayout();
 }
 
@@ -147,10 +124,12 @@ DatabaseDesktopView *DatabaseScreen::desktop()
         if (m_narrow)
             showText(m_narrow->tablesPage()->searchField(), text);
     });
-    connect(m_desktop, &DatabaseDesktopView::backRequested, this, &DatabaseScreen::leave);
+    connect(m_desktop->tree(), &DatabaseTree::backRequested, this, &DatabaseScreen::leave);
     DataGrid *grid = m_desktop->dataGrid();
-    connect(grid, &DataGrid::cellActivated, this, &DatabaseScreen::cellActivated);
-    connect(grid, &DataGrid::addRecordRequested, this, &DatabaseScreen::addRecordRequested);
+    connect(grid, &DataGrid::cellActivated, this, [this](int row, const QString &column) {
+        m_controller.recordEditor().editCell(row, column);
+    });
+    connect(grid, &DataGrid::addRecordRequested, this, &DatabaseScreen::addRecord);
     return m_desktop;
 }
 
@@ -188,11 +167,35 @@ DatabaseNarrowView *DatabaseScreen::narrow()
         leave();
     });
     NarrowDataPage *data = m_narrow->dataPage();
-    connect(data, &NarrowDataPage::addRecordRequested, this, &DatabaseScreen::addRecordRequested);
-    connect(data, &NarrowDataPage::editRecordRequested, this, &DatabaseScreen::editRecordRequested);
-    connect(
-        data, &NarrowDataPage::deleteRecordRequested, this, &DatabaseScreen::deleteRecordRequested);
+    connect(data, &NarrowDataPage::addRecordRequested, this, &DatabaseScreen::addRecord);
+    connect(data, &NarrowDataPage::editRecordRequested, this, &DatabaseScreen::editRecord);
+    connect(data, &NarrowDataPage::deleteRecordRequested, this, &DatabaseScreen::deleteRecord);
     return m_narrow;
+}
+
+// Both layouts ask for record changes the same way; the record editor's dialogs take it from
+// there, each holding the row it was opened for.
+
+void DatabaseScreen::addRecord()
+{
+    m_controller.recordEditor().showAddRecordDialog();
+}
+
+void DatabaseScreen::editRecord(int row)
+{
+    const QList<core::SqlRow> rows = m_controller.pageState().tableData();
+    if (row < 0 || row >= rows.size())
+        return;
+    core::RecordEditor &records = m_controller.recordEditor();
+    records.setSelectedRecord(rows.at(row));
+    records.showEditRecordDialog();
+}
+
+void DatabaseScreen::deleteRecord(int row)
+{
+    const QList<core::SqlRow> rows = m_controller.pageState().tableData();
+    if (row >= 0 && row < rows.size())
+        m_controller.recordEditor().deleteRecord(rows.at(row));
 }
 
 void DatabaseScreen::leave()

@@ -24,8 +24,8 @@ class DatabaseNarrowView;
 // The page of one server's database browser. Until the user has connected it shows the MySQL
 // login form; then the desktop browser in windows wider than 1024 pixels and the narrow one at
 // 1024 and below, switching as the window is resized. Both layouts show the same controller,
-// so nothing is lost when they switch. Record editing is not done here: the requests for it
-// are signals.
+// so nothing is lost when they switch. The record editing the layouts ask for is the
+// controller's record editor's.
 class DatabaseScreen final : public QWidget
 {
     Q_OBJECT
@@ -63,14 +63,6 @@ public:
     bool showsDesktop() const;
     bool showsNarrow() const;
 
-Q_SIGNALS:
-    // A grid cell was tapped: its row position on the page and its column name.
-    void cellActivated(int row, const QString &column);
-    void addRecordRequested();
-    // A record card's edit or delete button, with the row's position on the page.
-    void editRecordRequested(int row);
-    void deleteRecordRequested(int row);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -79,6 +71,9 @@ private:
     DatabaseDesktopView *desktop();
     DatabaseNarrowView *narrow();
     void leave();
+    void addRecord();
+    void editRecord(int row);
+    void deleteRecord(int row);
 
     core::DatabaseController &m_controller;
     Ports m_ports;

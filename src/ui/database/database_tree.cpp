@@ -84,7 +84,10 @@ DatabaseTree::DatabaseTree(core::DatabaseController &controller, QWidget *parent
     for (auto signal :
          {&C::filteredDatabasesChanged, &C::filteredTablesChanged, &C::expandedDatabasesChanged})
         connect(&m_controller, signal, this, &DatabaseTree::rebuild);
-    connect(&m_controller, &C::selectedTableChanged, this, &DatabaseTree::rebuild);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::selectedTableChanged,
+            this,
+            &DatabaseTree::rebuild);
     connect(&m_controller, &C::selectedDatabaseChanged, this, &DatabaseTree::showFooter);
     rebuild();
     showFooter();
@@ -197,7 +200,7 @@ void DatabaseTree::rebuild()
             if (!table.name.toLower().contains(query))
                 continue;
             auto *tableRow = new DatabaseTreeRow(DatabaseTreeRow::Kind::table, table.name, m_list);
-            tableRow->setHighlighted(table.name == m_controller.selectedTable());
+            tableRow->setHighlighted(table.name == m_controller.pageState().selectedTable());
             if (table.rowCount > 0)
                 tableRow->setSizeText(core::DatabaseTexts::sizeText(table.dataLength));
             const QString tableName = table.name;

@@ -79,7 +79,10 @@ FilterPanel::FilterPanel(core::DatabaseController &controller, QWidget *parent)
     connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearAllFilters(); });
 
     using C = core::DatabaseController;
-    connect(&m_controller, &C::columnsChanged, this, &FilterPanel::showColumns);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::columnsChanged,
+            this,
+            &FilterPanel::showColumns);
     for (auto signal : {&C::filterColumnChanged, &C::filterOperatorChanged, &C::filterValueChanged})
         connect(&m_controller, signal, this, &FilterPanel::showState);
     connect(&m_controller, &C::filterConditionsChanged, this, &FilterPanel::showState);
@@ -89,14 +92,15 @@ FilterPanel::FilterPanel(core::DatabaseController &controller, QWidget *parent)
 void FilterPanel::showColumns()
 {
     m_column->clear();
-    m_column->addItems(m_controller.columns());
+    m_column->addItems(m_controller.pageState().columns());
     showState();
 }
 
 void FilterPanel::showState()
 {
     m_showing = true;
-    m_column->setCurrentIndex(m_controller.columns().indexOf(m_controller.filterColumn()));
+    m_column->setCurrentIndex(
+        m_controller.pageState().columns().indexOf(m_controller.filterColumn()));
     const int op = core::FilterCondition::operators().indexOf(m_controller.filterOperator());
     m_operator->setCurrentIndex(op < 0 ? 0 : op);
     if (m_value->text() != m_controller.filterValue())

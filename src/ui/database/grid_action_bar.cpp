@@ -100,7 +100,10 @@ GridActionBar::GridActionBar(core::DatabaseController &controller, QWidget *pare
         button->installEventFilter(this);
 
     using C = core::DatabaseController;
-    connect(&m_controller, &C::currentPageChanged, this, &GridActionBar::showState);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::currentPageChanged,
+            this,
+            &GridActionBar::showState);
     connect(&m_controller, &C::rowsPerPageChanged, this, &GridActionBar::showState);
     connect(&m_controller, &C::totalRowsChanged, this, &GridActionBar::showState);
     connect(&m_controller, &C::showFilterPanelChanged, this, &GridActionBar::showState);

@@ -3,6 +3,7 @@
 #include "core/database/record_editor.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
 #include <nlohmann/json.hpp>
@@ -40,9 +41,7 @@ JsonEditorDialog::JsonEditorDialog(QWidget &host, const core::RecordDialogs::Cel
     icon->setPixmap(
         Icons::icon(dataObject, colors.primary)
             .pixmap(QSize(Spacing::dialogIcon, Spacing::dialogIcon), devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Edit JSON Data"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Edit JSON Data"), panel());
     auto *where = new QLabel(QStringLiteral("Column: ") + edit.column + QStringLiteral(" | Row #")
                                  + QString::number(edit.rowPosition + 1),
                              panel());

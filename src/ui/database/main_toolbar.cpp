@@ -41,7 +41,10 @@ MainToolbar::MainToolbar(core::DatabaseController &controller, QWidget *parent)
     using C = core::DatabaseController;
     connect(&m_controller, &C::currentConnectionChanged, this, &MainToolbar::showState);
     connect(&m_controller, &C::selectedDatabaseChanged, this, &MainToolbar::showState);
-    connect(&m_controller, &C::selectedTableChanged, this, &MainToolbar::showState);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::selectedTableChanged,
+            this,
+            &MainToolbar::showState);
     connect(&m_controller, &C::mainViewChanged, this, &MainToolbar::showState);
     showState();
 }
@@ -74,11 +77,12 @@ void MainToolbar::showState()
         m_database->setObjectName(QStringLiteral("databaseChip"));
         m_chips->addWidget(m_database);
     }
-    if (!m_controller.selectedTable().isEmpty()) {
-        m_table = new DatabaseChip(QStringLiteral("Table: ") + m_controller.selectedTable(),
-                                   MaterialIcon::tableChart,
-                                   true,
-                                   this);
+    if (!m_controller.pageState().selectedTable().isEmpty()) {
+        m_table
+            = new DatabaseChip(QStringLiteral("Table: ") + m_controller.pageState().selectedTable(),
+                               MaterialIcon::tableChart,
+                               true,
+                               this);
         m_table->setObjectName(QStringLiteral("tableChip"));
         m_table->setActive(m_controller.mainView() == dataGridView);
         m_query = new DatabaseChip(QStringLiteral("Query"), MaterialIcon::code, true, this);

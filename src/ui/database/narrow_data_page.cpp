@@ -104,13 +104,25 @@ NarrowDataPage::NarrowDataPage(core::DatabaseController &controller, QWidget *pa
             addCards();
     });
     using C = core::DatabaseController;
-    connect(&m_controller, &C::tableDataChanged, this, &NarrowDataPage::showRows);
-    connect(&m_controller, &C::columnsChanged, this, &NarrowDataPage::showRows);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::tableDataChanged,
+            this,
+            &NarrowDataPage::showRows);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::columnsChanged,
+            this,
+            &NarrowDataPage::showRows);
     for (auto signal : {&C::isLoadingChanged})
         connect(&m_controller, signal, this, &NarrowDataPage::showState);
-    connect(&m_controller, &C::selectedTableChanged, this, &NarrowDataPage::showState);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::selectedTableChanged,
+            this,
+            &NarrowDataPage::showState);
     connect(&m_controller, &C::totalRowsChanged, this, &NarrowDataPage::showState);
-    connect(&m_controller, &C::currentPageChanged, this, &NarrowDataPage::showState);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::currentPageChanged,
+            this,
+            &NarrowDataPage::showState);
     connect(&m_controller, &C::rowsPerPageChanged, this, &NarrowDataPage::showState);
     showRows();
 }
@@ -212,8 +224,8 @@ void NarrowDataPage::showRows()
 
 void NarrowDataPage::addCards()
 {
-    const QList<core::SqlRow> rows = m_controller.tableData();
-    const QStringList columns = m_controller.columns();
+    const QList<core::SqlRow> rows = m_controller.pageState().tableData();
+    const QStringList columns = m_controller.pageState().columns();
     const int first = int(m_cards.size());
     const int end = std::min<int>(int(rows.size()), first + cardBatch);
     for (int position = first; position < end; ++position) {
@@ -231,18 +243,19 @@ void NarrowDataPage::addCards()
 
 void NarrowDataPage::showState()
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_controller.pageState().selectedTable();
     if (table.isEmpty())
         m_pages->setCurrentWidget(m_noTable);
     else if (m_controller.isLoading())
         m_pages->setCurrentWidget(m_loading);
     else
         m_pages->setCurrentWidget(m_content);
-    m_list->setCurrentWidget(m_controller.tableData().isEmpty() ? static_cast<QWidget *>(m_empty)
-                                                                : m_scroll);
+    m_list->setCurrentWidget(m_controller.pageState().tableData().isEmpty()
+                                 ? static_cast<QWidget *>(m_empty)
+                                 : m_scroll);
     m_name->setText(table);
     m_rows->setText(QString::number(m_controller.totalRows()) + QStringLiteral(" rows"));
-    const int page = m_controller.currentPage();
+    const int page = m_controller.pageState().currentPage();
     m_first->setEnabled(page >= 1);
     m_previous->setEnabled(page >= 1);
     m_next->setEnabled(m_controller.canGoNext());

@@ -83,7 +83,10 @@ NarrowTablesPage::NarrowTablesPage(core::DatabaseController &controller,
     using C = core::DatabaseController;
     connect(&m_controller, &C::filteredTablesChanged, this, &NarrowTablesPage::rebuild);
     connect(&m_controller, &C::selectedDatabaseChanged, this, &NarrowTablesPage::rebuild);
-    connect(&m_controller, &C::selectedTableChanged, this, &NarrowTablesPage::rebuild);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::selectedTableChanged,
+            this,
+            &NarrowTablesPage::rebuild);
     rebuild();
 }
 
@@ -132,7 +135,7 @@ void NarrowTablesPage::rebuild()
         entry->setObjectName(QStringLiteral("table_") + table.name);
         entry->setSubtitle(QString::number(table.rowCount) + QStringLiteral(" rows • ")
                            + core::DatabaseTexts::sizeText(table.dataLength));
-        entry->setSelected(table.name == m_controller.selectedTable());
+        entry->setSelected(table.name == m_controller.pageState().selectedTable());
         entry->setTrailing(MaterialIcon::chevronRight);
         const QString name = table.name;
         connect(entry, &QAbstractButton::clicked, this, [this, name] { choose(name); });

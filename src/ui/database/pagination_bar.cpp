@@ -81,7 +81,10 @@ PaginationBar::PaginationBar(core::DatabaseController &controller, QWidget *pare
         m_controller.setRowsPerPage(m_size->itemData(index).toInt());
     });
     using C = core::DatabaseController;
-    connect(&m_controller, &C::currentPageChanged, this, &PaginationBar::showState);
+    connect(&m_controller.pageState(),
+            &core::TablePageState::currentPageChanged,
+            this,
+            &PaginationBar::showState);
     connect(&m_controller, &C::rowsPerPageChanged, this, &PaginationBar::showState);
     connect(&m_controller, &C::totalRowsChanged, this, &PaginationBar::showState);
     showState();
@@ -89,7 +92,7 @@ PaginationBar::PaginationBar(core::DatabaseController &controller, QWidget *pare
 
 void PaginationBar::showState()
 {
-    const int page = m_controller.currentPage();
+    const int page = m_controller.pageState().currentPage();
     m_info->setText(
         core::DatabaseTexts::pageInfo(page, m_controller.rowsPerPage(), m_controller.totalRows()));
     m_number->setText(QString::number(page + 1));

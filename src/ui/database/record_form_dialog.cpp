@@ -4,6 +4,7 @@
 #include "ui/database/typed_input_field.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/progress_ring.h"
 
@@ -31,7 +32,7 @@ QLabel *badge(const QString &text, const QColor &colour, QWidget *parent)
 RecordFormDialog::RecordFormDialog(QWidget &host, const core::RecordDialogs::RecordForm &form)
     : OverlayDialog(host, Placement::centered)
     , m_form(form)
-    , m_title(new QLabel(panel()))
+    , m_title(new DialogTitle(QString(), panel()))
     , m_progress(new ProgressRing(40, panel()))
     , m_body(new QWidget)
     , m_bodyLayout(new QVBoxLayout(m_body))
@@ -51,8 +52,6 @@ RecordFormDialog::RecordFormDialog(QWidget &host, const core::RecordDialogs::Rec
     m_title->setText(
         (adding ? QStringLiteral("Add New Record - ") : QStringLiteral("Edit Record - "))
         + form.table);
-    m_title->setObjectName(QStringLiteral("dialogTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
     m_title->setTextFormat(Qt::PlainText);
     auto *header = new QHBoxLayout;
     header->setSpacing(Spacing::s);

@@ -2,7 +2,7 @@
 
 #include "core/database/column_description.h"
 #include "core/database/record_dialogs.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QList>
 

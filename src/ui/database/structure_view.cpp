@@ -103,11 +103,14 @@ StructureView::StructureView(core::DatabaseController &controller, QWidget *pare
         if (index >= 0)
             m_controller.setStructureTab(index);
     });
-    using C = core::DatabaseController;
-    for (auto signal : {&C::tableStructureChanged, &C::tablesChanged})
-        connect(&m_controller, signal, this, &StructureView::showState);
-    connect(&m_controller, &C::selectedTableChanged, this, &StructureView::showState);
-    connect(&m_controller, &C::structureTabChanged, this, &StructureView::showState);
+    using P = core::TablePageState;
+    for (auto signal : {&P::tableStructureChanged, &P::tablesChanged})
+        connect(&m_controller.pageState(), signal, this, &StructureView::showState);
+    connect(&m_controller.pageState(), &P::selectedTableChanged, this, &StructureView::showState);
+    connect(&m_controller,
+            &core::DatabaseController::structureTabChanged,
+            this,
+            &StructureView::showState);
     showState();
 }
 
@@ -134,7 +137,7 @@ bool StructureView::showsNoTable() const
 
 void StructureView::showState()
 {
-    const QString table = m_controller.selectedTable();
+    const QString table = m_controller.pageState().selectedTable();
     m_body->setCurrentWidget(table.isEmpty() ? m_noTable : m_content);
     m_tabs->setTabText(1, QStringLiteral("Indexes (0)"));
     m_tabs->setTabText(2, QStringLiteral("Foreign keys (0)"));
@@ -143,14 +146,14 @@ void StructureView::showState()
     m_pages->setCurrentIndex(tab);
 
     qint64 rowCount = 0;
-    for (const core::TableInfo &info : m_controller.tables()) {
+    for (const core::TableInfo &info : m_controller.pageState().tables()) {
         if (info.name == table)
             rowCount = info.rowCount;
     }
     m_summary->setText(QStringLiteral("Name: ") + table + QStringLiteral("\nRow count: ")
                        + QString::number(rowCount) + QStringLiteral("\nEngine: \nComment: "));
 
-    const core::ColumnDescriptions &structure = m_controller.tableStructure();
+    const core::ColumnDescriptions &structure = m_controller.pageState().tableStructure();
     m_columns->setRowCount(int(structure.size()));
     for (int row = 0; row < structure.size(); ++row) {
         const core::ColumnDescription &column = structure.at(row);

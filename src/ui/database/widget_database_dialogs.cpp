@@ -2,7 +2,7 @@
 
 #include "ui/app/owned_dialog.h"
 #include "ui/database/question_prompt.h"
-#include "ui/files/name_dialog.h"
+#include "ui/widgets/name_dialog.h"
 
 #include <QPushButton>
 

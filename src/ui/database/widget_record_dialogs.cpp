@@ -4,7 +4,7 @@
 #include "ui/database/cell_editor_dialog.h"
 #include "ui/database/json_editor_dialog.h"
 #include "ui/database/record_form_dialog.h"
-#include "ui/files/destructive_prompt.h"
+#include "ui/widgets/destructive_prompt.h"
 
 namespace corvane::ui {
 

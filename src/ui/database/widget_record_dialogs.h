@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/record_dialogs.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QPointer>
 

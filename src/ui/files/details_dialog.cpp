@@ -1,6 +1,7 @@
 #include "ui/files/details_dialog.h"
 
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,9 +18,7 @@ DetailsDialog::DetailsDialog(QWidget &host,
     , m_close(new QPushButton(QStringLiteral("Close"), panel()))
 {
     setObjectName(QStringLiteral("detailsDialog"));
-    auto *heading = new QLabel(title, panel());
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setProperty("role", QStringLiteral("title"));
+    auto *heading = new DialogTitle(title, panel());
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     panelLayout()->addWidget(heading);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/file_dialogs.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 class QPushButton;
 

@@ -6,12 +6,13 @@
 #include "ui/files/connection_lost_card.h"
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_options_sheet.h"
-#include "ui/files/name_dialog.h"
 #include "ui/files/transfer_card.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/busy_overlay.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/name_dialog.h"
+#include "ui/widgets/page_header.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,12 +105,10 @@ FileManagerScreen::FileManagerScreen(FileManagerController &controller,
 
 QWidget *FileManagerScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    m_back = new QToolButton(bar);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setToolTip(QStringLiteral("Back"));
-    m_back->setAccessibleName(QStringLiteral("Back"));
+    auto *bar = new PageHeader(QStringLiteral("File Manager"), PageHeader::Back::shown, this);
+    bar->setSpacing(Spacing::s);
+    // Its pages start right under the bar; the browser draws its line below the breadcrumbs.
+    bar->setDividerVisible(false);
     m_refresh = new QToolButton(bar);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
@@ -139,23 +138,14 @@ QWidget *FileManagerScreen::buildAppBar()
         else if (value == QLatin1String("upload"))
             m_controller.uploadFile();
     });
-    for (QToolButton *button : {m_back, m_refresh, m_menuButton}) {
+    for (QToolButton *button : {m_refresh, m_menuButton}) {
         button->setIconSize(QSize(22, 22));
         button->setCursor(Qt::PointingHandCursor);
     }
-    connect(m_back, &QToolButton::clicked, this, [this] { m_navigator.back(); });
+    connect(bar, &PageHeader::backClicked, this, [this] { m_navigator.back(); });
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller.refresh(); });
-
-    auto *title = new QLabel(QStringLiteral("File Manager"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", QStringLiteral("title"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
-    row->setSpacing(Spacing::s);
-    row->addWidget(m_back);
-    row->addWidget(title, 1);
-    row->addWidget(m_refresh);
-    row->addWidget(m_menuButton);
+    bar->addAction(m_refresh);
+    bar->addAction(m_menuButton);
     return bar;
 }
 
@@ -311,7 +301,6 @@ void FileManagerScreen::runOption(const core::FileItem &item, int option)
 void FileManagerScreen::refreshIcons()
 {
     const ThemeColors colors = ThemeColors::of(*this);
-    m_back->setIcon(Icons::icon(MaterialIcon::arrowBack, colors.heading));
     m_refresh->setIcon(Icons::icon(MaterialIcon::refresh, colors.heading));
     m_menuButton->setIcon(Icons::icon(MaterialIcon::moreVert, colors.heading));
 }

@@ -78,7 +78,6 @@ private:
 
     core::FileManagerController &m_controller;
     core::Navigator &m_navigator;
-    QToolButton *m_back = nullptr;
     QToolButton *m_refresh = nullptr;
     QToolButton *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;

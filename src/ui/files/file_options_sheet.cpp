@@ -2,6 +2,7 @@
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/drag_handle.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>
@@ -11,36 +12,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::ui {
-
-namespace {
-
-constexpr int handleWidth = 40;
-constexpr int handleHeight = 4;
-
-// The grab handle that tells the panel is a sheet.
-class DragHandle final : public QWidget
-{
-public:
-    explicit DragHandle(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("dragHandle"));
-        setFixedSize(handleWidth, handleHeight);
-        setAutoFillBackground(false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ThemeColors::of(*this).border);
-        painter.drawRoundedRect(rect(), handleHeight / 2.0, handleHeight / 2.0);
-    }
-};
-
-} // namespace
 
 FileOptionsSheet::FileOptionsSheet(QWidget &host, const core::FileItem &item)
     : OverlayDialog(host, Placement::bottomSheet)

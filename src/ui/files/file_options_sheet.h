@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/file_item.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
 #include "ui/files/text_editor_screen.h"
 
-#include "ui/files/destructive_prompt.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/destructive_prompt.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>

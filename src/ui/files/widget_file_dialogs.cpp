@@ -1,10 +1,10 @@
 #include "ui/files/widget_file_dialogs.h"
 
 #include "ui/app/owned_dialog.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/files/details_dialog.h"
-#include "ui/files/name_dialog.h"
 #include "ui/files/text_editor_screen.h"
+#include "ui/widgets/destructive_prompt.h"
+#include "ui/widgets/name_dialog.h"
 
 #include <QLineEdit>
 

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/output_text_view.h"
 
 #include <QHBoxLayout>
@@ -35,9 +36,7 @@ CommandDetailsDialog::CommandDetailsDialog(QWidget &host, const core::CommandMod
 {
     setObjectName(QStringLiteral("commandDetails"));
     setCardWidth(520);
-    auto *title = new QLabel(QStringLiteral("Command Details"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Command Details"), panel());
     auto *command = line(record.command, "commandText", panel());
     command->setFont(AppTheme::monoFont(13));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);

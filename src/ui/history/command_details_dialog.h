@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/records/command_model.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 class QLabel;
 class QPushButton;

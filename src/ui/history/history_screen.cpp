@@ -5,12 +5,13 @@
 #include "core/history/history_controller.h"
 #include "core/history/relative_time.h"
 #include "core/servers/server_controller.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/history/command_card.h"
 #include "ui/history/command_details_dialog.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/destructive_prompt.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/search_field.h"
 
@@ -39,32 +40,18 @@ HistoryScreen::HistoryScreen(core::HistoryController &controller,
     , m_clock(core::SystemClock::orDefault(std::move(clock)))
 {
     setObjectName(QStringLiteral("historyScreen"));
-    m_body = new QStackedWidget(this);
-    m_body->setObjectName(QStringLiteral("historyBody"));
-    m_loading = new QWidget(m_body);
-    m_loading->setObjectName(QStringLiteral("loadingState"));
-    auto *ringColumn = new QVBoxLayout(m_loading);
-    ringColumn->addWidget(new ProgressRing(40, m_loading), 0, Qt::AlignCenter);
-    m_empty = new QLabel(QStringLiteral("No commands found"), m_body);
+    m_empty = new QLabel(QStringLiteral("No commands found"));
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setProperty("role", QStringLiteral("muted"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setObjectName(QStringLiteral("historyScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->addWidget(m_loading);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_scroll);
+    m_body = new ListBody(m_empty, this);
+    m_body->setObjectName(QStringLiteral("historyBody"));
+    m_body->scrollArea()->setObjectName(QStringLiteral("historyScroll"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
     column->addWidget(buildFilters());
     column->addWidget(m_body, 1);
 
@@ -91,25 +78,10 @@ HistoryScreen::~HistoryScreen() = default;
 
 QWidget *HistoryScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    auto *back = new GlyphButton(
-        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { m_navigator.closePage(); });
-    auto *title = new QLabel(QStringLiteral("Command History"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", QStringLiteral("title"));
-    m_clear = new GlyphButton(
-        sweepGlyph, QStringLiteral("Clear History"), 22, GlyphButton::Tone::heading, bar);
-    m_clear->setObjectName(QStringLiteral("clearButton"));
+    auto *bar = new PageHeader(QStringLiteral("Command History"), PageHeader::Back::shown, this);
+    connect(bar, &PageHeader::backClicked, this, [this] { m_navigator.closePage(); });
+    m_clear = bar->addGlyphAction(sweepGlyph, QStringLiteral("Clear History"), "clearButton");
     connect(m_clear, &QToolButton::clicked, this, &HistoryScreen::askClear);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
-    row->setSpacing(Spacing::xs);
-    row->addWidget(back);
-    row->addWidget(title, 1);
-    row->addWidget(m_clear);
     return bar;
 }
 
@@ -181,9 +153,7 @@ QString HistoryScreen::serverName(const QString &id) const
 
 HistoryScreen::Body HistoryScreen::body() const
 {
-    if (m_body->currentWidget() == m_loading)
-        return Body::loading;
-    return m_body->currentWidget() == m_empty ? Body::empty : Body::list;
+    return m_body->state();
 }
 
 QList<CommandCard *> HistoryScreen::cards() const
@@ -196,12 +166,12 @@ QList<CommandCard *> HistoryScreen::cards() const
 void HistoryScreen::render()
 {
     if (m_controller.isLoading()) {
-        m_body->setCurrentWidget(m_loading);
+        m_body->showLoading();
         return;
     }
     const QList<core::CommandModel> &records = m_controller.filteredCommands();
     if (records.isEmpty()) {
-        m_body->setCurrentWidget(m_empty);
+        m_body->showEmpty();
         return;
     }
     auto *list = new QWidget;
@@ -222,11 +192,8 @@ void HistoryScreen::render()
         column->addWidget(card);
     }
     column->addStretch(1);
-    if (QWidget *old = m_scroll->takeWidget())
-        old->deleteLater();
-    m_scroll->setWidget(list);
+    m_body->showList(list);
     m_list = list;
-    m_body->setCurrentWidget(m_scroll);
 }
 
 void HistoryScreen::openDetails(const core::CommandModel &record)

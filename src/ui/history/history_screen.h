@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/command_model.h"
+#include "ui/widgets/list_body.h"
 
 #include <QList>
 #include <QWidget>
@@ -10,7 +11,6 @@
 class QComboBox;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 
 namespace corvane::core {
@@ -33,7 +33,7 @@ class HistoryScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(HistoryScreen)
 
 public:
-    enum class Body { loading, empty, list };
+    using Body = ListBody::State;
 
     HistoryScreen(core::HistoryController &controller,
                   core::ServerController &servers,
@@ -67,10 +67,8 @@ private:
     QToolButton *m_clear = nullptr;
     SearchField *m_search = nullptr;
     QComboBox *m_filter = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loading = nullptr;
+    ListBody *m_body = nullptr;
     QLabel *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/reconnect_banner.h"
 #include "ui/widgets/toggle_switch.h"
@@ -87,9 +88,6 @@ MonitoringScreen::MonitoringScreen(core::MonitoringController &controller,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
     m_banner = new ReconnectBanner(controller.reconnector(), this);
     column->addWidget(m_banner);
     column->addWidget(m_states, 1);
@@ -108,13 +106,10 @@ MonitoringScreen::~MonitoringScreen() = default;
 
 QWidget *MonitoringScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    m_back = iconButton(QStringLiteral("backButton"), QStringLiteral("Back"), bar);
-    connect(m_back, &QToolButton::clicked, this, [this] { m_navigator.back(); });
-    auto *title = new QLabel(QStringLiteral("Server Monitoring"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *bar = new PageHeader(QStringLiteral("Server Monitoring"), PageHeader::Back::shown, this);
+    bar->setSpacing(Spacing::s);
+    bar->setTitleHugging(true);
+    connect(bar, &PageHeader::backClicked, this, [this] { m_navigator.back(); });
 
     m_autoLabel = new QLabel(QStringLiteral("Auto"), bar);
     m_autoLabel->setObjectName(QStringLiteral("autoLabel"));
@@ -128,16 +123,10 @@ QWidget *MonitoringScreen::buildAppBar()
     m_refresh = iconButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), bar);
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller.fetchStats(); });
 
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
-    row->setSpacing(Spacing::s);
-    row->addWidget(m_back);
-    row->addWidget(title);
-    row->addStretch(1);
-    row->addWidget(m_autoLabel);
-    row->addWidget(m_autoSwitch);
-    row->addSpacing(Spacing::xs);
-    row->addWidget(m_refresh);
+    bar->addAction(m_autoLabel);
+    bar->addAction(m_autoSwitch);
+    bar->addActionSpacing(Spacing::xs);
+    bar->addAction(m_refresh);
     return bar;
 }
 
@@ -400,7 +389,6 @@ void MonitoringScreen::refreshThemeParts()
 {
     const ThemeColors colors = ThemeColors::of(*this);
     const qreal ratio = devicePixelRatioF();
-    m_back->setIcon(Icons::icon(MaterialIcon::arrowBack, colors.heading));
     m_refresh->setIcon(Icons::icon(MaterialIcon::refresh, colors.heading));
     m_failedIcon->setPixmap(
         Icons::pixmap(MaterialIcon::errorOutline, colors.error, failedIconSize, ratio));

@@ -78,7 +78,6 @@ private:
     core::Navigator &m_navigator;
     std::optional<bool> m_narrow;
 
-    QToolButton *m_back = nullptr;
     QToolButton *m_refresh = nullptr;
     QLabel *m_autoLabel = nullptr;
     ToggleSwitch *m_autoSwitch = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -49,9 +50,6 @@ AddScriptScreen::AddScriptScreen(QWidget &host,
     setObjectName(QStringLiteral("addScriptScreen"));
     panelLayout()->setSpacing(0);
     panelLayout()->addWidget(buildAppBar());
-    auto *divider = new QFrame(panel());
-    divider->setProperty("role", QStringLiteral("divider"));
-    panelLayout()->addWidget(divider);
     auto *scroll = new QScrollArea(panel());
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
@@ -71,12 +69,13 @@ AddScriptScreen::~AddScriptScreen() = default;
 
 QWidget *AddScriptScreen::buildAppBar()
 {
-    auto *bar = new QWidget(panel());
-    bar->setObjectName(QStringLiteral("appBar"));
-    m_title = new QLabel(
-        isEditMode() ? QStringLiteral("Edit Script") : QStringLiteral("Create Script"), bar);
-    m_title->setObjectName(QStringLiteral("screenTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
+    auto *bar = new PageHeader(isEditMode() ? QStringLiteral("Edit Script")
+                                            : QStringLiteral("Create Script"),
+                               PageHeader::Back::none,
+                               panel());
+    bar->setSpacing(Spacing::s);
+    bar->setTrailingMargin(Spacing::l);
+    m_title = bar->titleLabel();
     m_cancel = new ActionButton(
         MaterialIcon::close, QStringLiteral("Cancel"), ActionButton::Kind::outlined, bar);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -87,12 +86,8 @@ QWidget *AddScriptScreen::buildAppBar()
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::l, Spacing::s, Spacing::l, Spacing::s);
-    row->setSpacing(Spacing::s);
-    row->addWidget(m_title, 1);
-    row->addWidget(m_cancel);
-    row->addWidget(m_save);
+    bar->addAction(m_cancel);
+    bar->addAction(m_save);
     return bar;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/scripts/script_template_model.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QCoro/QCoroTask>
 

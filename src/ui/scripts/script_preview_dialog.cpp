@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/glyph_button.h"
 
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ ScriptPreviewDialog::ScriptPreviewDialog(QWidget &host, const QString &script)
         MaterialIcon::code, QStringLiteral("Script"), 22, GlyphButton::Tone::primary, panel());
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setFocusPolicy(Qt::NoFocus);
-    auto *title = new QLabel(QStringLiteral("Script Preview"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Script Preview"), panel());
     auto *head = new QHBoxLayout;
     head->setSpacing(Spacing::s);
     head->addWidget(icon);

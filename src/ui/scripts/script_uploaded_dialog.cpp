@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
 #include <QEvent>
@@ -44,8 +45,9 @@ ScriptUploadedDialog::ScriptUploadedDialog(QWidget &host, const core::ScriptUplo
     setCardWidth(520);
     m_check->setObjectName(QStringLiteral("checkIcon"));
     m_check->setAccessibleName(QStringLiteral("Uploaded"));
-    auto *title = plainLabel(QStringLiteral("Script Uploaded!"), "dialogTitle", panel());
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Script Uploaded!"), panel());
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
     auto *head = new QHBoxLayout;
     head->setSpacing(Spacing::s);
     head->addWidget(m_check);

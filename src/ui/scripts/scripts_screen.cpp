@@ -7,10 +7,10 @@
 #include "core/servers/server_controller.h"
 #include "ui/scripts/add_script_screen.h"
 #include "ui/scripts/script_card.h"
-#include "ui/scripts/script_server_chooser.h"
 #include "ui/theme/spacing.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QHBoxLayout>
@@ -46,30 +46,20 @@ ScriptsScreen::ScriptsScreen(core::ScriptController &controller,
     , m_clock(core::SystemClock::orDefault(std::move(clock)))
 {
     setObjectName(QStringLiteral("scriptsScreen"));
-    m_body = new QStackedWidget(this);
-    m_body->setObjectName(QStringLiteral("scriptsBody"));
-    m_body->addWidget(buildLoading());
     m_empty = new EmptyState(
-        MaterialIcon::description, QStringLiteral("No deployment scripts"), QString(), m_body);
+        MaterialIcon::description, QStringLiteral("No deployment scripts"), QString(), this);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_empty->setAction(MaterialIcon::add, QStringLiteral("Create First Script"));
     connect(m_empty, &EmptyState::actionTriggered, this, &ScriptsScreen::openAdd);
-    m_body->addWidget(m_empty);
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("scriptsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listPage = scroll;
-    m_body->addWidget(m_listPage);
+    m_body = new ListBody(m_empty, this);
+    m_body->setObjectName(QStringLiteral("scriptsBody"));
+    m_body->loadingRing()->setAccessibleName(QStringLiteral("Loading scripts"));
+    m_body->scrollArea()->setObjectName(QStringLiteral("scriptsScroll"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
     column->addWidget(m_body, 1);
 
     using Controller = core::ScriptController;
@@ -80,48 +70,28 @@ ScriptsScreen::ScriptsScreen(core::ScriptController &controller,
 
 ScriptsScreen::~ScriptsScreen() = default;
 
-QWidget *ScriptsScreen::buildAppBar()
+ServerChooser::Look ScriptsScreen::chooserLook()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    auto *back = new GlyphButton(
-        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { m_navigator.closePage(); });
-    auto *title = new QLabel(QStringLiteral("Deployment Scripts"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", QStringLiteral("title"));
-    m_add = new GlyphButton(
-        MaterialIcon::add, QStringLiteral("Add script"), 22, GlyphButton::Tone::heading, bar);
-    m_add->setObjectName(QStringLiteral("addButton"));
-    connect(m_add, &QToolButton::clicked, this, &ScriptsScreen::openAdd);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
-    row->setSpacing(Spacing::xs);
-    row->addWidget(back);
-    row->addWidget(title, 1);
-    row->addWidget(m_add);
-    return bar;
+    ServerChooser::Look look;
+    look.title = QStringLiteral("Select Server");
+    look.cardWidth = 420;
+    look.withPort = true;
+    look.cancellable = true;
+    return look;
 }
 
-QWidget *ScriptsScreen::buildLoading()
+QWidget *ScriptsScreen::buildAppBar()
 {
-    m_loading = new QWidget(m_body);
-    m_loading->setObjectName(QStringLiteral("loadingState"));
-    auto *ring = new ProgressRing(40, m_loading);
-    ring->setAccessibleName(QStringLiteral("Loading scripts"));
-    auto *column = new QVBoxLayout(m_loading);
-    column->addStretch(1);
-    column->addWidget(ring, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return m_loading;
+    auto *bar = new PageHeader(QStringLiteral("Deployment Scripts"), PageHeader::Back::shown, this);
+    connect(bar, &PageHeader::backClicked, this, [this] { m_navigator.closePage(); });
+    m_add = bar->addGlyphAction(MaterialIcon::add, QStringLiteral("Add script"), "addButton");
+    connect(m_add, &QToolButton::clicked, this, &ScriptsScreen::openAdd);
+    return bar;
 }
 
 ScriptsScreen::Body ScriptsScreen::body() const
 {
-    if (m_body->currentWidget() == m_loading)
-        return Body::loading;
-    return m_body->currentWidget() == m_empty ? Body::empty : Body::list;
+    return m_body->state();
 }
 
 QList<ScriptCard *> ScriptsScreen::cards() const
@@ -134,12 +104,11 @@ QList<ScriptCard *> ScriptsScreen::cards() const
 void ScriptsScreen::render()
 {
     if (m_controller.isLoading()) {
-        m_body->setCurrentWidget(m_loading);
+        m_body->showLoading();
     } else if (m_controller.scripts().isEmpty()) {
-        m_body->setCurrentWidget(m_empty);
+        m_body->showEmpty();
     } else {
         renderList();
-        m_body->setCurrentWidget(m_listPage);
     }
 }
 
@@ -173,10 +142,7 @@ void ScriptsScreen::renderList()
         column->addWidget(card);
     }
     column->addStretch(1);
-    auto *scroll = static_cast<QScrollArea *>(m_listPage);
-    if (QWidget *old = scroll->takeWidget())
-        old->deleteLater();
-    scroll->setWidget(list);
+    m_body->showList(list);
     m_list = list;
 }
 
@@ -205,8 +171,8 @@ void ScriptsScreen::upload(const core::ScriptTemplateModel &script)
                                    core::Toast::Role::Warning});
         return;
     }
-    auto *chooser = disposable(new ScriptServerChooser(*this, m_servers.servers()));
-    connect(chooser, &ScriptServerChooser::chosen, this, [this, script](const QString &serverId) {
+    auto *chooser = disposable(new ServerChooser(*this, m_servers.servers(), chooserLook()));
+    connect(chooser, &ServerChooser::chosen, this, [this, script](const QString &serverId) {
         m_controller.uploadAndRunScript(script, serverId);
     });
     chooser->present();

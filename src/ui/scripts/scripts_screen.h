@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/scripts/script_template_model.h"
+#include "ui/widgets/list_body.h"
+#include "ui/widgets/server_chooser.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <memory>
 
-class QStackedWidget;
 class QToolButton;
 
 namespace corvane::core {
@@ -31,7 +32,7 @@ class ScriptsScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(ScriptsScreen)
 
 public:
-    enum class Body { loading, empty, list };
+    using Body = ListBody::State;
 
     ScriptsScreen(core::ScriptController &controller,
                   core::ServerController &servers,
@@ -41,6 +42,7 @@ public:
                   QWidget *parent = nullptr);
     ~ScriptsScreen() override;
 
+    static ServerChooser::Look chooserLook();
     Body body() const;
     QList<ScriptCard *> cards() const;
     EmptyState *emptyState() const { return m_empty; }
@@ -53,7 +55,6 @@ public:
 
 private:
     QWidget *buildAppBar();
-    QWidget *buildLoading();
     void render();
     void renderList();
     void openEditor(std::optional<core::ScriptTemplateModel> script);
@@ -65,10 +66,8 @@ private:
     std::shared_ptr<const core::Clock> m_clock;
 
     QToolButton *m_add = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loading = nullptr;
+    ListBody *m_body = nullptr;
     EmptyState *m_empty = nullptr;
-    QWidget *m_listPage = nullptr;
     QWidget *m_list = nullptr;
 };
 

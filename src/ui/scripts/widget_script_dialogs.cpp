@@ -1,9 +1,9 @@
 #include "ui/scripts/widget_script_dialogs.h"
 
-#include "ui/files/destructive_prompt.h"
 #include "ui/scripts/script_preview_dialog.h"
 #include "ui/scripts/script_progress_dialog.h"
 #include "ui/scripts/script_uploaded_dialog.h"
+#include "ui/widgets/destructive_prompt.h"
 
 #include <QPointer>
 

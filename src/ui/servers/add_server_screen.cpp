@@ -12,6 +12,7 @@
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/glyph_tile.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAction>
@@ -106,9 +107,6 @@ AddServerScreen::AddServerScreen(core::ServerController &controller,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
@@ -128,21 +126,14 @@ AddServerScreen::~AddServerScreen() = default;
 
 QWidget *AddServerScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    auto *back = new GlyphButton(
-        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { m_navigator.back(); });
-    m_title = new QLabel(
-        isEditMode() ? QStringLiteral("Edit Server") : QStringLiteral("Add Server"), bar);
-    m_title->setObjectName(QStringLiteral("screenTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::l, Spacing::s);
-    row->setSpacing(Spacing::s);
-    row->addWidget(back);
-    row->addWidget(m_title, 1);
+    auto *bar = new PageHeader(isEditMode() ? QStringLiteral("Edit Server")
+                                            : QStringLiteral("Add Server"),
+                               PageHeader::Back::shown,
+                               this);
+    bar->setSpacing(Spacing::s);
+    bar->setTrailingMargin(Spacing::l);
+    connect(bar, &PageHeader::backClicked, this, [this] { m_navigator.back(); });
+    m_title = bar->titleLabel();
     return bar;
 }
 

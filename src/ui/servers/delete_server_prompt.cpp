@@ -1,7 +1,7 @@
 #include "ui/servers/delete_server_prompt.h"
 
 #include "core/servers/server_controller.h"
-#include "ui/app/confirm_dialog.h"
+#include "ui/widgets/prompt_dialog.h"
 
 #include <QPushButton>
 
@@ -13,22 +13,19 @@ QString DeleteServerPrompt::message(const core::ServerModel &server)
            + QStringLiteral("\"? This action cannot be undone.");
 }
 
-ConfirmDialog *DeleteServerPrompt::ask(QWidget &anchor,
-                                       core::ServerController &controller,
-                                       const core::ServerModel &server)
+PromptDialog *DeleteServerPrompt::ask(QWidget &anchor,
+                                      core::ServerController &controller,
+                                      const core::ServerModel &server)
 {
-    auto *dialog = new ConfirmDialog(QStringLiteral("Delete Server"),
-                                     message(server),
-                                     QStringLiteral("Delete"),
-                                     QStringLiteral("Cancel"),
-                                     anchor.window());
+    // Cancel is the safe default for a question that cannot be undone.
+    auto *dialog = new PromptDialog(anchor,
+                                    QStringLiteral("Delete Server"),
+                                    message(server),
+                                    QStringLiteral("Delete"),
+                                    QStringLiteral("Cancel"),
+                                    PromptDialog::Tone::destructive);
     dialog->setObjectName(QStringLiteral("deleteServerDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->confirmButton()->setProperty("kind", QStringLiteral("danger"));
-    // Cancel is the safe default for a question that cannot be undone.
-    dialog->confirmButton()->setDefault(false);
-    dialog->cancelButton()->setDefault(true);
 
     // Connected in the controller's context: if its route has left the stack by the time the
     // user answers, the answer goes nowhere.
@@ -36,7 +33,7 @@ ConfirmDialog *DeleteServerPrompt::ask(QWidget &anchor,
     QObject::connect(dialog, &QDialog::accepted, &controller, [&controller, id] {
         controller.deleteServer(id);
     });
-    dialog->open();
+    dialog->present();
     return dialog;
 }
 

@@ -10,7 +10,7 @@ class ServerController;
 
 namespace corvane::ui {
 
-class ConfirmDialog;
+class PromptDialog;
 
 // The question asked before a server is deleted, from a card's menu or the options sheet.
 // Confirming closes the dialog and then deletes the server through the controller.
@@ -22,7 +22,7 @@ public:
     static QString message(const core::ServerModel &server);
 
     // Opens the dialog over the anchor's window without waiting for the answer.
-    static ConfirmDialog *
+    static PromptDialog *
     ask(QWidget &anchor, core::ServerController &controller, const core::ServerModel &server);
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/servers/server_controller.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -55,8 +56,9 @@ SshImportDialog::SshImportDialog(core::SshConfigScan scan,
 {
     setObjectName(QStringLiteral("sshImportDialog"));
     setWindowTitle(title());
-    auto *heading = importLabel(title(), "title", this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
+    auto *heading = new DialogTitle(title(), this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
     m_message->setObjectName(QStringLiteral("dialogMessage"));
 
     auto *layout = new QVBoxLayout(this);

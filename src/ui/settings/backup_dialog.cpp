@@ -2,6 +2,7 @@
 
 #include "ui/settings/settings_tile.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +16,7 @@ BackupDialog::BackupDialog(QWidget &host)
 {
     setObjectName(QStringLiteral("backupDialog"));
     setCardWidth(440);
-    auto *title = new QLabel(QStringLiteral("Backup & Restore"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Backup & Restore"), panel());
     panelLayout()->addWidget(title);
 
     const struct

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/files/prompt_dialog.h"
+#include "ui/widgets/prompt_dialog.h"
 
 namespace corvane::ui {
 

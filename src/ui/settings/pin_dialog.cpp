@@ -2,6 +2,7 @@
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
 #include <QAction>
@@ -46,9 +47,7 @@ PinDialog::PinDialog(QWidget &host)
 {
     setObjectName(QStringLiteral("pinDialog"));
     setCardWidth(400);
-    auto *title = new QLabel(QStringLiteral("Set PIN Lock"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Set PIN Lock"), panel());
     auto *line = new QLabel(QStringLiteral("Enter a 4-6 digit PIN to secure your app"), panel());
     line->setObjectName(QStringLiteral("dialogMessage"));
     line->setWordWrap(true);

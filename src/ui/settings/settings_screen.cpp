@@ -17,6 +17,7 @@
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QEvent>
@@ -57,9 +58,6 @@ SettingsScreen::SettingsScreen(core::SettingsController &settings,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar(options.withBackButton));
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
     column->addWidget(scroll, 1);
 }
 
@@ -67,25 +65,11 @@ SettingsScreen::~SettingsScreen() = default;
 
 QWidget *SettingsScreen::buildAppBar(bool withBackButton)
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
-    row->setSpacing(Spacing::xs);
-    if (withBackButton) {
-        auto *back = new GlyphButton(
-            MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
-        back->setObjectName(QStringLiteral("backButton"));
-        connect(back, &QToolButton::clicked, this, [this] { m_ports.navigator.closePage(); });
-        row->addWidget(back);
-    } else {
-        row->addSpacing(Spacing::s);
-    }
-    auto *title = new QLabel(QStringLiteral("Settings"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", QStringLiteral("title"));
-    title->setMinimumHeight(36);
-    row->addWidget(title, 1);
+    auto *bar = new PageHeader(QStringLiteral("Settings"),
+                               withBackButton ? PageHeader::Back::shown : PageHeader::Back::none,
+                               this);
+    connect(bar, &PageHeader::backClicked, this, [this] { m_ports.navigator.closePage(); });
+    bar->titleLabel()->setMinimumHeight(36);
     return bar;
 }
 

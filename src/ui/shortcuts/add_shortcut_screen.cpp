@@ -8,6 +8,7 @@
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/page_header.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -48,9 +49,6 @@ AddShortcutScreen::AddShortcutScreen(QWidget &host,
     setObjectName(QStringLiteral("addShortcutScreen"));
     panelLayout()->setSpacing(0);
     panelLayout()->addWidget(buildAppBar());
-    auto *divider = new QFrame(panel());
-    divider->setProperty("role", QStringLiteral("divider"));
-    panelLayout()->addWidget(divider);
     auto *scroll = new QScrollArea(panel());
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
@@ -80,21 +78,15 @@ AddShortcutScreen::~AddShortcutScreen() = default;
 
 QWidget *AddShortcutScreen::buildAppBar()
 {
-    auto *bar = new QWidget(panel());
-    bar->setObjectName(QStringLiteral("appBar"));
-    m_back = new GlyphButton(
-        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    connect(m_back, &QToolButton::clicked, this, &QDialog::reject);
-    m_title = new QLabel(
-        isEditMode() ? QStringLiteral("Edit Shortcut") : QStringLiteral("Add Shortcut"), bar);
-    m_title->setObjectName(QStringLiteral("screenTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::l, Spacing::s);
-    row->setSpacing(Spacing::s);
-    row->addWidget(m_back);
-    row->addWidget(m_title, 1);
+    auto *bar = new PageHeader(isEditMode() ? QStringLiteral("Edit Shortcut")
+                                            : QStringLiteral("Add Shortcut"),
+                               PageHeader::Back::shown,
+                               panel());
+    bar->setSpacing(Spacing::s);
+    bar->setTrailingMargin(Spacing::l);
+    connect(bar, &PageHeader::backClicked, this, &QDialog::reject);
+    m_back = bar->backButton();
+    m_title = bar->titleLabel();
     return bar;
 }
 

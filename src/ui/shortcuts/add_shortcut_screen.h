@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/records/shortcut_model.h"
-#include "ui/files/overlay_dialog.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shortcuts/shortcut_controller.h"
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 class QLabel;
 class QPushButton;

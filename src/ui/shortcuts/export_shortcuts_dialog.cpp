@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +26,7 @@ ExportShortcutsDialog::ExportShortcutsDialog(QWidget &host,
 {
     setObjectName(QStringLiteral("exportShortcuts"));
     setCardWidth(520);
-    auto *title = new QLabel(QStringLiteral("Export Shortcuts"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Export Shortcuts"), panel());
     m_text->setObjectName(QStringLiteral("exportText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,7 @@ ImportShortcutsDialog::ImportShortcutsDialog(QWidget &host)
 {
     setObjectName(QStringLiteral("importShortcuts"));
     setCardWidth(520);
-    auto *title = new QLabel(QStringLiteral("Import Shortcuts"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Import Shortcuts"), panel());
     m_editor->setObjectName(QStringLiteral("importText"));
     m_editor->setAccessibleName(QStringLiteral("Shortcuts as JSON"));
     m_editor->setPlaceholderText(QStringLiteral("Paste the exported JSON here"));

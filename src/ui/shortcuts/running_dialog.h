@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 class QPushButton;
 

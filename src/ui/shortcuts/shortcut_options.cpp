@@ -1,8 +1,9 @@
 #include "ui/shortcuts/shortcut_options.h"
 
 #include "ui/shortcuts/accent_button.h"
-#include "ui/shortcuts/drag_handle.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
+#include "ui/widgets/drag_handle.h"
 #include "ui/widgets/pressable_card.h"
 
 #include <QHBoxLayout>
@@ -20,9 +21,7 @@ ShortcutOptions::ShortcutOptions(QWidget &host, const core::ShortcutModel &short
     panelLayout()->setSpacing(Spacing::xs);
     if (!desktop)
         panelLayout()->addWidget(new DragHandle(panel()), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("Shortcut Options"), panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    auto *title = new DialogTitle(QStringLiteral("Shortcut Options"), panel());
     panelLayout()->addSpacing(Spacing::s);
     panelLayout()->addWidget(title);
     panelLayout()->addSpacing(Spacing::s);

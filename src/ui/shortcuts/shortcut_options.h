@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/records/shortcut_model.h"
-#include "ui/files/overlay_dialog.h"
 #include "ui/shortcuts/accent.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QList>
 

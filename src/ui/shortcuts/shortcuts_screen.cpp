@@ -7,20 +7,20 @@
 #include "core/app/toaster.h"
 #include "core/servers/server_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/shortcuts/add_shortcut_screen.h"
 #include "ui/shortcuts/category_header.h"
 #include "ui/shortcuts/command_result_dialog.h"
 #include "ui/shortcuts/export_shortcuts_dialog.h"
 #include "ui/shortcuts/import_shortcuts_dialog.h"
 #include "ui/shortcuts/running_dialog.h"
-#include "ui/shortcuts/server_chooser.h"
 #include "ui/shortcuts/shortcut_card.h"
 #include "ui/shortcuts/shortcut_options.h"
 #include "ui/shortcuts/shortcut_search_dialog.h"
 #include "ui/theme/spacing.h"
+#include "ui/widgets/destructive_prompt.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QHBoxLayout>
@@ -66,26 +66,16 @@ ShortcutsScreen::ShortcutsScreen(core::ShortcutController &controller,
     , m_clock(core::SystemClock::orDefault(std::move(clock)))
 {
     setObjectName(QStringLiteral("shortcutsScreen"));
-    m_body = new QStackedWidget(this);
+    m_body = new ListBody(buildEmpty(), this);
     m_body->setObjectName(QStringLiteral("shortcutsBody"));
-    m_body->addWidget(buildLoading());
-    m_body->addWidget(buildEmpty());
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("shortcutsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listPage = scroll;
-    m_body->addWidget(m_listPage);
+    m_body->setLoadingText(QStringLiteral("Loading shortcuts..."));
+    m_body->scrollArea()->setObjectName(QStringLiteral("shortcutsScroll"));
+    m_body->scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
-    auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
     column->addWidget(m_body, 1);
 
     using Controller = core::ShortcutController;
@@ -98,27 +88,28 @@ ShortcutsScreen::ShortcutsScreen(core::ShortcutController &controller,
 
 ShortcutsScreen::~ShortcutsScreen() = default;
 
+ServerChooser::Look ShortcutsScreen::chooserLook(const QString &shortcutName, bool desktop)
+{
+    ServerChooser::Look look;
+    look.title = QStringLiteral("Execute: ") + shortcutName;
+    look.hint = QStringLiteral("Select a server");
+    look.sheet = !desktop;
+    look.cardWidth = 400;
+    look.linkedRows = true;
+    return look;
+}
+
 QWidget *ShortcutsScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    auto *back = new GlyphButton(
-        MaterialIcon::arrowBack, QStringLiteral("Back"), 22, GlyphButton::Tone::heading, bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { m_navigator.closePage(); });
-    auto *title = new QLabel(QStringLiteral("Quick Commands"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", QStringLiteral("title"));
-
-    const auto action = [bar](MaterialIcon glyph, const QString &tip, const char *name) {
-        auto *button = new GlyphButton(glyph, tip, 22, GlyphButton::Tone::heading, bar);
-        button->setObjectName(QString::fromLatin1(name));
-        return button;
-    };
-    m_search = action(MaterialIcon::search, QStringLiteral("Search shortcuts"), "searchButton");
-    m_add = action(MaterialIcon::add, QStringLiteral("Add shortcut"), "addButton");
-    m_refresh = action(MaterialIcon::refresh, QStringLiteral("Refresh"), "refreshButton");
-    m_more = action(MaterialIcon::moreVert, QStringLiteral("More options"), "moreButton");
+    auto *bar = new PageHeader(QStringLiteral("Quick Commands"), PageHeader::Back::shown, this);
+    connect(bar, &PageHeader::backClicked, this, [this] { m_navigator.closePage(); });
+    m_search = bar->addGlyphAction(
+        MaterialIcon::search, QStringLiteral("Search shortcuts"), "searchButton");
+    m_add = bar->addGlyphAction(MaterialIcon::add, QStringLiteral("Add shortcut"), "addButton");
+    m_refresh
+        = bar->addGlyphAction(MaterialIcon::refresh, QStringLiteral("Refresh"), "refreshButton");
+    m_more
+        = bar->addGlyphAction(MaterialIcon::moreVert, QStringLiteral("More options"), "moreButton");
     m_menu = new QMenu(m_more);
     m_menu->setObjectName(QStringLiteral("moreMenu"));
     m_import = m_menu->addAction(QStringLiteral("Import Shortcuts"));
@@ -134,32 +125,7 @@ QWidget *ShortcutsScreen::buildAppBar()
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller.loadShortcuts(); });
     connect(m_import, &QAction::triggered, this, &ShortcutsScreen::openImport);
     connect(m_export, &QAction::triggered, this, &ShortcutsScreen::openExport);
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(Spacing::s, Spacing::s, Spacing::m, Spacing::s);
-    row->setSpacing(Spacing::xs);
-    row->addWidget(back);
-    row->addWidget(title, 1);
-    for (QToolButton *button : {m_search, m_add, m_refresh, m_more})
-        row->addWidget(button);
     return bar;
-}
-
-QWidget *ShortcutsScreen::buildLoading()
-{
-    m_loading = new QWidget(m_body);
-    m_loading->setObjectName(QStringLiteral("loadingState"));
-    auto *ring = new ProgressRing(40, m_loading);
-    auto *text = new QLabel(QStringLiteral("Loading shortcuts..."), m_loading);
-    text->setObjectName(QStringLiteral("loadingText"));
-    text->setProperty("role", QStringLiteral("muted"));
-    auto *column = new QVBoxLayout(m_loading);
-    column->addStretch(1);
-    column->addWidget(ring, 0, Qt::AlignHCenter);
-    column->addSpacing(Spacing::l);
-    column->addWidget(text, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return m_loading;
 }
 
 QWidget *ShortcutsScreen::buildEmpty()
@@ -167,7 +133,7 @@ QWidget *ShortcutsScreen::buildEmpty()
     m_empty = new EmptyState(MaterialIcon::bolt,
                              QStringLiteral("No Quick Commands"),
                              QStringLiteral("Tap the + button to add your first quick command"),
-                             m_body);
+                             this);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     return m_empty;
 }
@@ -179,9 +145,7 @@ bool ShortcutsScreen::isDesktop() const
 
 ShortcutsScreen::Body ShortcutsScreen::body() const
 {
-    if (m_body->currentWidget() == m_loading)
-        return Body::loading;
-    return m_body->currentWidget() == m_empty ? Body::empty : Body::list;
+    return m_body->state();
 }
 
 QList<ShortcutCard *> ShortcutsScreen::cards() const
@@ -202,13 +166,12 @@ void ShortcutsScreen::render()
 {
     const bool empty = m_controller.shortcuts().isEmpty();
     if (empty && m_controller.isLoading()) {
-        m_body->setCurrentWidget(m_loading);
+        m_body->showLoading();
     } else if (empty) {
-        m_body->setCurrentWidget(m_empty);
+        m_body->showEmpty();
         fitEmptyText();
     } else {
         renderList();
-        m_body->setCurrentWidget(m_listPage);
     }
     // An empty list may only not have been read yet: after every build that shows it while
     // nothing is reading, the store is read again. The controller announces only a list that
@@ -239,10 +202,7 @@ void ShortcutsScreen::renderList()
     column->addStretch(1);
     // The old list goes with the scroll area's widget; a card's own click may still be on the
     // stack, so it goes later rather than now.
-    auto *scroll = static_cast<QScrollArea *>(m_listPage);
-    if (QWidget *old = scroll->takeWidget())
-        old->deleteLater();
-    scroll->setWidget(list);
+    m_body->showList(list);
     m_list = list;
 }
 
@@ -386,8 +346,8 @@ void ShortcutsScreen::run(const core::ShortcutModel &shortcut)
         return;
     }
     chooseLayout();
-    auto *chooser
-        = disposable(new ServerChooser(*this, shortcut.name, m_servers.servers(), m_desktop));
+    auto *chooser = disposable(
+        new ServerChooser(*this, m_servers.servers(), chooserLook(shortcut.name, m_desktop)));
     connect(chooser, &ServerChooser::chosen, this, [this, shortcut](const QString &serverId) {
         execute(shortcut, serverId);
     });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/records/shortcut_model.h"
+#include "ui/widgets/list_body.h"
+#include "ui/widgets/server_chooser.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -11,7 +13,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -45,7 +46,7 @@ public:
     // How wide the empty state's text runs in the desktop layout.
     static constexpr int emptyTextWidth = 400;
 
-    enum class Body { loading, empty, list };
+    using Body = ListBody::State;
 
     ShortcutsScreen(core::ShortcutController &controller,
                     core::ServerController &servers,
@@ -57,6 +58,8 @@ public:
     ~ShortcutsScreen() override;
 
     bool isDesktop() const;
+    // How the shortcut's server chooser looks: a card on a desktop, a sheet otherwise.
+    static ServerChooser::Look chooserLook(const QString &shortcutName, bool desktop);
     Body body() const;
     QList<ShortcutCard *> cards() const;
     QList<CategoryHeader *> headers() const;
@@ -85,7 +88,6 @@ protected:
 
 private:
     QWidget *buildAppBar();
-    QWidget *buildLoading();
     QWidget *buildEmpty();
     void render();
     void renderList();
@@ -110,10 +112,8 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loading = nullptr;
+    ListBody *m_body = nullptr;
     EmptyState *m_empty = nullptr;
-    QWidget *m_listPage = nullptr;
     QWidget *m_list = nullptr;
 };
 

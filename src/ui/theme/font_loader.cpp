@@ -4,6 +4,7 @@
 #include "ui/widgets/icons.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
@@ -40,7 +41,9 @@ QStringList FontLoader::load()
         for (const QString &file : files)
             families << addFont(fonts.filePath(file));
     }
-    if (!QFontDatabase::hasFamily(Icons::fontFamily()))
+    // Desktops often list the icon font as WOFF2 first, and decoding that takes longer than
+    // drawing the whole first frame: the TrueType file is registered by path whenever it is there.
+    if (QFileInfo::exists(iconFontPath()) || !QFontDatabase::hasFamily(Icons::fontFamily()))
         families << addFont(iconFontPath());
     families.removeDuplicates();
     return families;

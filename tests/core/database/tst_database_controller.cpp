@@ -5,6 +5,7 @@
 #include "core/app/route_names.h"
 #include "core/database/database_controller.h"
 #include "core/database/mysql_over_ssh_service.h"
+#include "core/database/record_editor.h"
 #include "core/database/schema_statements.h"
 #include "support/await_task.h"
 #include "support/fake_database_session.h"
@@ -284,7 +285,7 @@ private Q_SLOTS:
         awaitTask(controller.addFilterCondition());
         controller.setMainView(2);
         QCOMPARE(controller.filterConditions().size(), 1);
-        QCOMPARE(controller.primaryKeys().value("orders"), QStringLiteral("id"));
+        QCOMPARE(controller.pageState().primaryKeys().value("orders"), QStringLiteral("id"));
 
         awaitTask(controller.selectDatabase(QStringLiteral("Sales")));
 
@@ -293,16 +294,17 @@ private Q_SLOTS:
                      browser.session->statements.lastIndexOf(SchemaStatements::selectDatabase())),
                  QStringLiteral("Sales"));
         QCOMPARE(controller.mysqlService().currentDatabase(), QStringLiteral("Sales"));
-        QCOMPARE(controller.selectedTable(), QString());
-        QVERIFY(controller.tableData().isEmpty());
-        QVERIFY(controller.columns().isEmpty());
-        QVERIFY(controller.tableStructure().isEmpty());
+        QCOMPARE(controller.pageState().selectedTable(), QString());
+        QVERIFY(controller.pageState().tableData().isEmpty());
+        QVERIFY(controller.pageState().columns().isEmpty());
+        QVERIFY(controller.pageState().tableStructure().isEmpty());
         QVERIFY(controller.filterConditions().isEmpty());
-        QVERIFY(controller.primaryKeys().isEmpty());
+        QVERIFY(controller.pageState().primaryKeys().isEmpty());
         QCOMPARE(controller.mainView(), 0);
         // Counts the server cannot give are 0.
-        QCOMPARE(controller.tables(), (QList<TableInfo>{{"orders", 45, 16384}, {"users", 0, 0}}));
-        QCOMPARE(controller.filteredTables(), controller.tables());
+        QCOMPARE(controller.pageState().tables(),
+                 (QList<TableInfo>{{"orders", 45, 16384}, {"users", 0, 0}}));
+        QCOMPARE(controller.filteredTables(), controller.pageState().tables());
         QVERIFY(browser.toaster.toasts.isEmpty());
     }
 
@@ -330,15 +332,16 @@ private Q_SLOTS:
         QCOMPARE(browser.session->statements.size(), 4);
         QCOMPARE(browser.session->statements.last(), pageSql("orders", 20, 0));
         auto &controller = *browser.controller;
-        QCOMPARE(controller.selectedTable(), QStringLiteral("orders"));
-        QCOMPARE(controller.columns(), (QStringList{"id", "name", "is_paid"}));
-        QCOMPARE(controller.tableStructure().size(), 3);
-        QCOMPARE(controller.tableStructure().at(2).defaultValue.toString(), QStringLiteral("0"));
+        QCOMPARE(controller.pageState().selectedTable(), QStringLiteral("orders"));
+        QCOMPARE(controller.pageState().columns(), (QStringList{"id", "name", "is_paid"}));
+        QCOMPARE(controller.pageState().tableStructure().size(), 3);
+        QCOMPARE(controller.pageState().tableStructure().at(2).defaultValue.toString(),
+                 QStringLiteral("0"));
         QCOMPARE(controller.totalRows(), 45);
-        QCOMPARE(controller.tableData().size(), 20);
-        QCOMPARE(controller.tableData().first().value("is_paid").toBool(), true);
-        QCOMPARE(controller.primaryKeys().value("orders"), QStringLiteral("id"));
-        QCOMPARE(controller.keyColumns().value("orders").size(), 1);
+        QCOMPARE(controller.pageState().tableData().size(), 20);
+        QCOMPARE(controller.pageState().tableData().first().value("is_paid").toBool(), true);
+        QCOMPARE(controller.pageState().primaryKeys().value("orders"), QStringLiteral("id"));
+        QCOMPARE(controller.pageState().keyColumns().value("orders").size(), 1);
         QVERIFY(!controller.isLoading());
     }
 
@@ -384,10 +387,10 @@ private Q_SLOTS:
 
         QCOMPARE(browser.session->statements.size(), structureChanged ? 5 : 4);
         QCOMPARE(browser.session->statements.contains(newPage), structureChanged);
-        QCOMPARE(browser.names(browser.controller->tableData()),
+        QCOMPARE(browser.names(browser.controller->pageState().tableData()),
                  structureChanged ? QStringList{"renamed"}
                                   : QStringList({"users 1", "users 2", "users 3"}));
-        QCOMPARE(browser.controller->columns().size(), structureChanged ? 2 : 3);
+        QCOMPARE(browser.controller->pageState().columns().size(), structureChanged ? 2 : 3);
         QVERIFY(browser.toaster.toasts.isEmpty());
     }
 
@@ -413,17 +416,17 @@ private Q_SLOTS:
             awaitTask(controller.selectTable(QStringLiteral("users")));
         else
             awaitTask(controller.loadTableData(2));
-        const QStringList shown = browser.names(controller.tableData());
+        const QStringList shown = browser.names(controller.pageState().tableData());
         browser.session->release(late);
         awaitTask(std::move(slow));
 
-        QCOMPARE(browser.names(controller.tableData()), shown);
+        QCOMPARE(browser.names(controller.pageState().tableData()), shown);
         if (switchTable) {
-            QCOMPARE(controller.selectedTable(), QStringLiteral("users"));
+            QCOMPARE(controller.pageState().selectedTable(), QStringLiteral("users"));
             QCOMPARE(shown, (QStringList{"users 1", "users 2", "users 3"}));
             QCOMPARE(controller.totalRows(), 3);
         } else {
-            QCOMPARE(controller.currentPage(), 2);
+            QCOMPARE(controller.pageState().currentPage(), 2);
             QCOMPARE(shown.first(), QStringLiteral("orders 41"));
         }
         QVERIFY(!controller.isLoading());
@@ -452,11 +455,11 @@ private Q_SLOTS:
         auto &controller = *browser.controller;
         for (int i = 0; i < page; ++i)
             awaitTask(controller.nextPage());
-        QCOMPARE(controller.currentPage(), page);
+        QCOMPARE(controller.pageState().currentPage(), page);
         QCOMPARE(controller.canGoNext(), canNext);
         QCOMPARE(controller.canGoPrevious(), canPrevious);
         QCOMPARE(controller.lastPage(), 2);
-        QCOMPARE(controller.tableData().first().value("name").toString(), firstName);
+        QCOMPARE(controller.pageState().tableData().first().value("name").toString(), firstName);
         QCOMPARE(browser.session->statements.last(), pageSql("orders", 20, page));
 
         // Moving past either end asks the server for nothing.
@@ -466,13 +469,13 @@ private Q_SLOTS:
         if (!canPrevious)
             awaitTask(controller.previousPage());
         QCOMPARE(browser.session->statements.size(), asked);
-        QCOMPARE(controller.currentPage(), page);
+        QCOMPARE(controller.pageState().currentPage(), page);
 
         awaitTask(controller.goToLastPage());
-        QCOMPARE(controller.currentPage(), 2);
-        QCOMPARE(controller.tableData().size(), 5);
+        QCOMPARE(controller.pageState().currentPage(), 2);
+        QCOMPARE(controller.pageState().tableData().size(), 5);
         awaitTask(controller.firstPage());
-        QCOMPARE(controller.currentPage(), 0);
+        QCOMPARE(controller.pageState().currentPage(), 0);
     }
 
     void showAllRows_data()
@@ -514,7 +517,7 @@ private Q_SLOTS:
             QCOMPARE(browser.session->statements.size(), asked);
         } else {
             QCOMPARE(browser.session->statements.last(), pageSql("orders", pageSize, 0));
-            QCOMPARE(browser.controller->currentPage(), 0);
+            QCOMPARE(browser.controller->pageState().currentPage(), 0);
         }
     }
 
@@ -604,9 +607,9 @@ private Q_SLOTS:
         QCOMPARE(controller.filterValue(), QString());
         QVERIFY(browser.session->statements.contains(SchemaStatements::rowCount("orders", where)));
         QCOMPARE(browser.session->statements.last(), pageSql("orders", 20, 0, where));
-        QCOMPARE(controller.currentPage(), 0);
+        QCOMPARE(controller.pageState().currentPage(), 0);
         QCOMPARE(controller.totalRows(), 1);
-        QCOMPARE(browser.names(controller.tableData()), QStringList{"orders 7"});
+        QCOMPARE(browser.names(controller.pageState().tableData()), QStringList{"orders 7"});
     }
 
     void conditionsJoinInOrderAndSurviveTableChanges()
@@ -678,7 +681,7 @@ private Q_SLOTS:
         QCOMPARE(browser.toaster.toasts.size(), toast.isEmpty() ? 0 : 1);
         QVERIFY(!browser.controller->isLoading());
         if (toast.isEmpty())
-            QCOMPARE(browser.controller->tableData().size(), 20);
+            QCOMPARE(browser.controller->pageState().tableData().size(), 20);
     }
 
     // A failed page keeps the rows shown before; the page number already moved.
@@ -689,8 +692,8 @@ private Q_SLOTS:
         browser.session->refuse(pageSql("orders", 20, 1),
                                 QStringLiteral("ERROR 2013 (HY000): Lost connection"));
         awaitTask(browser.controller->nextPage());
-        QCOMPARE(browser.controller->currentPage(), 1);
-        QCOMPARE(browser.controller->tableData().first().value("name").toString(),
+        QCOMPARE(browser.controller->pageState().currentPage(), 1);
+        QCOMPARE(browser.controller->pageState().tableData().first().value("name").toString(),
                  QStringLiteral("orders 1"));
         QCOMPARE(browser.lastToast(),
                  QStringLiteral("Error|Failed to load table data: Exception: ERROR 2013 (HY000): "
@@ -816,8 +819,8 @@ private Q_SLOTS:
         // The late reply itself runs to its end, so nothing of it is left suspended.
         QTRY_COMPARE(browser.session->waiting(), 0);
         QVERIFY(browser.toaster.toasts.isEmpty());
-        QCOMPARE(browser.controller->currentPage(), 1);
-        QCOMPARE(browser.controller->tableData().first().value("name").toString(),
+        QCOMPARE(browser.controller->pageState().currentPage(), 1);
+        QCOMPARE(browser.controller->pageState().tableData().first().value("name").toString(),
                  QStringLiteral("orders 1"));
     }
 
@@ -841,7 +844,7 @@ private Q_SLOTS:
         browser.session->hold(late);
         browser.session->hold(describe);
         auto paging = browser.controller->nextPage();
-        auto adding = browser.controller->showAddRecordDialog();
+        auto adding = browser.controller->recordEditor().showAddRecordDialog();
         QTRY_COMPARE(browser.session->waiting(), 2);
         QCOMPARE(browser.recordDialogs.forms.size(), 1);
         QVERIFY(browser.recordDialogs.schemas.isEmpty());

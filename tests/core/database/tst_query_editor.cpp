@@ -237,7 +237,10 @@ private Q_SLOTS:
         QCOMPARE(storedHistory(fixture.local).mid(0, 2),
                  (QStringList{"SELECT 'saved'", "SELECT 50"}));
 
-        QueryEditor later(*fixture.controller, fixture.toaster, *fixture.local.storage);
+        QueryEditor later(fixture.controller->pageState(),
+                          fixture.controller->mysqlService(),
+                          fixture.toaster,
+                          *fixture.local.storage);
         later.loadQueryHistory();
         QCOMPARE(later.queryHistory(), editor.queryHistory());
     }

@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(QString, problem);
         EditingFixture fixture;
         fixture.openItems();
-        const SqlRow opened = fixture.controller->tableData().at(row);
+        const SqlRow opened = fixture.controller->pageState().tableData().at(row);
         const bool sends = !(sent.typeId() == QMetaType::QString && sent.toString().isNull());
         if (sends)
             fixture.acceptUpdate({{column, sent}}, opened);
@@ -293,7 +293,7 @@ private Q_SLOTS:
         fixture.recordDialogs.cellTexts.push_back(text);
         const qsizetype before = fixture.session->statements.size();
 
-        awaitTask(fixture.controller->editCell(row, column));
+        awaitTask(fixture.controller->recordEditor().editCell(row, column));
 
         QCOMPARE(fixture.recordDialogs.cells.size(), 1);
         QCOMPARE(fixture.recordDialogs.cells.first().json, column == QLatin1String("doc"));
@@ -308,7 +308,7 @@ private Q_SLOTS:
             QCOMPARE(fixture.lastToast(), QStringLiteral("Success|Cell updated successfully"));
             QCOMPARE(fixture.toaster.toasts.last().position, core::Toast::Position::Bottom);
             // The row on the page shows the new value without a reload.
-            const auto value = fixture.controller->tableData().at(row).value(column);
+            const auto value = fixture.controller->pageState().tableData().at(row).value(column);
             QCOMPARE(value.isNull(), !sent.isValid());
             if (sent.isValid())
                 QCOMPARE(value.text(), printed(sent));
@@ -333,8 +333,8 @@ private Q_SLOTS:
     {
         EditingFixture fixture;
         fixture.openItems();
-        const SqlRow first = fixture.controller->tableData().at(0);
-        awaitTask(fixture.controller->editCell(0, QStringLiteral("note")));
+        const SqlRow first = fixture.controller->pageState().tableData().at(0);
+        awaitTask(fixture.controller->recordEditor().editCell(0, QStringLiteral("note")));
         QCOMPARE(fixture.recordDialogs.cells.size(), 1);
 
         QList<QStringList> reversed = EditingFixture::itemRows;
@@ -342,7 +342,8 @@ private Q_SLOTS:
         fixture.serve(
             QStringLiteral("items"), EditingFixture::itemColumns, reversed, {{"id", "int"}});
         awaitTask(fixture.controller->loadTableData());
-        QCOMPARE(fixture.controller->tableData().at(0).value("id").text(), QStringLiteral("3"));
+        QCOMPARE(fixture.controller->pageState().tableData().at(0).value("id").text(),
+                 QStringLiteral("3"));
 
         const QString sql = fixture.acceptUpdate({{"note", QStringLiteral("changed")}}, first);
         auto submitting = fixture.recordDialogs.cells.first().submit(QStringLiteral("changed"));
@@ -350,9 +351,43 @@ private Q_SLOTS:
         QVERIFY(outcome.close);
         QVERIFY(fixture.session->statements.contains(sql));
         QVERIFY(sql.contains(QLatin1String("WHERE `id` = '1'")));
-        const auto rows = fixture.controller->tableData();
+        const auto rows = fixture.controller->pageState().tableData();
         QCOMPARE(rows.at(2).value("note").text(), QStringLiteral("changed"));
         QCOMPARE(rows.at(0).value("note").text(), QString());
+    }
+
+    // The browser reads as loading for as long as a record is written, and no longer; a write
+    // that ends after the page was left toasts nothing.
+    void writeHoldsTheLoadingFlag_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("page kept") << false;
+        QTest::newRow("page left") << true;
+    }
+    void writeHoldsTheLoadingFlag()
+    {
+        QFETCH(bool, leave);
+        EditingFixture fixture;
+        fixture.openItems();
+        const SqlRow row = fixture.controller->pageState().tableData().at(0);
+        const QString sql = fixture.acceptUpdate({{"note", QStringLiteral("later")}}, row);
+        fixture.session->hold(sql);
+        QVERIFY(!fixture.controller->isLoading());
+        QSignalSpy loading(fixture.controller.get(), &core::DatabaseController::isLoadingChanged);
+        const int toasts = int(fixture.toaster.toasts.size());
+        auto writing = fixture.controller->recordEditor().updateCellValue(
+            0, QStringLiteral("note"), QStringLiteral("later"), row.value("note"));
+        QTRY_COMPARE(fixture.session->waiting(), 1);
+        QVERIFY(fixture.controller->isLoading());
+        if (leave)
+            fixture.controller->onClose();
+        fixture.session->release(sql);
+        awaitTask(std::move(writing));
+        QVERIFY(!fixture.controller->isLoading());
+        QCOMPARE(loading.size(), 2);
+        QCOMPARE(fixture.toaster.toasts.size(), leave ? toasts : toasts + 1);
+        if (!leave)
+            QCOMPARE(fixture.lastToast(), QStringLiteral("Success|Cell updated successfully"));
     }
 
     // A table without a primary key is neither updated nor deleted from: nothing is guessed.
@@ -361,20 +396,22 @@ private Q_SLOTS:
         EditingFixture fixture;
         fixture.openItems(QStringLiteral("loose"));
         fixture.recordDialogs.cellTexts.push_back(QStringLiteral("other"));
-        awaitTask(fixture.controller->editCell(0, QStringLiteral("label")));
+        awaitTask(fixture.controller->recordEditor().editCell(0, QStringLiteral("label")));
         QCOMPARE(fixture.lastToast(),
                  QStringLiteral("Error|Failed to update cell: Exception: Table does not have a "
                                 "primary key. Updates require a primary key."));
 
         fixture.recordDialogs.destructiveAnswers.push_back(true);
-        awaitTask(fixture.controller->deleteRecord(fixture.controller->tableData().at(0)));
+        awaitTask(fixture.controller->recordEditor().deleteRecord(
+            fixture.controller->pageState().tableData().at(0)));
         QCOMPARE(fixture.lastToast(),
                  QStringLiteral("Error|Failed to delete record: Exception: Table does not have a "
                                 "primary key. Deletion requires a primary key."));
 
-        fixture.controller->recordEditor().setSelectedRecord(fixture.controller->tableData().at(0));
+        fixture.controller->recordEditor().setSelectedRecord(
+            fixture.controller->pageState().tableData().at(0));
         fixture.recordDialogs.formEntries.push_back({{"label", "other"}});
-        awaitTask(fixture.controller->showEditRecordDialog());
+        awaitTask(fixture.controller->recordEditor().showEditRecordDialog());
         QCOMPARE(fixture.lastToast(),
                  QStringLiteral("Error|Failed to update record: Exception: Table does not have a "
                                 "primary key. Updates require a primary key."));
@@ -418,7 +455,7 @@ private Q_SLOTS:
         fixture.session->reply(insert, QString());
         fixture.recordDialogs.formEntries.push_back(entry);
 
-        awaitTask(fixture.controller->showAddRecordDialog());
+        awaitTask(fixture.controller->recordEditor().showAddRecordDialog());
 
         QCOMPARE(fixture.recordDialogs.forms.size(), 1);
         QCOMPARE(fixture.recordDialogs.forms.first().kind, RecordDialogs::RecordForm::Kind::add);
@@ -460,7 +497,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         EditingFixture fixture;
         fixture.openItems();
-        const SqlRow record = fixture.controller->tableData().at(0);
+        const SqlRow record = fixture.controller->pageState().tableData().at(0);
         if (selected)
             fixture.controller->recordEditor().setSelectedRecord(record);
         QString sql;
@@ -468,7 +505,7 @@ private Q_SLOTS:
             sql = fixture.acceptUpdate(changes, record);
         fixture.recordDialogs.formEntries.push_back(entry);
 
-        awaitTask(fixture.controller->showEditRecordDialog());
+        awaitTask(fixture.controller->recordEditor().showEditRecordDialog());
 
         QCOMPARE(fixture.lastToast(), toast);
         QCOMPARE(fixture.recordDialogs.forms.size(), selected ? 1 : 0);
@@ -483,10 +520,10 @@ private Q_SLOTS:
         EditingFixture fixture;
         fixture.openItems();
         auto &records = fixture.controller->recordEditor();
-        records.setSelectedRecord(fixture.controller->tableData().at(0));
+        records.setSelectedRecord(fixture.controller->pageState().tableData().at(0));
         awaitTask(fixture.controller->selectTable(QStringLiteral("loose")));
         QVERIFY(records.selectedRecord().isEmpty());
-        awaitTask(fixture.controller->showEditRecordDialog());
+        awaitTask(fixture.controller->recordEditor().showEditRecordDialog());
         QCOMPARE(fixture.lastToast(), QStringLiteral("Error|No record selected"));
         QVERIFY(fixture.recordDialogs.forms.isEmpty());
     }
@@ -503,13 +540,13 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         EditingFixture fixture;
         fixture.openItems();
-        const SqlRow record = fixture.controller->tableData().at(1);
+        const SqlRow record = fixture.controller->pageState().tableData().at(1);
         fixture.controller->recordEditor().setSelectedRecord(record);
         const QString sql = SchemaStatements::remove("items", {{"id", "int"}}, record);
         fixture.session->reply(sql, QStringLiteral("affected\n1\n"));
         fixture.recordDialogs.destructiveAnswers.push_back(confirmed);
 
-        awaitTask(fixture.controller->deleteRecord(record));
+        awaitTask(fixture.controller->recordEditor().deleteRecord(record));
 
         QCOMPARE(fixture.recordDialogs.asked,
                  QStringList{"Delete Record|Are you sure you want to delete this record? This "

@@ -14,9 +14,9 @@
 #include "support/fake_backend.h"
 #include "support/fake_oauth_provider.h"
 #include "support/loopback_browser.h"
-#include "ui/app/confirm_dialog.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
+#include "ui/widgets/prompt_dialog.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -226,8 +226,8 @@ void TestAccountInApp::signInThenSignOutThroughTheScreens()
     auto &profile = application->registry().find<core::ProfileController>();
     QCOMPARE(profile.fullName(), QStringLiteral("Zoz Dozorovu"));
     profile.logout();
-    ui::ConfirmDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = application->window().findChild<ui::ConfirmDialog *>()));
+    ui::PromptDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = application->window().findChild<ui::PromptDialog *>()));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Sign Out"));
     dialog->confirmButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::login, 10000);

@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void shortcutsAndHistoryOpenFromHome();
     void themeSwitchRestylesEveryOpenPage();
     void vaultFileWhereNoKeyringAnswers();
+    void splashShowsWhileTheVaultWaits();
     void storeThatCannotBeKeptAsideIsReportedAndKept();
 };
 
@@ -254,6 +256,33 @@ void TestStartup::vaultFileWhereNoKeyringAnswers()
     auto &vault = application.registry().find<core::EncryptionService>();
     QCOMPARE(awaitTask(vault.getCredentials(QStringLiteral("password_1"))),
              std::optional<QString>(QStringLiteral("s3cret")));
+}
+
+// The splash is on screen before anything slow of the start runs; when its time is up while the
+// start still waits for the master password, the gate runs once the services are there.
+void TestStartup::splashShowsWhileTheVaultWaits()
+{
+    if (!withoutKeyring())
+        QSKIP("runs in its own process without a keyring");
+    QTemporaryDir dir;
+    app::Application application(
+        *qApp, core::AppConfig{}, {dir.filePath(QStringLiteral("data")), dir.path()});
+    auto starting = application.start();
+    auto &router = application.window().router();
+    QTRY_VERIFY_WITH_TIMEOUT(application.window().findChild<ui::MasterPasswordDialog *>(), 20000);
+    QVERIFY(application.window().isVisible());
+    QCOMPARE(router.currentRoute(), core::routes::splash);
+    auto *delay = router.currentPage()->findChild<QTimer *>(QStringLiteral("splashDelay"));
+    QVERIFY(delay);
+    delay->setInterval(0);
+    QTest::qWait(50);
+    QCOMPARE(router.currentRoute(), core::routes::splash);
+
+    answerMasterPassword(application, QStringLiteral("tangerine-42"), /*creating=*/true);
+    if (QTest::currentTestFailed())
+        return;
+    awaitTask(std::move(starting));
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
 }
 
 // A store that cannot be read nor moved aside: the program starts, says so, and never writes

@@ -123,16 +123,16 @@ private Q_SLOTS:
         auto page = browsing();
         auto &controller = *page->controller;
         QVERIFY(controller.databases().contains(servers().mysqlDatabase()));
-        const auto tables = controller.tables();
+        const auto tables = controller.pageState().tables();
         QVERIFY(std::any_of(tables.begin(), tables.end(), [&](const auto &listed) {
             return listed.name == table;
         }));
         awaitTask(controller.selectTable(table));
         QCOMPARE(page->toaster.toasts.size(), 0);
         QCOMPARE(controller.totalRows(), 1);
-        QCOMPARE(controller.tableData().size(), 1);
-        QCOMPARE(controller.tableData().first().value(column).toString(), value);
-        QCOMPARE(controller.primaryKeys().value(table), QStringLiteral("id"));
+        QCOMPARE(controller.pageState().tableData().size(), 1);
+        QCOMPARE(controller.pageState().tableData().first().value(column).toString(), value);
+        QCOMPARE(controller.pageState().primaryKeys().value(table), QStringLiteral("id"));
     }
 
     void pagesFiltersAndShowAll()
@@ -141,10 +141,10 @@ private Q_SLOTS:
         auto &controller = *page->controller;
         awaitTask(controller.selectTable(QStringLiteral("browse_45")));
         QCOMPARE(controller.totalRows(), 45);
-        QCOMPARE(controller.tableData().size(), 20);
+        QCOMPARE(controller.pageState().tableData().size(), 20);
         awaitTask(controller.goToLastPage());
-        QCOMPARE(controller.currentPage(), 2);
-        QCOMPARE(controller.tableData().size(), 5);
+        QCOMPARE(controller.pageState().currentPage(), 2);
+        QCOMPARE(controller.pageState().tableData().size(), 5);
         QVERIFY(!controller.canGoNext());
 
         controller.setFilterColumn(QStringLiteral("n"));
@@ -152,16 +152,16 @@ private Q_SLOTS:
         controller.setFilterValue(QStringLiteral("400"));
         awaitTask(controller.addFilterCondition());
         QCOMPARE(controller.totalRows(), 6);
-        QCOMPARE(controller.tableData().size(), 6);
-        QCOMPARE(controller.currentPage(), 0);
+        QCOMPARE(controller.pageState().tableData().size(), 6);
+        QCOMPARE(controller.pageState().currentPage(), 0);
 
         // Conditions stay when another table is opened; these would not fit it.
         awaitTask(controller.clearAllFilters());
         awaitTask(controller.selectTable(QStringLiteral("browse_1200")));
         QCOMPARE(controller.totalRows(), 1200);
         awaitTask(controller.showAllRows());
-        QCOMPARE(controller.tableData().size(), 1200);
-        QCOMPARE(controller.tableData().last().value("label").toString(),
+        QCOMPARE(controller.pageState().tableData().size(), 1200);
+        QCOMPARE(controller.pageState().tableData().last().value("label").toString(),
                  QStringLiteral("row 1200"));
         QVERIFY(page->dialogs.asked.isEmpty());
         QCOMPARE(page->toaster.last(), QString());

@@ -20,7 +20,7 @@
 #include "ui/database/database_screen.h"
 #include "ui/database/database_tree.h"
 #include "ui/database/database_tree_row.h"
-#include "ui/files/name_dialog.h"
+#include "ui/widgets/name_dialog.h"
 
 #include <QApplication>
 #include <QDir>

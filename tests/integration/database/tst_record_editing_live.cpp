@@ -58,7 +58,7 @@ private:
 
         int position(const QString &column, const QString &text) const
         {
-            const auto data = controller->tableData();
+            const auto data = controller->pageState().tableData();
             for (int i = 0; i < data.size(); ++i) {
                 if (data.at(i).value(column).text() == text)
                     return i;
@@ -123,14 +123,14 @@ private Q_SLOTS:
         // The cell editor on (1, 2).
         const QString first = QStringLiteral("cell ") + stamp();
         int row = -1;
-        for (int i = 0; i < controller.tableData().size(); ++i) {
-            const SqlRow &r = controller.tableData().at(i);
+        for (int i = 0; i < controller.pageState().tableData().size(); ++i) {
+            const SqlRow &r = controller.pageState().tableData().at(i);
             if (r.value("a").text() == "1" && r.value("b").text() == "2")
                 row = i;
         }
         QVERIFY(row >= 0);
         page->forms.cellTexts.push_back(first);
-        awaitTask(controller.editCell(row, QStringLiteral("note")));
+        awaitTask(controller.recordEditor().editCell(row, QStringLiteral("note")));
         QCOMPARE(page->toaster.last(), QStringLiteral("Success|Cell updated successfully"));
         QStringList expected = before;
         expected[1] = QStringLiteral("1|2|") + first;
@@ -138,12 +138,12 @@ private Q_SLOTS:
 
         // The edit form on (2, 1).
         const QString second = QStringLiteral("form ") + stamp();
-        for (const SqlRow &r : controller.tableData()) {
+        for (const SqlRow &r : controller.pageState().tableData()) {
             if (r.value("a").text() == "2" && r.value("b").text() == "1")
                 controller.recordEditor().setSelectedRecord(r);
         }
         page->forms.formEntries.push_back({{"note", second}});
-        awaitTask(controller.showEditRecordDialog());
+        awaitTask(controller.recordEditor().showEditRecordDialog());
         QCOMPARE(page->toaster.last(), QStringLiteral("Success|Record updated successfully"));
         expected[2] = QStringLiteral("2|1|") + second;
         QCOMPARE(page->rows(order), expected);
@@ -151,18 +151,18 @@ private Q_SLOTS:
         // A new row (1, n), then deleting it, leaves the others as they were.
         const QString b = stamp();
         page->forms.formEntries.push_back({{"a", "1"}, {"b", b}, {"note", "added"}});
-        awaitTask(controller.showAddRecordDialog());
+        awaitTask(controller.recordEditor().showAddRecordDialog());
         QCOMPARE(page->toaster.last(), QStringLiteral("Success|Record added successfully"));
         QCOMPARE(page->rows(order).size(), 4);
         awaitTask(controller.selectTable(QStringLiteral("edit_composite")));
         SqlRow added;
-        for (const SqlRow &r : controller.tableData()) {
+        for (const SqlRow &r : controller.pageState().tableData()) {
             if (r.value("b").text() == b)
                 added = r;
         }
         QVERIFY(!added.isEmpty());
         page->forms.destructiveAnswers.push_back(true);
-        awaitTask(controller.deleteRecord(added));
+        awaitTask(controller.recordEditor().deleteRecord(added));
         QCOMPARE(page->toaster.last(), QStringLiteral("Success|Record deleted successfully"));
         QCOMPARE(page->rows(order), expected);
     }
@@ -176,20 +176,20 @@ private Q_SLOTS:
         const int row = page->position(QStringLiteral("label"), QStringLiteral("u2"));
         QVERIFY(row >= 0);
         page->forms.cellTexts.push_back(label);
-        awaitTask(controller.editCell(row, QStringLiteral("label")));
+        awaitTask(controller.recordEditor().editCell(row, QStringLiteral("label")));
         QCOMPARE(page->rows(order),
                  (QStringList{"0123456789ABCDEF0123456789ABCDEF|u1",
                               "ABABABABABABABABABABABABABABABAB|" + label}));
         page->forms.cellTexts.push_back(QStringLiteral("u2"));
-        awaitTask(controller.editCell(page->position(QStringLiteral("label"), label),
-                                      QStringLiteral("label")));
+        awaitTask(controller.recordEditor().editCell(page->position(QStringLiteral("label"), label),
+                                                     QStringLiteral("label")));
 
         page->rows(QStringLiteral("INSERT INTO edit_uuid VALUES "
                                   "(UNHEX('FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF'), 'temporary')"));
         awaitTask(controller.loadTableData());
         page->forms.destructiveAnswers.push_back(true);
-        awaitTask(controller.deleteRecord(
-            controller.tableData().at(page->position(QStringLiteral("label"), "temporary"))));
+        awaitTask(controller.recordEditor().deleteRecord(controller.pageState().tableData().at(
+            page->position(QStringLiteral("label"), "temporary"))));
         QCOMPARE(page->rows(order),
                  (QStringList{"0123456789ABCDEF0123456789ABCDEF|u1",
                               "ABABABABABABABABABABABABABABABAB|u2"}));
@@ -205,18 +205,18 @@ private Q_SLOTS:
             = QStringLiteral("SELECT zip, amount, note FROM edit_values WHERE id = 1");
         const int row = page->position(QStringLiteral("id"), QStringLiteral("1"));
         page->forms.cellTexts.push_back(QStringLiteral("98765432109876543210.0123456789"));
-        awaitTask(controller.editCell(row, QStringLiteral("amount")));
+        awaitTask(controller.recordEditor().editCell(row, QStringLiteral("amount")));
         page->forms.cellTexts.push_back(QStringLiteral("02135"));
-        awaitTask(controller.editCell(row, QStringLiteral("zip")));
+        awaitTask(controller.recordEditor().editCell(row, QStringLiteral("zip")));
         QCOMPARE(page->rows(read), QStringList{"02135|98765432109876543210.0123456789|one"});
 
         awaitTask(controller.loadTableData());
-        controller.recordEditor().setSelectedRecord(
-            controller.tableData().at(page->position(QStringLiteral("id"), QStringLiteral("1"))));
+        controller.recordEditor().setSelectedRecord(controller.pageState().tableData().at(
+            page->position(QStringLiteral("id"), QStringLiteral("1"))));
         page->forms.formEntries.push_back({{"zip", "02134"},
                                            {"amount", "12345678901234567890.0123456789"},
                                            {"note", "edited " + stamp()}});
-        awaitTask(controller.showEditRecordDialog());
+        awaitTask(controller.recordEditor().showEditRecordDialog());
         const QStringList after = page->rows(read);
         QVERIFY2(after.first().startsWith(
                      QLatin1String("02134|12345678901234567890.0123456789|edited ")),
@@ -244,8 +244,8 @@ private Q_SLOTS:
         awaitTask(controller.loadTableData());
         page->dialogs.confirmAnswers.push_back(true);
         page->forms.cellTexts.push_back(QString());
-        awaitTask(
-            controller.editCell(page->position(QStringLiteral("id"), QStringLiteral("3")), column));
+        awaitTask(controller.recordEditor().editCell(
+            page->position(QStringLiteral("id"), QStringLiteral("3")), column));
         QCOMPARE(page->dialogs.asked.size(), 1);
         QCOMPARE(
             page->rows(QStringLiteral(
@@ -262,13 +262,14 @@ private Q_SLOTS:
         const QStringList others = page->rows(
             QStringLiteral("SELECT id, note FROM edit_values WHERE id <> 1 ORDER BY id"));
         const int row = page->position(QStringLiteral("id"), QStringLiteral("1"));
-        awaitTask(controller.editCell(row, QStringLiteral("note")));
+        awaitTask(controller.recordEditor().editCell(row, QStringLiteral("note")));
         QCOMPARE(page->forms.cells.size(), 1);
 
         controller.setSortColumn(QStringLiteral("id"));
         controller.setSortAscending(false);
         awaitTask(controller.loadTableData());
-        QVERIFY(controller.tableData().at(row).value("id").text() != QLatin1String("1"));
+        QVERIFY(controller.pageState().tableData().at(row).value("id").text()
+                != QLatin1String("1"));
 
         const QString note = QStringLiteral("late ") + stamp();
         auto submitting = page->forms.cells.first().submit(note);
@@ -280,7 +281,7 @@ private Q_SLOTS:
                      QStringLiteral("SELECT id, note FROM edit_values WHERE id <> 1 ORDER BY id")),
                  others);
         const int now = page->position(QStringLiteral("id"), QStringLiteral("1"));
-        QCOMPARE(controller.tableData().at(now).value("note").text(), note);
+        QCOMPARE(controller.pageState().tableData().at(now).value("note").text(), note);
     }
 
     void tableWithoutKeyIsLeftAlone()
@@ -289,7 +290,7 @@ private Q_SLOTS:
         const QString read = QStringLiteral("SELECT label, amount FROM browse_no_key");
         const QStringList before = page->rows(read);
         page->forms.cellTexts.push_back(QStringLiteral("changed"));
-        awaitTask(page->controller->editCell(0, QStringLiteral("label")));
+        awaitTask(page->controller->recordEditor().editCell(0, QStringLiteral("label")));
         QCOMPARE(page->toaster.last(),
                  QStringLiteral("Error|Failed to update cell: Exception: Table does not have a "
                                 "primary key. Updates require a primary key."));

@@ -44,29 +44,32 @@ void renderAll(const QString &folder, const QString &theme)
         const QString prefix = theme + QLatin1Char('-') + QString::number(width) + QLatin1Char('-');
         {
             Stage stage(width);
-            auto showing = stage.fixture.controller->showAddRecordDialog();
+            auto showing = stage.fixture.controller->recordEditor().showAddRecordDialog();
             save(stage.window, folder, prefix + QStringLiteral("add-record"));
         }
         {
             Stage stage(width);
             stage.fixture.controller->recordEditor().setSelectedRecord(
-                stage.fixture.controller->tableData().at(0));
-            auto showing = stage.fixture.controller->showEditRecordDialog();
+                stage.fixture.controller->pageState().tableData().at(0));
+            auto showing = stage.fixture.controller->recordEditor().showEditRecordDialog();
             save(stage.window, folder, prefix + QStringLiteral("edit-record"));
         }
         {
             Stage stage(width);
-            auto editing = stage.fixture.controller->editCell(0, QStringLiteral("code"));
+            auto editing
+                = stage.fixture.controller->recordEditor().editCell(0, QStringLiteral("code"));
             save(stage.window, folder, prefix + QStringLiteral("cell-editor"));
         }
         {
             Stage stage(width);
-            auto editing = stage.fixture.controller->editCell(1, QStringLiteral("is_active"));
+            auto editing
+                = stage.fixture.controller->recordEditor().editCell(1, QStringLiteral("is_active"));
             save(stage.window, folder, prefix + QStringLiteral("cell-editor-flag"));
         }
         {
             Stage stage(width);
-            auto editing = stage.fixture.controller->editCell(0, QStringLiteral("doc"));
+            auto editing
+                = stage.fixture.controller->recordEditor().editCell(0, QStringLiteral("doc"));
             save(stage.window, folder, prefix + QStringLiteral("json-editor"));
             if (auto *field = stage.forms.current()->findChild<QPlainTextEdit *>())
                 field->setPlainText(QStringLiteral("{\"a\": "));
@@ -74,8 +77,8 @@ void renderAll(const QString &folder, const QString &theme)
         }
         {
             Stage stage(width);
-            auto deleting = stage.fixture.controller->deleteRecord(
-                stage.fixture.controller->tableData().at(0));
+            auto deleting = stage.fixture.controller->recordEditor().deleteRecord(
+                stage.fixture.controller->pageState().tableData().at(0));
             save(stage.window, folder, prefix + QStringLiteral("delete-record"));
         }
         {

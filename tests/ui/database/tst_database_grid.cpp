@@ -28,12 +28,12 @@
 #include "ui/database/sql_rows_model.h"
 #include "ui/database/structure_view.h"
 #include "ui/database/widget_database_dialogs.h"
-#include "ui/files/name_dialog.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/name_dialog.h"
 #include "ui/widgets/nav_item.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/search_field.h"
@@ -143,8 +143,8 @@ private Q_SLOTS:
     {
         DatabaseStage stage(1280);
         stage.openTable();
-        QSignalSpy cells(stage.screen, &ui::DatabaseScreen::cellActivated);
-        QSignalSpy adds(stage.screen, &ui::DatabaseScreen::addRecordRequested);
+        QSignalSpy cells(stage.screen->desktopView()->dataGrid(), &ui::DataGrid::cellActivated);
+        QSignalSpy adds(stage.screen->desktopView()->dataGrid(), &ui::DataGrid::addRecordRequested);
         QTableView *table = stage.screen->desktopView()->dataGrid()->table();
         const QRect name = table->visualRect(table->model()->index(3, 2));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, name.center());
@@ -230,7 +230,7 @@ private Q_SLOTS:
         ui::PaginationBar *bar = grid->paginationBar();
         for (int i = 0; i < page; ++i) {
             QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
-            QTRY_COMPARE(stage.controller->currentPage(), i + 1);
+            QTRY_COMPARE(stage.controller->pageState().currentPage(), i + 1);
             QTRY_VERIFY(!stage.controller->isLoading());
         }
         QVERIFY(bar->isVisible());

@@ -27,12 +27,12 @@
 #include "ui/database/sql_rows_model.h"
 #include "ui/database/structure_view.h"
 #include "ui/database/widget_database_dialogs.h"
-#include "ui/files/name_dialog.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/name_dialog.h"
 #include "ui/widgets/nav_item.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/search_field.h"
@@ -154,7 +154,7 @@ private Q_SLOTS:
         ui::NarrowDataPage *data = stage.screen->narrowView()->dataPage();
         for (int i = 0; i < page; ++i) {
             QTest::mouseClick(data->nextButton(), Qt::LeftButton);
-            QTRY_COMPARE(stage.controller->currentPage(), i + 1);
+            QTRY_COMPARE(stage.controller->pageState().currentPage(), i + 1);
             QTRY_VERIFY(!stage.controller->isLoading());
         }
         QCOMPARE(data->pageLabel()->text(), QStringLiteral("Page ") + QString::number(page + 1));
@@ -171,16 +171,16 @@ private Q_SLOTS:
         stage.openTable();
         ui::NarrowDataPage *data = stage.screen->narrowView()->dataPage();
         QTest::mouseClick(data->lastButton(), Qt::LeftButton);
-        QTRY_COMPARE(stage.controller->currentPage(), 2);
+        QTRY_COMPARE(stage.controller->pageState().currentPage(), 2);
         QTRY_VERIFY(!stage.controller->isLoading());
         QTest::mouseClick(data->firstButton(), Qt::LeftButton);
-        QTRY_COMPARE(stage.controller->currentPage(), 0);
+        QTRY_COMPARE(stage.controller->pageState().currentPage(), 0);
 
         awaitTask(stage.controller->selectTable(QStringLiteral("empty_log")));
         QVERIFY(data->showsEmptyState());
         QCOMPARE(data->emptyState()->title(), QStringLiteral("No data in this table"));
         QCOMPARE(data->emptyState()->actionButton()->text(), QStringLiteral("Add Record"));
-        QSignalSpy adds(stage.screen, &ui::DatabaseScreen::addRecordRequested);
+        QSignalSpy adds(data, &ui::NarrowDataPage::addRecordRequested);
         QTest::mouseClick(data->emptyState()->actionButton(), Qt::LeftButton);
         QTest::mouseClick(data->addButton(), Qt::LeftButton);
         QCOMPARE(adds.size(), 2);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTest::mouseClick(data->lastButton(), Qt::LeftButton);
         QTRY_VERIFY(stage.session->statements.size() > statements);
         QTRY_VERIFY(!stage.controller->isLoading());
-        QCOMPARE(stage.controller->currentPage(), 0);
+        QCOMPARE(stage.controller->pageState().currentPage(), 0);
     }
 
     void narrowCardsExpandEditAndDelete()
@@ -212,8 +212,8 @@ private Q_SLOTS:
         QVERIFY(!card->isExpanded());
         QTRY_VERIFY(!card->showsEntries());
 
-        QSignalSpy edits(stage.screen, &ui::DatabaseScreen::editRecordRequested);
-        QSignalSpy deletes(stage.screen, &ui::DatabaseScreen::deleteRecordRequested);
+        QSignalSpy edits(data, &ui::NarrowDataPage::editRecordRequested);
+        QSignalSpy deletes(data, &ui::NarrowDataPage::deleteRecordRequested);
         QTest::mouseClick(data->cards().at(1)->editButton(), Qt::LeftButton);
         QTest::mouseClick(data->cards().at(3)->deleteButton(), Qt::LeftButton);
         QCOMPARE(edits.size(), 1);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(stage.recordDialogs.forms.first().record.at(0).text(), QStringLiteral("2"));
         QTRY_COMPARE(stage.recordDialogs.asked.size(), 1);
         QVERIFY(stage.recordDialogs.asked.first().startsWith(QStringLiteral("Delete Record|")));
-        QCOMPARE(stage.controller->tableData().size(), 4);
+        QCOMPARE(stage.controller->pageState().tableData().size(), 4);
         // Pressing edit does not fold the card open.
         QVERIFY(!data->cards().at(1)->isExpanded());
     }

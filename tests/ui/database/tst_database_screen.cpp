@@ -28,12 +28,12 @@
 #include "ui/database/sql_rows_model.h"
 #include "ui/database/structure_view.h"
 #include "ui/database/widget_database_dialogs.h"
-#include "ui/files/name_dialog.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/glyph_button.h"
+#include "ui/widgets/name_dialog.h"
 #include "ui/widgets/nav_item.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/search_field.h"
@@ -300,7 +300,7 @@ private Q_SLOTS:
         toolbar->tableFilter()->clear();
 
         QTest::mouseClick(tree->tableRow(QStringLiteral("users")), Qt::LeftButton);
-        QTRY_COMPARE(stage.controller->selectedTable(), QStringLiteral("users"));
+        QTRY_COMPARE(stage.controller->pageState().selectedTable(), QStringLiteral("users"));
         QTRY_VERIFY(!stage.controller->isLoading());
         QVERIFY(tree->tableRow(QStringLiteral("users"))->isHighlighted());
         QVERIFY(!tree->tableRow(QStringLiteral("orders"))->isHighlighted());

@@ -11,8 +11,8 @@
 #include "ui/database/record_form_dialog.h"
 #include "ui/database/typed_input_field.h"
 #include "ui/database/widget_record_dialogs.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/destructive_prompt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,7 +164,7 @@ private Q_SLOTS:
     void addFormShowsRefusalThenSaves()
     {
         RecordStage stage;
-        auto showing = stage.fixture.controller->showAddRecordDialog();
+        auto showing = stage.fixture.controller->recordEditor().showAddRecordDialog();
         auto *form = stage.dialog<ui::RecordFormDialog>();
         QVERIFY(form);
         QCOMPARE(form->title(), QStringLiteral("Add New Record - items"));
@@ -199,8 +199,8 @@ private Q_SLOTS:
     {
         RecordStage stage;
         stage.fixture.controller->recordEditor().setSelectedRecord(
-            stage.fixture.controller->tableData().at(0));
-        auto showing = stage.fixture.controller->showEditRecordDialog();
+            stage.fixture.controller->pageState().tableData().at(0));
+        auto showing = stage.fixture.controller->recordEditor().showEditRecordDialog();
         auto *form = stage.dialog<ui::RecordFormDialog>();
         QVERIFY(form);
         QTRY_VERIFY(!form->isLoading());
@@ -225,7 +225,7 @@ private Q_SLOTS:
     void cellEditorShowsWhyNot()
     {
         RecordStage stage;
-        auto editing = stage.fixture.controller->editCell(0, QStringLiteral("qty"));
+        auto editing = stage.fixture.controller->recordEditor().editCell(0, QStringLiteral("qty"));
         auto *editor = stage.dialog<ui::CellEditorDialog>();
         QVERIFY(editor);
         QCOMPARE(editor->field()->toPlainText(), QStringLiteral("5"));
@@ -244,7 +244,7 @@ private Q_SLOTS:
     void jsonEditorDisablesSaveOnInvalidText()
     {
         RecordStage stage;
-        auto editing = stage.fixture.controller->editCell(0, QStringLiteral("doc"));
+        auto editing = stage.fixture.controller->recordEditor().editCell(0, QStringLiteral("doc"));
         auto *editor = stage.dialog<ui::JsonEditorDialog>();
         QVERIFY(editor);
         QCOMPARE(editor->field()->toPlainText(), QStringLiteral("{\n  \"a\": 1\n}"));
@@ -259,7 +259,7 @@ private Q_SLOTS:
         editor->field()->setPlainText(QStringLiteral("[1, 2]"));
         QVERIFY(editor->confirmButton()->isEnabled());
         QVERIFY(!editor->errorLabel()->isVisible());
-        const auto row = stage.fixture.controller->tableData().at(0);
+        const auto row = stage.fixture.controller->pageState().tableData().at(0);
         const QString sql = stage.fixture.acceptUpdate({{"doc", QStringLiteral("[1,2]")}}, row);
         QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
         awaitTask(std::move(editing));
@@ -269,8 +269,8 @@ private Q_SLOTS:
     void deleteAsksWithARedButton()
     {
         RecordStage stage;
-        auto deleting
-            = stage.fixture.controller->deleteRecord(stage.fixture.controller->tableData().at(0));
+        auto deleting = stage.fixture.controller->recordEditor().deleteRecord(
+            stage.fixture.controller->pageState().tableData().at(0));
         auto *prompt = stage.dialog<ui::DestructivePrompt>();
         QVERIFY(prompt);
         QCOMPARE(prompt->confirmButton()->text(), QStringLiteral("Delete"));

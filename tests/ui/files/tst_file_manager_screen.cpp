@@ -11,17 +11,17 @@
 #include "support/unnamed_buttons.h"
 #include "ui/files/breadcrumb_bar.h"
 #include "ui/files/connection_lost_card.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/files/details_dialog.h"
 #include "ui/files/file_entries_view.h"
 #include "ui/files/file_manager_screen.h"
 #include "ui/files/file_options_sheet.h"
-#include "ui/files/name_dialog.h"
 #include "ui/files/text_editor_screen.h"
 #include "ui/files/transfer_card.h"
 #include "ui/files/widget_file_dialogs.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/busy_overlay.h"
+#include "ui/widgets/destructive_prompt.h"
+#include "ui/widgets/name_dialog.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -10,10 +10,10 @@
 #include "support/recording_ports.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/history/command_card.h"
 #include "ui/history/command_details_dialog.h"
 #include "ui/history/history_screen.h"
+#include "ui/widgets/destructive_prompt.h"
 #include "ui/widgets/output_text_view.h"
 #include "ui/widgets/search_field.h"
 

@@ -2,7 +2,6 @@
 
 #include "../servers/server_screens_fixture.h"
 #include "core/app/route_names.h"
-#include "ui/app/confirm_dialog.h"
 #include "ui/home/home_narrow_view.h"
 #include "ui/home/home_screen.h"
 #include "ui/home/home_sidebar.h"
@@ -12,6 +11,7 @@
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/nav_item.h"
+#include "ui/widgets/prompt_dialog.h"
 
 #include <QStringList>
 
@@ -132,11 +132,11 @@ struct HomeFixture : ServerScreensFixture
         return screen->optionsSheet();
     }
 
-    ui::ConfirmDialog *deleteDialog() const
+    ui::PromptDialog *deleteDialog() const
     {
-        ui::ConfirmDialog *found = nullptr;
+        ui::PromptDialog *found = nullptr;
         const bool shown = QTest::qWaitFor([&] {
-            found = screen->findChild<ui::ConfirmDialog *>(QStringLiteral("deleteServerDialog"));
+            found = screen->findChild<ui::PromptDialog *>(QStringLiteral("deleteServerDialog"));
             return found && found->isVisible();
         });
         return shown ? found : nullptr;

@@ -127,7 +127,7 @@ void TestHomeServerActions::optionsSheetActions()
     QTest::mouseClick(sheet->actionItem(action), Qt::LeftButton);
     QVERIFY(!sheet->isVisible());
     if (route.isEmpty()) {
-        ui::ConfirmDialog *dialog = home.deleteDialog();
+        ui::PromptDialog *dialog = home.deleteDialog();
         QVERIFY(dialog);
         dialog->reject();
         QVERIFY(home.navigator.steps.isEmpty());
@@ -195,7 +195,7 @@ void TestHomeServerActions::deleteAsksFirst()
     } else {
         home.chooseFromMenu(QStringLiteral("Database"), "deleteItem");
     }
-    ui::ConfirmDialog *dialog = home.deleteDialog();
+    ui::PromptDialog *dialog = home.deleteDialog();
     QVERIFY(dialog);
     QCOMPARE(child<QLabel>(*dialog, "dialogTitle")->text(), QStringLiteral("Delete Server"));
     QCOMPARE(child<QLabel>(*dialog, "dialogMessage")->text(),
@@ -236,7 +236,7 @@ void TestHomeServerActions::deletingTheSelectedServerSelectsTheFirst()
 
     for (const char *name : {"beta", "alpha"}) {
         home.chooseFromMenu(QString::fromLatin1(name), "deleteItem");
-        ui::ConfirmDialog *dialog = home.deleteDialog();
+        ui::PromptDialog *dialog = home.deleteDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!home.shownNames().contains(QString::fromLatin1(name)));

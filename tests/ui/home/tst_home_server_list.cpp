@@ -137,7 +137,7 @@ void TestHomeServerList::contextMenuIsTheCardsMenu()
     QVERIFY(qAbs(popup->geometry().right() - list->viewport()->mapToGlobal(more.bottomRight()).x())
             < 16);
     QTest::mouseClick(child<ui::NavItem>(*popup, "deleteItem"), Qt::LeftButton);
-    ui::ConfirmDialog *dialog = home.deleteDialog();
+    ui::PromptDialog *dialog = home.deleteDialog();
     QVERIFY(dialog);
     QVERIFY(child<QLabel>(*dialog, "dialogMessage")->text().contains(QStringLiteral("\"cache\"")));
     dialog->reject();
@@ -254,7 +254,7 @@ void TestHomeServerList::entriesPressAndOpenTheirMenuThroughAssistiveTechnology(
     QWidget *popup = nullptr;
     QTRY_VERIFY((popup = openPopup()) != nullptr);
     QTest::mouseClick(child<ui::NavItem>(*popup, "deleteItem"), Qt::LeftButton);
-    ui::ConfirmDialog *dialog = home.deleteDialog();
+    ui::PromptDialog *dialog = home.deleteDialog();
     QVERIFY(dialog);
     QVERIFY(child<QLabel>(*dialog, "dialogMessage")->text().contains(QStringLiteral("\"cache\"")));
     dialog->reject();

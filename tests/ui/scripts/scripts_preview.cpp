@@ -7,9 +7,9 @@
 #include "ui/scripts/script_card.h"
 #include "ui/scripts/script_preview_dialog.h"
 #include "ui/scripts/script_progress_dialog.h"
-#include "ui/scripts/script_server_chooser.h"
 #include "ui/scripts/script_uploaded_dialog.h"
 #include "ui/theme/theme_applier.h"
+#include "ui/widgets/server_chooser.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -92,7 +92,8 @@ void render(const QString &prefix, int width)
         preview.reject();
     }
     {
-        ui::ScriptServerChooser chooser(*f.window, f.servers->servers());
+        ui::ServerChooser chooser(
+            *f.window, f.servers->servers(), ui::ScriptsScreen::chooserLook());
         chooser.present();
         save(*f.window, prefix + QStringLiteral("chooser"));
         chooser.reject();

@@ -2,15 +2,15 @@
 #include "support/accessible_action.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/scripts/add_script_screen.h"
 #include "ui/scripts/script_card.h"
 #include "ui/scripts/script_preview_dialog.h"
-#include "ui/scripts/script_server_chooser.h"
 #include "ui/scripts/script_uploaded_dialog.h"
 #include "ui/widgets/action_button.h"
+#include "ui/widgets/destructive_prompt.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/pressable_card.h"
+#include "ui/widgets/server_chooser.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -353,7 +353,7 @@ void TestScriptsScreen::uploadWithoutServersSaysSo()
     screen.cards().first()->setExpanded(true);
     screen.cards().first()->uploadButton()->click();
     QCOMPARE(f.toaster.last(), QStringLiteral("No Servers|Please add a server first"));
-    QVERIFY(!f.shown<ui::ScriptServerChooser>());
+    QVERIFY(!f.shown<ui::ServerChooser>());
     QVERIFY(f.uploads->isEmpty());
 }
 
@@ -383,7 +383,7 @@ void TestScriptsScreen::uploadAsksForAServer()
     ui::ScriptsScreen &screen = f.open(390);
     screen.cards().first()->setExpanded(true);
     screen.cards().first()->uploadButton()->click();
-    auto *chooser = f.shown<ui::ScriptServerChooser>();
+    auto *chooser = f.shown<ui::ServerChooser>();
     QVERIFY(chooser);
     QCOMPARE(chooser->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
              QStringLiteral("Select Server"));
@@ -391,7 +391,7 @@ void TestScriptsScreen::uploadAsksForAServer()
     QCOMPARE(chooser->entries()[1]->accessibleDescription(), QStringLiteral("admin@db.lan:22"));
     if (pick < 0) {
         chooser->cancelButton()->click();
-        QTRY_VERIFY(!f.shown<ui::ScriptServerChooser>());
+        QTRY_VERIFY(!f.shown<ui::ServerChooser>());
         QVERIFY(f.uploads->isEmpty());
         return;
     }
@@ -440,7 +440,7 @@ void TestScriptsScreen::everyControlIsNamed()
                                      QStringLiteral("~/.cache/corvane/deploy/x_deploy.sh"),
                                      QStringLiteral("web-01")});
     QCOMPARE(unnamedButtons(result), QStringList());
-    ui::ScriptServerChooser chooser(*f.window, f.servers->servers());
+    ui::ServerChooser chooser(*f.window, f.servers->servers(), ui::ScriptsScreen::chooserLook());
     QCOMPARE(unnamedButtons(chooser), QStringList());
 }
 

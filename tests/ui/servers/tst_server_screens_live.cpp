@@ -9,7 +9,6 @@
 #include "support/ssh_agent_process.h"
 #include "support/test_main.h"
 #include "support/test_servers.h"
-#include "ui/app/confirm_dialog.h"
 #include "ui/home/home_screen.h"
 #include "ui/home/home_sidebar.h"
 #include "ui/servers/add_server_screen.h"
@@ -17,6 +16,7 @@
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/nav_item.h"
+#include "ui/widgets/prompt_dialog.h"
 #include "ui/widgets/search_field.h"
 
 #include <QLineEdit>
@@ -292,8 +292,8 @@ void TestServerScreensLive::serverLifeThroughTheScreens()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->moreButtonRect(card).center());
     QTRY_VERIFY(openPopup());
     QTest::mouseClick(child<ui::NavItem>(*openPopup(), "deleteItem"), Qt::LeftButton);
-    ui::ConfirmDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = home.findChild<ui::ConfirmDialog *>()) && dialog->isVisible());
+    ui::PromptDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = home.findChild<ui::PromptDialog *>()) && dialog->isVisible());
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(
         app.toaster.last(), QStringLiteral("Success|Server deleted successfully"), 30000);

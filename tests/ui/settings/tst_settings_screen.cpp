@@ -3,13 +3,13 @@
 #include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
-#include "ui/files/overlay_dialog.h"
 #include "ui/settings/about_dialog.h"
 #include "ui/settings/backup_dialog.h"
 #include "ui/settings/clear_data_prompt.h"
 #include "ui/settings/pin_dialog.h"
 #include "ui/settings/settings_tile.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/overlay_dialog.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAccessible>

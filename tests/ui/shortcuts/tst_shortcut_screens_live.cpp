@@ -9,9 +9,9 @@
 #include "ui/shortcuts/accent_button.h"
 #include "ui/shortcuts/command_result_dialog.h"
 #include "ui/shortcuts/running_dialog.h"
-#include "ui/shortcuts/server_chooser.h"
 #include "ui/shortcuts/shortcut_card.h"
 #include "ui/widgets/pressable_card.h"
+#include "ui/widgets/server_chooser.h"
 
 #include <QPointer>
 #include <QPushButton>

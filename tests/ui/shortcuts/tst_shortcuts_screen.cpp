@@ -5,7 +5,6 @@
 #include "shortcut_screens_fixture.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
-#include "ui/files/destructive_prompt.h"
 #include "ui/shortcuts/accent_button.h"
 #include "ui/shortcuts/add_shortcut_screen.h"
 #include "ui/shortcuts/category_header.h"
@@ -13,13 +12,14 @@
 #include "ui/shortcuts/export_shortcuts_dialog.h"
 #include "ui/shortcuts/import_shortcuts_dialog.h"
 #include "ui/shortcuts/running_dialog.h"
-#include "ui/shortcuts/server_chooser.h"
 #include "ui/shortcuts/shortcut_card.h"
 #include "ui/shortcuts/shortcut_options.h"
 #include "ui/shortcuts/shortcut_search_dialog.h"
+#include "ui/widgets/destructive_prompt.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/output_text_view.h"
 #include "ui/widgets/pressable_card.h"
+#include "ui/widgets/server_chooser.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -1,8 +1,10 @@
-#include "ui/files/prompt_dialog.h"
+#include "ui/widgets/prompt_dialog.h"
 
 #include "ui/theme/spacing.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,24 +23,27 @@ PromptDialog::PromptDialog(QWidget &host,
     , m_confirm(new QPushButton(confirmLabel, panel()))
     , m_cancel(new QPushButton(cancelLabel, panel()))
 {
-    auto *heading = new QLabel(title, panel());
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setProperty("role", QStringLiteral("title"));
+    setWindowTitle(title);
+    auto *heading = new DialogTitle(title, panel());
     auto *text = new QLabel(message, panel());
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    text->setVisible(!message.isEmpty());
 
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    if (tone == Tone::destructive) {
-        m_confirm->setProperty("kind", QStringLiteral("danger"));
-        // Destroying something takes a deliberate click, not the Enter key.
-        m_cancel->setDefault(true);
-    } else {
-        m_confirm->setProperty("kind", QStringLiteral("primary"));
+    m_cancel->setVisible(!cancelLabel.isEmpty());
+    for (QPushButton *button : {m_confirm, m_cancel})
+        button->setCursor(Qt::PointingHandCursor);
+    m_confirm->setProperty(
+        "kind", tone == Tone::destructive ? QStringLiteral("danger") : QStringLiteral("primary"));
+    if (tone == Tone::plain || cancelLabel.isEmpty()) {
         m_confirm->setDefault(true);
         setFocusWidget(m_confirm);
+    } else {
+        // Destroying something, or trusting it, takes a deliberate click, not the Enter key.
+        m_cancel->setDefault(true);
     }
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Spacing::s);
@@ -54,6 +59,30 @@ PromptDialog::PromptDialog(QWidget &host,
     panelLayout()->addLayout(buttons);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PromptDialog::setDetails(QWidget *details)
+{
+    details->setParent(panel());
+    // Above the spacing and the buttons.
+    panelLayout()->insertWidget(panelLayout()->count() - 2, details);
+    m_details = details;
+}
+
+void PromptDialog::showEvent(QShowEvent *event)
+{
+    // Measured only now: before the theme has polished them, the details do not know their size.
+    if (m_details) {
+        panel()->ensurePolished();
+        m_details->ensurePolished();
+        // The card's own border and padding come on top of the layout's margins.
+        const QMargins layout = panelLayout()->contentsMargins();
+        const QMargins frame = panel()->contentsMargins();
+        const int around = layout.left() + layout.right() + frame.left() + frame.right()
+                           + 2 * panel()->frameWidth();
+        setCardWidth(std::max(cardWidth(), m_details->sizeHint().width() + around));
+    }
+    OverlayDialog::showEvent(event);
 }
 
 void PromptDialog::setTitleGlyph(MaterialIcon glyph, const QColor &colour)

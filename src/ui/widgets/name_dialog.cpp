@@ -1,9 +1,10 @@
-#include "ui/files/name_dialog.h"
+#include "ui/widgets/name_dialog.h"
 
 #include <QPointer>
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/dialog_title.h"
 #include "ui/widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -32,11 +33,9 @@ tryName(QPointer<NameDialog> dialog, std::function<QCoro::Task<bool>(QString)> s
 
 } // namespace
 
-namespace {}
-
 NameDialog::NameDialog(QWidget &host, const Texts &texts, const QString &initialText)
     : OverlayDialog(host, Placement::centered)
-    , m_title(new QLabel(texts.title, panel()))
+    , m_title(new DialogTitle(texts.title, panel()))
     , m_field(new QLineEdit(initialText, panel()))
     , m_confirm(new QPushButton(texts.confirm, panel()))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), panel()))
@@ -45,8 +44,6 @@ NameDialog::NameDialog(QWidget &host, const Texts &texts, const QString &initial
     auto *icon = new QLabel(panel());
     icon->setPixmap(Icons::pixmap(
         texts.glyph, ThemeColors::of(host).primary, Spacing::dialogIcon, devicePixelRatioF()));
-    m_title->setObjectName(QStringLiteral("dialogTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
     auto *header = new QHBoxLayout;
     header->setSpacing(Spacing::s);
     header->addWidget(icon);

@@ -1,6 +1,7 @@
-#include "ui/files/overlay_dialog.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include "ui/app/dialog_finished.h"
+#include "ui/widgets/dialog_title.h"
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
@@ -14,7 +15,7 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int cardWidth = 440;
+constexpr int defaultCardWidth = 440;
 constexpr int sheetMaxWidth = 640;
 constexpr int scrimAlpha = 110;
 } // namespace
@@ -24,7 +25,7 @@ OverlayDialog::OverlayDialog(QWidget &host, Placement placement)
     , m_placement(placement)
     , m_panel(new QFrame(this))
     , m_panelLayout(new QVBoxLayout(m_panel))
-    , m_cardWidth(cardWidth)
+    , m_cardWidth(defaultCardWidth)
 {
     // A child of the window, not a window: it is drawn in the window's own pixels.
     setWindowFlags(Qt::Widget);
@@ -39,6 +40,13 @@ OverlayDialog::OverlayDialog(QWidget &host, Placement placement)
         margin, placement == Placement::bottomSheet ? Spacing::m : margin, margin, margin);
     m_panelLayout->setSpacing(Spacing::m);
     parentWidget()->installEventFilter(this);
+}
+
+QLabel *OverlayDialog::addTitle(const QString &title)
+{
+    auto *label = new DialogTitle(title, m_panel);
+    m_panelLayout->addWidget(label);
+    return label;
 }
 
 void OverlayDialog::present()

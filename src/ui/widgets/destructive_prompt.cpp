@@ -1,4 +1,4 @@
-#include "ui/files/destructive_prompt.h"
+#include "ui/widgets/destructive_prompt.h"
 
 namespace corvane::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/files/overlay_dialog.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/overlay_dialog.h"
 
 #include <QCoro/QCoroTask>
 

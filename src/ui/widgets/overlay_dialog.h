@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QFrame;
+class QLabel;
 class QVBoxLayout;
 
 namespace corvane::ui {
@@ -25,6 +26,8 @@ public:
     // What the dialog shows: a card in the middle, a sheet at the bottom or the whole page.
     QFrame *panel() const { return m_panel; }
     QVBoxLayout *panelLayout() const { return m_panelLayout; }
+    // The dialog's title, added under what the panel holds so far.
+    QLabel *addTitle(const QString &title);
 
     // Shows the dialog over the window and gives the keyboard to the focus widget.
     void present();
@@ -34,6 +37,7 @@ public:
     void setFocusWidget(QWidget *widget) { m_focus = widget; }
     // How wide a centred card is at most; narrower windows narrow it further.
     void setCardWidth(int width) { m_cardWidth = width; }
+    int cardWidth() const { return m_cardWidth; }
     // Places the card or sheet again after its content changed size.
     void refit();
     // A centred card of this size (shrunk to fit the window) instead of one sized to its content.

@@ -1,8 +1,7 @@
-#include "ui/shortcuts/server_chooser.h"
+#include "ui/widgets/server_chooser.h"
 
-#include "ui/shortcuts/drag_handle.h"
 #include "ui/theme/spacing.h"
-#include "ui/theme/theme_colors.h"
+#include "ui/widgets/drag_handle.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_button.h"
 #include "ui/widgets/pressable_card.h"
@@ -10,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -27,26 +27,24 @@ QFrame *divider(QWidget *parent)
 } // namespace
 
 ServerChooser::ServerChooser(QWidget &host,
-                             const QString &shortcutName,
                              const QList<core::ServerModel> &servers,
-                             bool desktop)
-    : OverlayDialog(host, desktop ? Placement::centered : Placement::bottomSheet)
+                             const Look &look)
+    : OverlayDialog(host, look.sheet ? Placement::bottomSheet : Placement::centered)
 {
     setObjectName(QStringLiteral("serverChooser"));
-    setCardWidth(desktopWidth);
-    if (!desktop)
+    setCardWidth(look.cardWidth);
+    if (look.sheet)
         panelLayout()->addWidget(new DragHandle(panel()), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("Execute: ") + shortcutName, panel());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    auto *line = new QLabel(QStringLiteral("Select a server"), panel());
-    line->setObjectName(QStringLiteral("chooserHint"));
-    line->setProperty("role", QStringLiteral("muted"));
-    panelLayout()->addWidget(title);
-    panelLayout()->addWidget(line);
-    if (!desktop)
+    m_title = addTitle(look.title);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    if (!look.hint.isEmpty()) {
+        auto *hint = new QLabel(look.hint, panel());
+        hint->setObjectName(QStringLiteral("chooserHint"));
+        hint->setProperty("role", QStringLiteral("muted"));
+        panelLayout()->addWidget(hint);
+    }
+    if (look.sheet)
         panelLayout()->addWidget(divider(panel()));
 
     auto *list = new QWidget;
@@ -55,9 +53,9 @@ ServerChooser::ServerChooser(QWidget &host,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const core::ServerModel &server : servers) {
-        if (!m_entries.isEmpty())
+        if (look.linkedRows && !m_entries.isEmpty())
             column->addWidget(divider(list));
-        PressableCard *entry = buildEntry(server, list);
+        PressableCard *entry = buildEntry(server, look, list);
         column->addWidget(entry);
         m_entries << entry;
     }
@@ -70,19 +68,32 @@ ServerChooser::ServerChooser(QWidget &host,
     scroll->setMaximumHeight(maxListHeight);
     scroll->setMinimumHeight(qMin(maxListHeight, list->sizeHint().height()));
     panelLayout()->addWidget(scroll, 1);
+
+    if (look.cancellable) {
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), panel());
+        m_cancel->setObjectName(QStringLiteral("cancelButton"));
+        m_cancel->setProperty("kind", QStringLiteral("text"));
+        connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+        panelLayout()->setSpacing(Spacing::s);
+        panelLayout()->addWidget(m_cancel, 0, Qt::AlignRight);
+    }
 }
 
 QString ServerChooser::title() const
 {
-    return findChild<QLabel *>(QStringLiteral("dialogTitle"))->text();
+    return m_title->text();
 }
 
-PressableCard *ServerChooser::buildEntry(const core::ServerModel &server, QWidget *parent)
+PressableCard *
+ServerChooser::buildEntry(const core::ServerModel &server, const Look &look, QWidget *parent)
 {
     auto *entry = new PressableCard(parent);
     entry->setObjectName(QStringLiteral("serverEntry"));
     entry->setAccessibleName(server.name);
-    const QString address = server.username + QLatin1Char('@') + server.host;
+    const QString address
+        = look.withPort
+              ? QStringLiteral("%1@%2:%3").arg(server.username, server.host).arg(server.port)
+              : server.username + QLatin1Char('@') + server.host;
     entry->setAccessibleDescription(address);
     auto *icon = new GlyphButton(
         MaterialIcon::computer, server.name, 22, GlyphButton::Tone::primary, entry);
@@ -96,10 +107,6 @@ PressableCard *ServerChooser::buildEntry(const core::ServerModel &server, QWidge
     auto *where = new ElidedLabel(address, entry);
     where->setObjectName(QStringLiteral("serverAddress"));
     where->setProperty("role", QStringLiteral("caption"));
-    auto *chevron = new GlyphButton(
-        MaterialIcon::chevronRight, server.name, 20, GlyphButton::Tone::muted, entry);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chevron->setFocusPolicy(Qt::NoFocus);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(name);
@@ -109,7 +116,13 @@ PressableCard *ServerChooser::buildEntry(const core::ServerModel &server, QWidge
     row->setSpacing(Spacing::m);
     row->addWidget(icon);
     row->addLayout(texts, 1);
-    row->addWidget(chevron);
+    if (look.linkedRows) {
+        auto *chevron = new GlyphButton(
+            MaterialIcon::chevronRight, server.name, 20, GlyphButton::Tone::muted, entry);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        chevron->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(chevron);
+    }
     connect(entry, &PressableCard::tapped, this, [this, id = server.id] {
         accept();
         Q_EMIT chosen(id);

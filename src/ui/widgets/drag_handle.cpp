@@ -1,4 +1,4 @@
-#include "ui/shortcuts/drag_handle.h"
+#include "ui/widgets/drag_handle.h"
 
 #include "ui/theme/theme_colors.h"
 
@@ -9,6 +9,7 @@ namespace corvane::ui {
 DragHandle::DragHandle(QWidget *parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("dragHandle"));
     setFixedSize(sizeHint());
 }
 
