@@ -13,7 +13,7 @@
 #include "core/files/file_dialogs.h"
 #include "core/files/file_manager_controller.h"
 #include "core/files/sftp_file_session.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "latency_proxy.h"
 #include "resident_memory.h"

@@ -17,11 +17,11 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "resident_memory.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"

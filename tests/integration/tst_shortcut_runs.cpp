@@ -1,5 +1,5 @@
 // Shortcut runs against the test sshd: what a run hands back and what it leaves in the history.
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "support/await_task.h"
@@ -31,13 +31,7 @@ private:
     SshSettings m_settings;
     std::unique_ptr<ShortcutController> m_controller;
 
-    QList<CommandModel> history() const
-    {
-        QList<CommandModel> records;
-        for (const auto &entry : m_data->storage->getAllCommands())
-            records.append(CommandModel::fromJson(entry));
-        return records;
-    }
+    QList<CommandModel> history() const { return m_data->storage->getAllCommands(); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -1,8 +1,8 @@
 // Logging in through a real ssh-agent against the test sshd: a server with no secret of its
 // own uses the agent, refused secrets fall back to it, and a login that fails says what the
 // agent did or that there is none.
+#include "core/records/server_model.h"
 #include "core/servers/server_connector.h"
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/storage/encryption_service.h"

@@ -1,12 +1,12 @@
 // The connect sequence for a stored server: the record picks the branch, the vault supplies
 // the secrets, and the service connects with the record's address and user name.
+#include "core/records/server_model.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_connector.h"
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/memory_secure_store.h"
 #include "support/test_main.h"
 #include "support/test_servers.h"

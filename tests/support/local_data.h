@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
+#include "core/records/storage_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/memory_secure_store.h"
 
 #include <QTemporaryDir>

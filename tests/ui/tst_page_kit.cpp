@@ -1,4 +1,4 @@
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 #include "support/test_main.h"
 #include "ui/theme/theme_applier.h"
 #include "ui/widgets/empty_state.h"

@@ -1,8 +1,8 @@
 #include "core/account/auth_service.h"
 
 #include "core/account/session_ended.h"
+#include "core/records/storage_service.h"
 #include "core/storage/secure_store.h"
-#include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
 #include "core/sync/backend_failure.h"
 #include "core/sync/backend_response.h"
@@ -121,12 +121,10 @@ AuthService::googleLogin(QString providerToken, AccountSwitchQuestion ask)
 
 AuthService::LocalRecords AuthService::localRecords() const
 {
-    const auto count
-        = [](const json &list) { return list.is_array() ? static_cast<int>(list.size()) : 0; };
     LocalRecords records;
     records.servers = static_cast<int>(m_storage.serverRecordCount());
-    records.shortcuts = count(m_storage.getAllShortcuts());
-    records.commands = count(m_storage.getAllCommands());
+    records.shortcuts = static_cast<int>(m_storage.shortcutRecordCount());
+    records.commands = static_cast<int>(m_storage.commandRecordCount());
     records.notUploaded = m_storage.isUploadPending();
     return records;
 }

@@ -5,7 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/published.h"
 #include "core/app/toaster.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 
 #include <QPointer>
 

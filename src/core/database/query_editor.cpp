@@ -8,7 +8,7 @@
 #include "core/database/mysql_over_ssh_service.h"
 #include "core/database/sql_text.h"
 #include "core/database/table_page_state.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,11 +5,9 @@
 #include "core/app/failure.h"
 #include "core/app/published.h"
 #include "core/app/toaster.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 
 #include <QLoggingCategory>
-
-#include <nlohmann/json.hpp>
 
 namespace corvane::core {
 
@@ -46,8 +44,7 @@ void HistoryController::readHistory()
 {
     QList<CommandModel> commands;
     try {
-        for (const auto &entry : m_storage.getAllCommands())
-            commands.append(CommandModel::fromJson(entry));
+        commands = m_storage.getAllCommands();
     } catch (const std::exception &error) {
         qCWarning(lcHistory).noquote()
             << "The command history cannot be read:" << failureText(error);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/lifecycle.h"
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

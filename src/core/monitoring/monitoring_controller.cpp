@@ -8,7 +8,7 @@
 #include "core/app/toaster.h"
 #include "core/monitoring/monitoring_log.h"
 #include "core/monitoring/monitoring_session.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 
 #include <QPointer>
 

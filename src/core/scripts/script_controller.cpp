@@ -6,11 +6,11 @@
 #include "core/app/published.h"
 #include "core/app/system_clock.h"
 #include "core/app/toaster.h"
+#include "core/records/storage_service.h"
 #include "core/scripts/deploy_script.h"
 #include "core/scripts/script_dialogs.h"
 #include "core/scripts/script_storage_service.h"
 #include "core/scripts/script_uploader.h"
-#include "core/storage/storage_service.h"
 
 #include <QLoggingCategory>
 

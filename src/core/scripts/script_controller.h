@@ -2,8 +2,8 @@
 
 #include "core/app/clock.h"
 #include "core/app/lifecycle.h"
+#include "core/records/shortcut_model.h"
 #include "core/scripts/script_template_model.h"
-#include "core/shortcuts/shortcut_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,13 +1,13 @@
 #include "core/servers/server_connector.h"
 
 #include "core/app/failure.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
+#include "core/records/storage_service.h"
 #include "core/ssh/connection_params.h"
 #include "core/ssh/ssh_service.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/secret_keys.h"
-#include "core/storage/storage_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>

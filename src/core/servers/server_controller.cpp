@@ -5,13 +5,13 @@
 #include "core/app/navigator.h"
 #include "core/app/published.h"
 #include "core/app/toaster.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_draft.h"
 #include "core/servers/servers_log.h"
 #include "core/ssh/ssh_service.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/secret_keys.h"
-#include "core/storage/storage_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>

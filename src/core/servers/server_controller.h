@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/lifecycle.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 #include "core/ssh/connection_params.h"
 #include "core/sshconfig/ssh_config_entry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/records/server_model.h"
 #include "core/servers/server_draft.h"
-#include "core/servers/server_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -3,15 +3,13 @@
 #include "core/app/failure.h"
 #include "core/app/toaster.h"
 #include "core/history/history_controller.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/secret_keys.h"
-#include "core/storage/storage_service.h"
 
 #include <QLoggingCategory>
-
-#include <nlohmann/json.hpp>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
@@ -79,12 +77,9 @@ QCoro::Task<> DataReset::deleteServers()
 QCoro::Task<> DataReset::deleteShortcuts()
 {
     // One by one, so that the backend forgets each and keeps the user's other records.
-    const StorageService::json shortcuts = m_storage.getAllShortcuts();
-    for (const auto &shortcut : shortcuts) {
-        const auto id = shortcut.find("id");
-        if (id == shortcut.end() || !id->is_string())
-            continue;
-        auto deleting = m_storage.deleteShortcut(QString::fromStdString(id->get<std::string>()));
+    const QStringList ids = m_storage.shortcutIds();
+    for (const QString &id : ids) {
+        auto deleting = m_storage.deleteShortcut(id);
         co_await deleting;
     }
     // Entries without an identifier cannot be deleted one by one.

@@ -2,8 +2,8 @@
 
 #include "core/app/published.h"
 #include "core/app/toaster.h"
+#include "core/records/storage_service.h"
 #include "core/settings/pin_verifier.h"
-#include "core/storage/storage_service.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include "core/app/published.h"
 #include "core/app/system_clock.h"
 #include "core/app/toaster.h"
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_connector.h"
 #include "core/shortcuts/terminal_output.h"
 #include "core/ssh/ssh_service.h"
-#include "core/storage/storage_service.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -51,41 +51,36 @@ void ShortcutController::onClose()
     m_ssh->disconnect();
 }
 
-bool ShortcutController::readList(const json &list)
+void ShortcutController::showLoadFailure(const std::exception &error)
 {
-    QList<ShortcutModel> read;
-    try {
-        for (const json &entry : list)
-            read.append(ShortcutModel::fromJson(entry));
-    } catch (const std::exception &error) {
-        qCWarning(lcShortcuts).noquote()
-            << "The stored shortcuts cannot be read:" << failureText(error);
-        m_toaster.showFailure(QStringLiteral("load shortcuts"), error, Toast::Role::Error);
-        return false;
-    }
-    setShortcuts(std::move(read));
-    return true;
+    qCWarning(lcShortcuts).noquote()
+        << "The stored shortcuts cannot be read:" << failureText(error);
+    m_toaster.showFailure(QStringLiteral("load shortcuts"), error, Toast::Role::Error);
 }
 
 QCoro::Task<> ShortcutController::loadShortcutsSynced()
 {
     BusyScope busy(this, &ShortcutController::setLoading);
-    json list;
+    QList<ShortcutModel> read;
     try {
         auto reading = m_storage.getShortcutsListSynced();
-        list = co_await reading;
+        read = co_await reading;
     } catch (const std::exception &error) {
         if (busy.ownerAlive())
-            m_toaster.showFailure(QStringLiteral("load shortcuts"), error, Toast::Role::Error);
+            showLoadFailure(error);
         co_return;
     }
     if (busy.ownerAlive())
-        readList(list);
+        setShortcuts(std::move(read));
 }
 
 void ShortcutController::loadShortcuts()
 {
-    readList(m_storage.getAllShortcuts());
+    try {
+        setShortcuts(m_storage.getAllShortcuts());
+    } catch (const std::exception &error) {
+        showLoadFailure(error);
+    }
 }
 
 QCoro::Task<bool> ShortcutController::addShortcut(ShortcutModel shortcut)
@@ -110,7 +105,7 @@ QCoro::Task<bool> ShortcutController::save(ShortcutModel shortcut, QString actio
 {
     BusyScope busy(this, &ShortcutController::setLoading);
     try {
-        auto saving = m_storage.saveShortcut(shortcut.toJson());
+        auto saving = m_storage.saveShortcut(std::move(shortcut));
         co_await saving;
         if (!busy.ownerAlive())
             co_return true;
@@ -195,7 +190,7 @@ QCoro::Task<ShortcutController::CommandResult> ShortcutController::executeComman
     const CommandModel record = CommandModel::create(
         command, duration, result.output, serverId, ran.exitStatus, *m_clock);
     try {
-        auto recording = m_storage.saveCommand(record.toJson());
+        auto recording = m_storage.saveCommand(record);
         co_await recording;
     } catch (const std::exception &error) {
         qCWarning(lcShortcuts).noquote()
@@ -241,18 +236,14 @@ QCoro::Task<> ShortcutController::importShortcuts(QString text)
         m_toaster.showError(failureText(error), Toast::Role::Error);
         co_return;
     }
-    QSet<QString> known;
-    for (const json &entry : m_storage.getAllShortcuts()) {
-        const auto id = entry.find("id");
-        if (id != entry.end() && id->is_string())
-            known.insert(QString::fromStdString(id->get<std::string>()));
-    }
+    const QStringList storedIds = m_storage.shortcutIds();
+    QSet<QString> known(storedIds.cbegin(), storedIds.cend());
     try {
         for (const ShortcutModel &shortcut : std::as_const(read)) {
             if (known.contains(shortcut.id))
                 continue;
             known.insert(shortcut.id);
-            auto saving = m_storage.saveShortcut(shortcut.toJson());
+            auto saving = m_storage.saveShortcut(shortcut);
             co_await saving;
             if (!busy.ownerAlive())
                 co_return;

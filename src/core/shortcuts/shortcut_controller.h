@@ -2,15 +2,14 @@
 
 #include "core/app/clock.h"
 #include "core/app/lifecycle.h"
-#include "core/shortcuts/shortcut_model.h"
+#include "core/records/shortcut_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -97,7 +96,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<bool> save(ShortcutModel shortcut, QString action, QString done);
     void setShortcuts(QList<ShortcutModel> shortcuts);
-    bool readList(const nlohmann::ordered_json &list);
+    void showLoadFailure(const std::exception &error);
     void setLoading(bool loading);
     void setRunning(bool running);
 

@@ -1,7 +1,5 @@
 #include "core/sync/user_data.h"
 
-#include "core/servers/server_model.h"
-
 #include <QUrl>
 
 #include <algorithm>
@@ -39,19 +37,6 @@ json item(const QString &type, const QString &name, json data, const QString &lo
         {"data", std::move(data)},
         {"localId", localId.toStdString()},
     };
-}
-
-json serverItem(const ServerModel &server)
-{
-    json data = server.toJson();
-    if (server.privateKeyPath) {
-        data.erase(ServerModel::keyPathField);
-        // Without its key file the passphrase opens nothing elsewhere; it is a secret all the
-        // same.
-        if (!server.privateKey)
-            data["privateKeyPassphrase"] = nullptr;
-    }
-    return item(serverType, serversName, std::move(data), server.id);
 }
 
 json shortcutItem(const json &shortcut)

@@ -6,8 +6,6 @@
 
 namespace corvane::core {
 
-class ServerModel;
-
 // The backend's "user-data" endpoints and the item every mirrored record travels in:
 // {"type", "name", "data", "localId"}, in this key order.
 namespace userdata {
@@ -35,10 +33,6 @@ QString itemPath(const QString &localId);
 nlohmann::ordered_json
 item(const QString &type, const QString &name, nlohmann::ordered_json data, const QString &localId);
 
-// The record's JSON with its secret fields as they are; what goes out must hold scrambled
-// secrets there, never the local store's markers. A key left in its file stays on this
-// computer: neither its path nor its passphrase travels.
-nlohmann::ordered_json serverItem(const ServerModel &server);
 nlohmann::ordered_json shortcutItem(const nlohmann::ordered_json &shortcut);
 nlohmann::ordered_json scriptTemplateItem(const QString &templateId,
                                           nlohmann::ordered_json scriptTemplate);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
 #include "ui/widgets/overlay_dialog.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shortcuts/shortcut_model.h"
+#include "core/records/shortcut_model.h"
 #include "ui/widgets/pressable_card.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shortcuts/shortcut_model.h"
+#include "core/records/shortcut_model.h"
 #include "ui/widgets/list_body.h"
 #include "ui/widgets/server_chooser.h"
 

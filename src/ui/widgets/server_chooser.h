@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 #include "ui/widgets/overlay_dialog.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "core/app/command_line.h"
-#include "core/app/page_opener.h"
 #include "core/app/route_names.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
+#include "core/servers/page_opener.h"
 #include "support/test_main.h"
 
 #include "support/recording_ports.h"

@@ -2,7 +2,7 @@
 // the popup's keys, the history in the preference store, running statements and a large
 // result read a part at a time.
 #include "core/database/query_editor.h"
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 #include "editing_fixture.h"
 #include "support/test_main.h"
 

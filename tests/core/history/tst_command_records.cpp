@@ -1,5 +1,5 @@
-#include "core/history/command_model.h"
 #include "core/history/relative_time.h"
+#include "core/records/command_model.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"
 

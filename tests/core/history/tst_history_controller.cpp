@@ -28,7 +28,7 @@ struct HistoryFixture
     {
         clock.advance(1000);
         awaitTask(data.storage->saveCommand(
-            CommandModel::create(command, 5ms, output, serverId, 0, clock).toJson()));
+            CommandModel::create(command, 5ms, output, serverId, 0, clock)));
     }
 
     QStringList filtered() const
@@ -115,7 +115,9 @@ void TestHistoryController::unreadableRecordKeepsTheList()
     HistoryFixture f;
     f.run(QStringLiteral("a"), QStringLiteral("uptime"), QString());
     f.controller.onInit();
-    awaitTask(f.data.storage->saveCommand(json{{"id", "2"}, {"command", "broken"}}));
+    json stored = f.data.store->value("commands");
+    stored.insert(stored.begin(), json{{"id", "2"}, {"command", "broken"}});
+    awaitTask(f.data.store->write("commands", stored));
     f.controller.loadHistory();
     QCOMPARE(f.filtered(), QStringList{QStringLiteral("uptime")});
     QVERIFY(!f.controller.isLoading());

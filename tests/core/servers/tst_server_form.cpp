@@ -1,13 +1,13 @@
 // The add/edit page's flows without the page: the rules of the draft, what a connection test
 // logs in with, and the save and test sequences with their toasts, back steps and busy flag.
 #include "core/app/failure.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/servers/server_draft.h"
 #include "core/servers/server_form.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"

@@ -1,13 +1,13 @@
 // The item model the server lists draw from: its rows and roles, how it follows the
 // controller's adds, edits, deletes and reorders row by row, the selected server, and the
 // search filter on top of it.
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/servers/server_filter_model.h"
 #include "core/servers/server_list_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
 #include "support/memory_secure_store.h"

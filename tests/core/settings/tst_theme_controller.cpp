@@ -1,7 +1,7 @@
+#include "core/records/storage_service.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/recording_ports.h"
 #include "support/test_main.h"

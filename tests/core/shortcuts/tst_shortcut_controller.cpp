@@ -83,7 +83,7 @@ void TestShortcutController::grouping()
     QFETCH(QStringList, groups);
     ShortcutFixture f;
     for (int i = 0; i < categories.size(); ++i)
-        awaitTask(f.data.storage->saveShortcut(f.make(QString::number(i), categories[i]).toJson()));
+        awaitTask(f.data.storage->saveShortcut(f.make(QString::number(i), categories[i])));
     f.controller.loadShortcuts();
     QStringList seen;
     for (const auto &[category, members] : f.controller.getGroupedShortcuts()) {
@@ -119,13 +119,12 @@ void TestShortcutController::deleteRemovesTheRecord()
 {
     ShortcutFixture f;
     const ShortcutModel gone = f.make(QStringLiteral("a"), QStringLiteral("Git"));
-    awaitTask(f.data.storage->saveShortcut(gone.toJson()));
-    awaitTask(
-        f.data.storage->saveShortcut(f.make(QStringLiteral("b"), QStringLiteral("Git")).toJson()));
+    awaitTask(f.data.storage->saveShortcut(gone));
+    awaitTask(f.data.storage->saveShortcut(f.make(QStringLiteral("b"), QStringLiteral("Git"))));
     f.controller.loadShortcuts();
     awaitTask(f.controller.deleteShortcut(gone.id));
     QCOMPARE(f.names(), QStringList{"b"});
-    QCOMPARE(f.data.storage->getAllShortcuts().size(), size_t(1));
+    QCOMPARE(f.data.storage->getAllShortcuts().size(), 1);
     QVERIFY(f.toaster.toasts.isEmpty());
     QVERIFY(!f.controller.isLoading());
 }
@@ -133,11 +132,12 @@ void TestShortcutController::deleteRemovesTheRecord()
 void TestShortcutController::unreadableStoredRecordKeepsTheList()
 {
     ShortcutFixture f;
-    awaitTask(
-        f.data.storage->saveShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git")).toJson()));
+    awaitTask(f.data.storage->saveShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git"))));
     awaitTask(f.controller.loadShortcutsSynced());
     QCOMPARE(f.names(), QStringList{"a"});
-    awaitTask(f.data.storage->saveShortcut(json{{"id", "x"}, {"name", 3}}));
+    json stored = f.data.store->value("shortcuts");
+    stored.push_back(json{{"id", "x"}, {"name", 3}});
+    awaitTask(f.data.store->write("shortcuts", stored));
     awaitTask(f.controller.loadShortcutsSynced());
     QCOMPARE(f.names(), QStringList{"a"});
     QVERIFY(!f.controller.isLoading());
@@ -155,10 +155,8 @@ void TestShortcutController::exportOfNothingIsAnEmptyArray()
 void TestShortcutController::exportImportRoundTrip()
 {
     ShortcutFixture f;
-    awaitTask(
-        f.data.storage->saveShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git")).toJson()));
-    awaitTask(f.data.storage->saveShortcut(
-        f.make(QStringLiteral("b"), QStringLiteral("Nginx")).toJson()));
+    awaitTask(f.data.storage->saveShortcut(f.make(QStringLiteral("a"), QStringLiteral("Git"))));
+    awaitTask(f.data.storage->saveShortcut(f.make(QStringLiteral("b"), QStringLiteral("Nginx"))));
     f.controller.loadShortcuts();
     const QString exported = f.controller.exportShortcuts();
     QVERIFY(!exported.contains(QLatin1Char(' ')) || exported.contains(QStringLiteral("echo ")));
@@ -167,7 +165,7 @@ void TestShortcutController::exportImportRoundTrip()
     ShortcutFixture other;
     other.clock->advance(60000); // its own record must not share an identifier
     awaitTask(other.data.storage->saveShortcut(
-        other.make(QStringLiteral("mine"), QStringLiteral("Git")).toJson()));
+        other.make(QStringLiteral("mine"), QStringLiteral("Git"))));
     other.controller.loadShortcuts();
     awaitTask(other.controller.importShortcuts(exported));
     QCOMPARE(other.toaster.last(), QStringLiteral("Success|Shortcuts imported successfully"));

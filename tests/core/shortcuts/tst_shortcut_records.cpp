@@ -1,4 +1,4 @@
-#include "core/shortcuts/shortcut_model.h"
+#include "core/records/shortcut_model.h"
 #include "core/shortcuts/terminal_output.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"

@@ -4,12 +4,12 @@
 #include "core/account/auth_controller.h"
 #include "core/account/profile_controller.h"
 #include "core/app/route_names.h"
+#include "core/records/mirrored_server_item.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
-#include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
-#include "core/sync/user_data.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_oauth_provider.h"
@@ -138,7 +138,7 @@ void TestAccountInApp::serversTravelToTheBackendAndBack()
                                              return request.method == QLatin1String("POST");
                                          });
         // The record whole, its secret scrambled, never in the clear.
-        QCOMPARE(posted->bodyJson().dump(), core::userdata::serverItem(kept).dump());
+        QCOMPARE(posted->bodyJson().dump(), core::mirroredServerItem(kept).dump());
         QVERIFY(!posted->body.contains("s3cret"));
         QCOMPARE(posted->header("Authorization"), "Bearer " + backend.acceptedToken.toUtf8());
 

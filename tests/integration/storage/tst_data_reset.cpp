@@ -1,5 +1,6 @@
 // "Clear Everything" against the real keyring of the test servers and the fake backend.
 #include "core/history/history_controller.h"
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/settings/data_reset.h"
 #include "core/shortcuts/shortcut_controller.h"
@@ -7,7 +8,6 @@
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -76,21 +76,23 @@ struct Installation
             awaitTask(storage->saveServer(server));
         }
         for (const char *id : {"1700000000100", "1700000000101"})
-            awaitTask(storage->saveShortcut(json{{"id", id},
-                                                 {"name", "uptime"},
-                                                 {"command", "uptime"},
-                                                 {"category", "General"},
-                                                 {"description", nullptr},
-                                                 {"iconCodePoint", nullptr},
-                                                 {"createdAt", "2024-01-02T03:04:05.000"}}));
-        awaitTask(storage->saveCommand(json{{"id", "1700000000200"},
-                                            {"serverId", "1700000000001"},
-                                            {"command", "ls"},
-                                            {"output", ""},
-                                            {"executedAt", "2024-01-02T03:04:05.000"},
-                                            {"duration", 12},
-                                            {"exitCode", 0},
-                                            {"isSuccess", true}}));
+            awaitTask(storage->saveShortcut(
+                ShortcutModel::fromJson(json{{"id", id},
+                                             {"name", "uptime"},
+                                             {"command", "uptime"},
+                                             {"category", "General"},
+                                             {"description", nullptr},
+                                             {"iconCodePoint", nullptr},
+                                             {"createdAt", "2024-01-02T03:04:05.000"}})));
+        awaitTask(storage->saveCommand(
+            CommandModel::fromJson(json{{"id", "1700000000200"},
+                                        {"serverId", "1700000000001"},
+                                        {"command", "ls"},
+                                        {"output", ""},
+                                        {"executedAt", "2024-01-02T03:04:05.000"},
+                                        {"duration", 12},
+                                        {"exitCode", 0},
+                                        {"isSuccess", true}})));
         awaitTask(storage->savePreference(QStringLiteral("dark_mode"), true));
         servers->loadServers();
         shortcuts->loadShortcuts();

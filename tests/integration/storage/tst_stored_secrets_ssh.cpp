@@ -1,9 +1,9 @@
 // Stored servers against the real test sshd: a store written by an earlier version still
 // connects once its secrets have moved to the vault, and a server switched to the other kind
 // of login connects with the new secret, not the one it left.
+#include "core/records/server_model.h"
 #include "core/servers/server_connector.h"
 #include "core/servers/server_draft.h"
-#include "core/servers/server_model.h"
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
 #include "support/local_data.h"

@@ -5,10 +5,10 @@
 
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
+#include "core/records/storage_service.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
-#include "core/storage/storage_service.h"
 #include "core/terminal/terminal_controller.h"
 #include "support/await_task.h"
 #include "support/test_servers.h"

@@ -67,7 +67,7 @@ struct History
         ManualClock then(clock->now().addMSecs(-ago.count()));
         const auto record
             = core::CommandModel::create(command, duration, output, serverId, exitCode, then);
-        awaitTask(data.storage->saveCommand(record.toJson()));
+        awaitTask(data.storage->saveCommand(record));
     }
 
     ui::HistoryScreen &open(int width = 700)
@@ -252,7 +252,7 @@ void TestHistoryScreen::detailsDialog()
     record.duration = 1500us;
     record.exitCode = 2;
     record.isSuccess = false;
-    awaitTask(h.data.storage->saveCommand(record.toJson()));
+    awaitTask(h.data.storage->saveCommand(record));
     ui::HistoryScreen &screen = h.open();
     QTest::mouseClick(screen.cards().first(), Qt::LeftButton);
     auto *details = h.shown<ui::CommandDetailsDialog>();

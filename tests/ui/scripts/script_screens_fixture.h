@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/storage_service.h"
 #include "core/scripts/script_controller.h"
 #include "core/scripts/script_storage_service.h"
 #include "core/scripts/script_uploader.h"
@@ -7,7 +8,6 @@
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
 #include "support/memory_secure_store.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/records/storage_service.h"
 #include "core/servers/server_controller.h"
 #include "core/shortcuts/shortcut_controller.h"
 #include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -88,7 +88,7 @@ struct ShortcutScreens
             category,
             description,
             *clock);
-        awaitTask(storage->saveShortcut(shortcut.toJson()));
+        awaitTask(storage->saveShortcut(shortcut));
         controller->loadShortcuts();
         return shortcut;
     }
@@ -106,8 +106,8 @@ struct ShortcutScreens
     QStringList storedNames() const
     {
         QStringList names;
-        for (const auto &entry : storage->getAllShortcuts())
-            names << QString::fromStdString(entry.at("name").get<std::string>());
+        for (const core::ShortcutModel &shortcut : storage->getAllShortcuts())
+            names << shortcut.name;
         return names;
     }
 

@@ -165,7 +165,7 @@ void renderHistory(const QString &prefix, int width)
                                          serverIds[i % serverIds.size()],
                                          i == 0 ? 1 : 0,
                                          *f.clock);
-        awaitTask(f.storage->saveCommand(record.toJson()));
+        awaitTask(f.storage->saveCommand(record));
     }
     f.clock->advance(5 * 60 * 1000);
     core::HistoryController history(f.toaster, f.clipboard, *f.storage);

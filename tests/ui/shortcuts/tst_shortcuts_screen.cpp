@@ -206,8 +206,7 @@ void TestShortcutsScreen::emptyStateAndRefresh()
                                                                   QStringLiteral("uptime"),
                                                                   QStringLiteral("System"),
                                                                   {},
-                                                                  *f.clock)
-                                          .toJson()));
+                                                                  *f.clock)));
     QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::empty);
     tap(screen.refreshButton());
     QCOMPARE(screen.body(), ui::ShortcutsScreen::Body::list);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/app/lifecycle.h"
-#include "core/servers/server_model.h"
+#include "core/records/command_model.h"
+#include "core/records/server_model.h"
+#include "core/records/shortcut_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,7 +22,8 @@ class SecureStore;
 
 // The one way records are kept on this machine: servers, shortcuts, the command history,
 // preferences and the signed-in user, each under its key of the preference store. It keeps no
-// copies: every operation reads the current value, changes it and writes it back.
+// copies: every operation reads the current value, changes it and writes it back. Servers,
+// shortcuts and commands go in and come out as typed records, stored as their toJson() text.
 //
 // A server's secrets live in the vault only: the local store keeps ServerModel::secretMarker in
 // each secret field that is set, so whoever saves a server puts its secrets in the vault first.
@@ -53,8 +57,10 @@ public:
     QList<ServerModel> getAllServers() const;
     // Fails when no stored server has the identifier.
     ServerModel getServer(const QString &id) const;
-    json getAllShortcuts() const;
-    json getAllCommands() const;
+    // Every stored shortcut, read whole as getAllServers() reads the servers.
+    QList<ShortcutModel> getAllShortcuts() const;
+    // The command history, newest first, read whole as getAllServers() reads the servers.
+    QList<CommandModel> getAllCommands() const;
     json getAllPreferences() const;
     json getStoredUser() const;
 
@@ -62,18 +68,24 @@ public:
     QCoro::Task<> saveServer(ServerModel server);
     QCoro::Task<> deleteServer(QString id);
     QCoro::Task<> replaceServers(json servers);
-    QCoro::Task<> saveShortcut(json shortcut);
+    QCoro::Task<> saveShortcut(ShortcutModel shortcut);
     QCoro::Task<> deleteShortcut(QString id);
     QCoro::Task<> deleteAllShortcuts();
-    QCoro::Task<> saveCommand(json command);
+    // Puts the record first in the history, which keeps the newest commandHistoryLimit.
+    QCoro::Task<> saveCommand(CommandModel command);
     QCoro::Task<> clearCommandHistory();
     QCoro::Task<> savePreference(QString name, json value);
     // Sets each key of the object in the preferences map, in the object's order, in one write;
     // other keys keep their values.
     QCoro::Task<> savePreferences(json values);
     QCoro::Task<> clearAllData();
-    // How many server records the local store holds, readable or not.
+    // How many records of each kind the local store holds, readable or not.
     qsizetype serverRecordCount() const;
+    qsizetype shortcutRecordCount() const;
+    qsizetype commandRecordCount() const;
+    // The identifiers of the stored shortcuts, readable or not, in their stored order: a record
+    // that cannot be read can still be deleted by its identifier.
+    QStringList shortcutIds() const;
     // Writes every local record (servers with their secrets only as markers, shortcuts,
     // history, preferences, the signed-in user) to a new file next to the store, readable by
     // its owner only; resolves to the file's path. Throws Failure when it cannot be written.
@@ -98,8 +110,9 @@ public:
     // not a valid record does, after the local list has taken it.
     QCoro::Task<QList<ServerModel>> getAllServersSynced();
     // Replaces the local shortcuts with the backend's when it can be read, then returns the
-    // local list.
-    QCoro::Task<json> getShortcutsListSynced();
+    // local list, read as getAllShortcuts() reads it. A backend that cannot be reached never
+    // fails it.
+    QCoro::Task<QList<ShortcutModel>> getShortcutsListSynced();
     // Asks the backend to forget everything of the user; the local store is left alone.
     QCoro::Task<> deleteAllDataFromServer();
 

@@ -1,9 +1,9 @@
 #include "core/app/failure.h"
+#include "core/records/mirrored_server_item.h"
+#include "core/records/storage_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "core/sync/backend_client.h"
-#include "core/sync/user_data.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
@@ -74,20 +74,24 @@ json withMarkers(json record)
 
 using Vault = QMap<QString, QString>;
 
-QStringList ids(const json &list)
+template<class Record>
+QStringList ids(const QList<Record> &records)
 {
     QStringList result;
-    for (const auto &entry : list)
-        result << QString::fromStdString(entry.value("id", std::string("?")));
+    for (const Record &record : records)
+        result << record.id;
     return result;
 }
 
-QStringList ids(const QList<ServerModel> &servers)
+ShortcutModel shortcutRecord(const std::string &id, const char *command = "uptime")
 {
-    QStringList result;
-    for (const ServerModel &server : servers)
-        result << server.id;
-    return result;
+    ShortcutModel shortcut;
+    shortcut.id = QString::fromStdString(id);
+    shortcut.name = QString::fromLatin1(command);
+    shortcut.command = QString::fromLatin1(command);
+    shortcut.category = ShortcutModel::defaultCategory;
+    shortcut.createdAt = *IsoDateTime::parse(QStringLiteral("2024-01-02T03:04:05.000"));
+    return shortcut;
 }
 
 // The records as JSON, to compare them whole.
@@ -351,7 +355,7 @@ void TestStorageSync::deletesSendOnlyNumericIds()
     ServerModel odd = webServer();
     odd.id = id;
     awaitTask(m_storage->saveServer(odd));
-    awaitTask(m_storage->saveShortcut(json{{"id", id.toStdString()}, {"command", "df"}}));
+    awaitTask(m_storage->saveShortcut(shortcutRecord(id.toStdString(), "df")));
     m_backend->requests.clear();
 
     awaitTask(m_storage->deleteServer(id));
@@ -359,12 +363,12 @@ void TestStorageSync::deletesSendOnlyNumericIds()
 
     QCOMPARE(m_backend->requestLines(), QStringList());
     QVERIFY(m_storage->getAllServers().empty());
-    QCOMPARE(m_storage->getAllShortcuts().size(), size_t(0));
+    QVERIFY(m_storage->getAllShortcuts().isEmpty());
 }
 
 void TestStorageSync::saveShortcutPostsAShortcutItem()
 {
-    const json shortcut = {{"id", "1700000000005"}, {"title", "Disk"}, {"command", "df -h"}};
+    const ShortcutModel shortcut = shortcutRecord("1700000000005", "df -h");
     awaitTask(m_storage->saveShortcut(shortcut));
     awaitTask(m_storage->deleteShortcut(QStringLiteral("1700000000005")));
 
@@ -373,7 +377,7 @@ void TestStorageSync::saveShortcutPostsAShortcutItem()
              QStringList({postItem, QStringLiteral("DELETE /api/user-data/1700000000005")}));
     QVERIFY(m_backend->items.isEmpty());
     QCOMPARE(m_backend->requests[0].bodyJson().dump(),
-             item("script", "shortcuts", shortcut, "1700000000005").dump());
+             item("script", "shortcuts", shortcut.toJson(), "1700000000005").dump());
 }
 
 void TestStorageSync::backendFailuresNeverFailALocalChange_data()
@@ -404,7 +408,8 @@ void TestStorageSync::backendFailuresNeverFailALocalChange()
         m_secrets->entries.clear();
 
     QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveServer(webServer())));
-    QVERIFY_THROWS_NO_EXCEPTION(awaitTask(m_storage->saveShortcut(json{{"id", "1700000000002"}})));
+    QVERIFY_THROWS_NO_EXCEPTION(
+        awaitTask(m_storage->saveShortcut(shortcutRecord("1700000000002"))));
     QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1700000000001"}));
     QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"1700000000002"}));
     QVERIFY_THROWS_NO_EXCEPTION(
@@ -588,25 +593,25 @@ void TestStorageSync::failedSyncedReadKeepsTheLocalList()
 
 void TestStorageSync::syncedShortcutsTakeOnlyShortcutItems()
 {
-    awaitTask(m_storage->saveShortcut(json{{"id", "local-only"}}));
+    awaitTask(m_storage->saveShortcut(shortcutRecord("local-only")));
     m_backend->items
-        = {item("script", "shortcuts", json{{"id", "a"}, {"command", "uptime"}}, "a"),
+        = {item("script", "shortcuts", shortcutRecord("a", "uptime").toJson(), "a"),
            item("script", "script_t1", json{{"id", "t1"}, {"script", "#!/bin/sh"}}, "t1"),
-           item("script", "shortcuts", json{{"id", "b"}, {"command", "df"}}, "b"),
+           item("script", "shortcuts", shortcutRecord("b", "df").toJson(), "b"),
            item("server", "servers", serverData("41", nullptr, nullptr, nullptr), "41")};
 
-    const json shortcuts = awaitTask(m_storage->getShortcutsListSynced());
+    const QList<ShortcutModel> shortcuts = awaitTask(m_storage->getShortcutsListSynced());
 
     QCOMPARE(m_backend->requestLines().last(), listScripts);
     QCOMPARE(ids(shortcuts), QStringList({"a", "b"}));
-    QCOMPARE(shortcuts[0]["command"].dump(), json("uptime").dump());
-    QCOMPARE(m_storage->getAllShortcuts().dump(), shortcuts.dump());
+    QCOMPARE(shortcuts[0].command, QStringLiteral("uptime"));
+    QVERIFY(m_storage->getAllShortcuts() == shortcuts);
 }
 
 void TestStorageSync::deletedShortcutStaysDeleted()
 {
-    awaitTask(m_storage->saveShortcut(json{{"id", "1"}, {"command", "uptime"}}));
-    awaitTask(m_storage->saveShortcut(json{{"id", "2"}, {"command", "df"}}));
+    awaitTask(m_storage->saveShortcut(shortcutRecord("1", "uptime")));
+    awaitTask(m_storage->saveShortcut(shortcutRecord("2", "df")));
     awaitTask(m_storage->deleteShortcut(QStringLiteral("1")));
     QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"2"}));
 
@@ -630,8 +635,8 @@ void TestStorageSync::failedShortcutReadKeepsTheLocalList()
     QFETCH(QString, fault);
     QFETCH(QStringList, expected);
     build(200ms);
-    awaitTask(m_storage->saveShortcut(json{{"id", "mine"}}));
-    m_backend->items = {item("script", "shortcuts", json{{"id", "theirs"}}, "theirs")};
+    awaitTask(m_storage->saveShortcut(shortcutRecord("mine")));
+    m_backend->items = {item("script", "shortcuts", shortcutRecord("theirs").toJson(), "theirs")};
     if (fault == QLatin1String("silent"))
         m_backend->neverAnswer(listScripts);
     else if (fault == QLatin1String("not json"))
@@ -648,7 +653,7 @@ void TestStorageSync::failedShortcutReadKeepsTheLocalList()
 void TestStorageSync::deleteAllAsksTheBackendOnly()
 {
     awaitTask(m_storage->saveServer(webServer()));
-    awaitTask(m_storage->saveShortcut(json{{"id", "s"}}));
+    awaitTask(m_storage->saveShortcut(shortcutRecord("s")));
     QCOMPARE(m_backend->items.size(), 2);
 
     awaitTask(m_storage->deleteAllDataFromServer());
@@ -668,10 +673,10 @@ void TestStorageSync::firstSyncedReadUploadsLocalOnlyRecordsFirst()
     ServerModel local = webServer();
     m_secrets->entries.insert(QStringLiteral("password_") + local.id, *local.password);
     awaitTask(m_store->write("servers", json::array({withMarkers(local.toJson())})));
-    awaitTask(m_store->write("shortcuts", json::array({json{{"id", "s1"}, {"command", "ls"}}})));
+    awaitTask(m_store->write("shortcuts", json::array({shortcutRecord("s1", "ls").toJson()})));
     const json remote = serverData("61", nullptr, nullptr, nullptr);
     m_backend->items = {item("server", "servers", remote, "61"),
-                        item("script", "shortcuts", json{{"id", "s2"}}, "s2")};
+                        item("script", "shortcuts", shortcutRecord("s2").toJson(), "s2")};
 
     awaitTask(m_storage->markLocalRecordsForUpload());
     QVERIFY(m_storage->isUploadPending());
@@ -684,7 +689,7 @@ void TestStorageSync::firstSyncedReadUploadsLocalOnlyRecordsFirst()
               return held.value("localId", std::string()) == local.id.toStdString();
           });
     QCOMPARE(QString::fromStdString(posted.dump()),
-             QString::fromStdString(userdata::serverItem(local).dump()));
+             QString::fromStdString(mirroredServerItem(local).dump()));
     QCOMPARE(m_backend->requestLines(),
              QStringList({listServers, postItem, listScripts, postItem, listServers}));
     QCOMPARE(ids(awaitTask(m_storage->getShortcutsListSynced())), QStringList({"s2", "s1"}));
@@ -741,11 +746,11 @@ void TestStorageSync::localModeSendsNothing()
                                            : StorageService(*m_store, docs);
     m_backend->items
         = {item("server", "servers", serverData("51", nullptr, nullptr, nullptr), "51"),
-           item("script", "shortcuts", json{{"id", "x"}}, "x")};
+           item("script", "shortcuts", shortcutRecord("x").toJson(), "x")};
 
     QVERIFY(!local.isSynced());
     awaitTask(local.saveServer(webServer()));
-    awaitTask(local.saveShortcut(json{{"id", "s"}}));
+    awaitTask(local.saveShortcut(shortcutRecord("s")));
     QCOMPARE(ids(awaitTask(local.getAllServersSynced())), QStringList({"1700000000001"}));
     QCOMPARE(ids(awaitTask(local.getShortcutsListSynced())), QStringList({"s"}));
     awaitTask(local.deleteServer(webServer().id));

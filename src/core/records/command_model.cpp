@@ -1,4 +1,4 @@
-#include "core/history/command_model.h"
+#include "core/records/command_model.h"
 
 #include "core/app/clock.h"
 #include "core/app/failure.h"

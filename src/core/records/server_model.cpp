@@ -1,4 +1,4 @@
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 
 #include "core/app/json_fields.h"
 #include "core/app/system_clock.h"

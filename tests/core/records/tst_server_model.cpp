@@ -1,5 +1,5 @@
 #include "core/app/failure.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"
 

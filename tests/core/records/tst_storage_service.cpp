@@ -1,6 +1,6 @@
 #include "core/app/failure.h"
+#include "core/records/storage_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/json_metatype.h"
 #include "support/manual_clock.h"
@@ -29,20 +29,34 @@ ServerModel server(const char *id, const char *name)
     return s;
 }
 
-QStringList ids(const json &list)
+template<class Record>
+QStringList ids(const QList<Record> &records)
 {
     QStringList result;
-    for (const auto &entry : list)
-        result << QString::fromStdString(entry.value("id", std::string()));
+    for (const Record &record : records)
+        result << record.id;
     return result;
 }
 
-QStringList ids(const QList<ServerModel> &servers)
+ShortcutModel shortcut(const char *id)
 {
-    QStringList result;
-    for (const ServerModel &server : servers)
-        result << server.id;
-    return result;
+    ShortcutModel s;
+    s.id = QString::fromLatin1(id);
+    s.name = QStringLiteral("disk");
+    s.command = QStringLiteral("df -h");
+    s.category = ShortcutModel::defaultCategory;
+    s.createdAt = *IsoDateTime::parse(QStringLiteral("2024-01-02T03:04:05.000"));
+    return s;
+}
+
+CommandModel command(const std::string &id)
+{
+    CommandModel c;
+    c.id = QString::fromStdString(id);
+    c.serverId = QStringLiteral("1");
+    c.command = QStringLiteral("uptime");
+    c.executedAt = *IsoDateTime::parse(QStringLiteral("2024-01-02T03:04:05.000"));
+    return c;
 }
 
 // The permission bits in the familiar octal form, e.g. 0600.
@@ -85,6 +99,9 @@ private Q_SLOTS:
     void serverListIsReadWholeOrNotAtAll_data();
     void serverListIsReadWholeOrNotAtAll();
     void commandHistoryIsCappedNewestFirst();
+    void typedRecordsKeepTheStoredText_data();
+    void typedRecordsKeepTheStoredText();
+    void unreadableRecordsStillCountAndDelete();
     void preferencesStartEmptyAndMerge();
     void clearAllDataRemovesEverything();
     void initCreatesDocumentFolders();
@@ -151,14 +168,15 @@ void TestStorageService::saveReplacesInPlaceOrAppends()
 
 void TestStorageService::deleteRemovesEveryMatchAndToleratesMissing()
 {
-    awaitTask(m_storage->saveShortcut(json{{"id", "a"}, {"title", "x"}}));
-    awaitTask(m_storage->saveShortcut(json{{"id", "b"}, {"title", "y"}}));
+    awaitTask(m_store->write(
+        "shortcuts",
+        json::array({json{{"id", "a"}, {"title", "x"}}, json{{"id", "b"}, {"title", "y"}}})));
     awaitTask(m_storage->deleteShortcut(QStringLiteral("missing")));
-    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"a", "b"}));
+    QCOMPARE(m_storage->shortcutIds(), QStringList({"a", "b"}));
     awaitTask(m_storage->deleteShortcut(QStringLiteral("a")));
-    QCOMPARE(ids(m_storage->getAllShortcuts()), QStringList({"b"}));
+    QCOMPARE(m_storage->shortcutIds(), QStringList({"b"}));
     // The rest of an entry is kept as it was, unknown keys included.
-    QCOMPARE(m_storage->getAllShortcuts()[0]["title"].get<std::string>(), std::string("y"));
+    QCOMPARE(m_store->value("shortcuts")[0]["title"].get<std::string>(), std::string("y"));
 
     awaitTask(m_storage->saveServer(server("1", "a")));
     awaitTask(m_storage->deleteServer(QStringLiteral("9")));
@@ -210,11 +228,86 @@ void TestStorageService::serverListIsReadWholeOrNotAtAll()
 void TestStorageService::commandHistoryIsCappedNewestFirst()
 {
     for (int i = 0; i < StorageService::commandHistoryLimit + 1; ++i)
-        awaitTask(m_storage->saveCommand(json{{"id", std::to_string(i)}}));
-    const json commands = m_storage->getAllCommands();
+        awaitTask(m_storage->saveCommand(command(std::to_string(i))));
+    const QList<CommandModel> commands = m_storage->getAllCommands();
     QCOMPARE(int(commands.size()), StorageService::commandHistoryLimit);
-    QCOMPARE(commands.front()["id"].get<std::string>(), std::string("1000"));
-    QCOMPARE(commands.back()["id"].get<std::string>(), std::string("1"));
+    QCOMPARE(commands.front().id, QStringLiteral("1000"));
+    QCOMPARE(commands.back().id, QStringLiteral("1"));
+}
+
+void TestStorageService::typedRecordsKeepTheStoredText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("shortcut")
+        << "shortcuts"
+        << R"([{"id":"1700000000100","name":"uptime","command":"uptime","category":"General",)"
+           R"("description":null,"iconCodePoint":null,"createdAt":"2024-01-02T03:04:05.000",)"
+           R"("order":0}])";
+    QTest::newRow("shortcuts with every field")
+        << "shortcuts"
+        << R"([{"id":"1700000000101","name":"logs","command":"journalctl -n 50 | grep \"x\"",)"
+           R"("category":"System","description":"Last lines","iconCodePoint":"58837",)"
+           R"("createdAt":"2024-01-02T03:04:05.123","order":3},)"
+           R"({"id":"1700000000102","name":"disk","command":"df -h","category":"Custom",)"
+           R"("description":null,"iconCodePoint":null,"createdAt":"2024-01-03T00:00:00.000",)"
+           R"("order":1}])";
+    QTest::newRow("commands, newest first")
+        << "commands"
+        << R"([{"id":"1700000000201","serverId":"1700000000001","command":"ls -la",)"
+           R"("output":"total 0\n","executedAt":"2024-01-02T03:04:06.500","duration":12,)"
+           R"("exitCode":0,"isSuccess":true},)"
+           R"({"id":"1700000000200","serverId":"1700000000002","command":"false","output":"",)"
+           R"("executedAt":"2024-01-02T03:04:05.000","duration":0,"exitCode":1,)"
+           R"("isSuccess":false}])";
+}
+
+// Shortcuts and commands come out typed and go back as records, yet the stored text stays what
+// earlier versions wrote, key names and order included: stores and backups are read by them too.
+void TestStorageService::typedRecordsKeepTheStoredText()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const std::string name = key.toStdString();
+    awaitTask(m_store->write(name, json::parse(text.toStdString())));
+
+    // Written back one record at a time, as the screens save them.
+    if (key == QLatin1String("shortcuts")) {
+        const QList<ShortcutModel> read = m_storage->getAllShortcuts();
+        awaitTask(m_store->remove(name));
+        for (const ShortcutModel &record : read)
+            awaitTask(m_storage->saveShortcut(record));
+    } else {
+        const QList<CommandModel> read = m_storage->getAllCommands();
+        awaitTask(m_store->remove(name));
+        for (auto record = read.crbegin(); record != read.crend(); ++record)
+            awaitTask(m_storage->saveCommand(*record));
+    }
+    QCOMPARE(QString::fromStdString(m_store->value(name).dump()), text);
+    reopen();
+    QCOMPARE(QString::fromStdString(m_store->value(name).dump()), text);
+}
+
+// A list with an entry that is not a record is read whole or not at all, yet every entry still
+// counts, and one with an identifier can still be deleted by it.
+void TestStorageService::unreadableRecordsStillCountAndDelete()
+{
+    awaitTask(m_store->write(
+        "shortcuts",
+        json::array({shortcut("1").toJson(), json{{"id", "2"}, {"name", 3}}, json("junk")})));
+    awaitTask(m_store->write("commands", json::array({json{{"id", "9"}}, command("8").toJson()})));
+
+    QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getAllShortcuts());
+    QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getAllCommands());
+    QCOMPARE(m_storage->shortcutRecordCount(), 3);
+    QCOMPARE(m_storage->commandRecordCount(), 2);
+    QCOMPARE(m_storage->shortcutIds(), QStringList({"1", "2"}));
+
+    awaitTask(m_storage->deleteShortcut(QStringLiteral("2")));
+    QCOMPARE(m_storage->shortcutRecordCount(), 2);
+    QCOMPARE(m_storage->shortcutIds(), QStringList({"1"}));
+    QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getAllShortcuts());
 }
 
 void TestStorageService::preferencesStartEmptyAndMerge()
@@ -231,8 +324,8 @@ void TestStorageService::preferencesStartEmptyAndMerge()
 void TestStorageService::clearAllDataRemovesEverything()
 {
     awaitTask(m_storage->saveServer(server("1", "a")));
-    awaitTask(m_storage->saveShortcut(json{{"id", "s"}}));
-    awaitTask(m_storage->saveCommand(json{{"id", "c"}}));
+    awaitTask(m_storage->saveShortcut(shortcut("s")));
+    awaitTask(m_storage->saveCommand(command("c")));
     awaitTask(m_storage->savePreference(QStringLiteral("dark_mode"), true));
     awaitTask(m_store->write("user_data", json{{"email", "a@b"}}));
     awaitTask(m_storage->clearAllData());

@@ -1,9 +1,9 @@
-#include "core/app/page_opener.h"
+#include "core/servers/page_opener.h"
 
 #include "core/app/navigator.h"
 #include "core/app/route_names.h"
 #include "core/app/toaster.h"
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,7 @@
-#include "core/storage/storage_service.h"
+#include "core/records/storage_service.h"
 
 #include "core/app/failure.h"
+#include "core/records/mirrored_server_item.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/secret_keys.h"
 #include "core/storage/secure_store.h"
@@ -133,13 +134,14 @@ void keepLocalKeyFiles(nlohmann::ordered_json &fetched, const nlohmann::ordered_
 
 // Reads the whole list before anything is handed out, so a bad entry fails the read and a
 // caller's list stays as it was.
-QList<ServerModel> readServers(const nlohmann::ordered_json &list)
+template<class Record>
+QList<Record> readRecords(const nlohmann::ordered_json &list)
 {
-    QList<ServerModel> servers;
-    servers.reserve(static_cast<qsizetype>(list.size()));
+    QList<Record> records;
+    records.reserve(static_cast<qsizetype>(list.size()));
     for (const auto &entry : list)
-        servers.append(ServerModel::fromJson(entry));
-    return servers;
+        records.append(Record::fromJson(entry));
+    return records;
 }
 
 // Runs detached: a failed write costs that server its secret, not the synced read. A session
@@ -197,7 +199,7 @@ StorageService::json StorageService::list(const char *key) const
 
 QList<ServerModel> StorageService::getAllServers() const
 {
-    return readServers(list(serversKey));
+    return readRecords<ServerModel>(list(serversKey));
 }
 
 ServerModel StorageService::getServer(const QString &id) const
@@ -210,14 +212,14 @@ ServerModel StorageService::getServer(const QString &id) const
     throw Failure(QStringLiteral("Server not found: %1").arg(id));
 }
 
-StorageService::json StorageService::getAllShortcuts() const
+QList<ShortcutModel> StorageService::getAllShortcuts() const
 {
-    return list(shortcutsKey);
+    return readRecords<ShortcutModel>(list(shortcutsKey));
 }
 
-StorageService::json StorageService::getAllCommands() const
+QList<CommandModel> StorageService::getAllCommands() const
 {
-    return list(commandsKey);
+    return readRecords<CommandModel>(list(commandsKey));
 }
 
 StorageService::json StorageService::getAllPreferences() const
@@ -265,7 +267,7 @@ QCoro::Task<> StorageService::saveServer(ServerModel server)
     co_await storing;
     if (!m_backend)
         co_return;
-    auto filling = withVaultSecrets(userdata::serverItem(server));
+    auto filling = withVaultSecrets(mirroredServerItem(server));
     std::optional<json> item = co_await filling;
     if (item) {
         auto mirroring = mirror(std::move(*item));
@@ -376,10 +378,11 @@ QCoro::Task<> StorageService::replaceServers(json servers)
     co_await writing;
 }
 
-QCoro::Task<> StorageService::saveShortcut(json shortcut)
+QCoro::Task<> StorageService::saveShortcut(ShortcutModel shortcut)
 {
-    json item = userdata::shortcutItem(shortcut);
-    auto storing = replaceOrAppend(shortcutsKey, std::move(shortcut));
+    json record = shortcut.toJson();
+    json item = userdata::shortcutItem(record);
+    auto storing = replaceOrAppend(shortcutsKey, std::move(record));
     co_await storing;
     auto mirroring = mirror(std::move(item));
     co_await mirroring;
@@ -399,10 +402,10 @@ QCoro::Task<> StorageService::deleteAllShortcuts()
     co_await removing;
 }
 
-QCoro::Task<> StorageService::saveCommand(json command)
+QCoro::Task<> StorageService::saveCommand(CommandModel command)
 {
     json commands = list(commandsKey);
-    commands.insert(commands.begin(), std::move(command));
+    commands.insert(commands.begin(), command.toJson());
     if (commands.size() > static_cast<size_t>(commandHistoryLimit))
         commands.erase(commands.end() - 1);
     auto writing = m_store.write(commandsKey, std::move(commands));
@@ -441,6 +444,27 @@ QCoro::Task<> StorageService::clearAllData()
 qsizetype StorageService::serverRecordCount() const
 {
     return static_cast<qsizetype>(list(serversKey).size());
+}
+
+qsizetype StorageService::shortcutRecordCount() const
+{
+    return static_cast<qsizetype>(list(shortcutsKey).size());
+}
+
+qsizetype StorageService::commandRecordCount() const
+{
+    return static_cast<qsizetype>(list(commandsKey).size());
+}
+
+QStringList StorageService::shortcutIds() const
+{
+    QStringList ids;
+    for (const json &entry : list(shortcutsKey)) {
+        const auto id = entry.is_object() ? entry.find("id") : entry.end();
+        if (id != entry.end() && id->is_string())
+            ids.append(QString::fromStdString(id->get<std::string>()));
+    }
+    return ids;
 }
 
 QCoro::Task<QString> StorageService::writeBackup()
@@ -554,7 +578,7 @@ QCoro::Task<QList<ServerModel>> StorageService::getAllServersSynced()
     }
     // Read outside the fetch: a bad record the backend sent is reported, not hidden behind
     // the local list it has just replaced.
-    co_return fetched ? readServers(*fetched) : getAllServers();
+    co_return fetched ? readRecords<ServerModel>(*fetched) : getAllServers();
 }
 
 QCoro::Task<StorageService::json> StorageService::fetchServers()
@@ -598,7 +622,7 @@ void StorageService::restoreSecrets(const json &servers)
                  std::move(secrets));
 }
 
-QCoro::Task<StorageService::json> StorageService::getShortcutsListSynced()
+QCoro::Task<QList<ShortcutModel>> StorageService::getShortcutsListSynced()
 {
     bool uploaded = true;
     if (m_backend) {
@@ -694,7 +718,7 @@ QCoro::Task<> StorageService::uploadLocalOnly()
         if (!record.is_object() || serverIds.contains(stringField(record, "id")))
             continue;
         const ServerModel server = ServerModel::fromJson(record);
-        auto filling = withVaultSecrets(userdata::serverItem(server));
+        auto filling = withVaultSecrets(mirroredServerItem(server));
         std::optional<json> item = co_await filling;
         if (!item)
             throw Failure(

@@ -1,4 +1,4 @@
-#include "core/shortcuts/shortcut_model.h"
+#include "core/records/shortcut_model.h"
 
 #include "core/app/clock.h"
 #include "core/app/json_fields.h"

@@ -1,9 +1,9 @@
 // Server secrets in the local store: saved records keep markers, the secrets stay in the vault,
 // and stores written by earlier versions give up their scrambled secrets to the vault.
-#include "core/servers/server_model.h"
+#include "core/records/server_model.h"
+#include "core/records/storage_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
 #include "support/await_task.h"
 #include "support/json_metatype.h"
 #include "support/memory_secure_store.h"
