@@ -227,8 +227,13 @@ void TestStorageService::serverListIsReadWholeOrNotAtAll()
 
 void TestStorageService::commandHistoryIsCappedNewestFirst()
 {
-    for (int i = 0; i < StorageService::commandHistoryLimit + 1; ++i)
-        awaitTask(m_storage->saveCommand(command(std::to_string(i))));
+    // A full history as earlier saves leave it, newest first, written in one go: a thousand
+    // saves would each sync the whole store to disk.
+    json full = json::array();
+    for (int i = StorageService::commandHistoryLimit - 1; i >= 0; --i)
+        full.push_back(command(std::to_string(i)).toJson());
+    awaitTask(m_store->write("commands", std::move(full)));
+    awaitTask(m_storage->saveCommand(command(std::to_string(StorageService::commandHistoryLimit))));
     const QList<CommandModel> commands = m_storage->getAllCommands();
     QCOMPARE(int(commands.size()), StorageService::commandHistoryLimit);
     QCOMPARE(commands.front().id, QStringLiteral("1000"));
