@@ -5,10 +5,13 @@
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/ssh_log.h"
 
-#include <QLocalSocket>
 #include <QStringList>
 
 #include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace corvane::core::ssh {
 
@@ -30,18 +33,22 @@ int refusePassphrasePrompt(const char *, char *, size_t, int, int, void *)
     return -1;
 }
 
-// A local socket answers at once or not at all.
-constexpr int agentConnectTimeoutMs = 1000;
-
 // Whether something listens on the agent's socket: tells a stale SSH_AUTH_SOCK (the agent
 // ended, the session that started it is gone) apart from an agent whose keys were refused.
+// Connecting to a local socket succeeds or fails at once, so nothing here waits.
 bool agentAnswers(const QByteArray &path)
 {
-    // The login thread has no event loop: the socket is used in its blocking form.
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromLocal8Bit(path));
-    const bool answered = socket.waitForConnected(agentConnectTimeoutMs);
-    socket.abort();
+    sockaddr_un address{};
+    if (path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answered
+        = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
     return answered;
 }
 
