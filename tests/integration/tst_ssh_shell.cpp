@@ -120,6 +120,9 @@ private Q_SLOTS:
         run(service->startInteractiveShell());
         QVERIFY(output.waitFor(prompt(), 2));
         service->sendCommand(QStringLiteral("echo X-$((1+1))\n"));
+        // Typed only once the first has answered: typed ahead, the shell may echo it before
+        // the first one's output.
+        QVERIFY2(output.waitFor("X-2\r\n"), output.text().constData());
         service->sendCommand(QStringLiteral("echo Y-$((2+2))"));
         QVERIFY2(output.waitFor("Y-4"), output.text().constData());
         const QByteArray text = output.text();
