@@ -25,9 +25,9 @@ namespace {
 const QString keyText = QStringLiteral("key text shared by installations");
 
 // One installation of the program: its own store, keyring, vault and known hosts.
-struct Installation
+struct SshInstallation
 {
-    explicit Installation(const QUrl &backendUrl = {})
+    explicit SshInstallation(const QUrl &backendUrl = {})
     {
         store = awaitTask(PreferenceStore::open(dir.filePath(QStringLiteral("store.json"))));
         vault = std::make_unique<EncryptionService>(secrets, keyText);
@@ -115,7 +115,7 @@ void TestServerControllerSsh::connectionTest()
     QFETCH(QString, toast);
     QFETCH(QString, reason);
 
-    Installation app;
+    SshInstallation app;
     app.dialogs.hostKeyAnswers = {true};
     const auto optional = [](const QString &text) {
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -148,7 +148,7 @@ void TestServerControllerSsh::connectionTest()
 
 void TestServerControllerSsh::refusedHostKeyFailsTheTest()
 {
-    Installation app;
+    SshInstallation app;
     app.dialogs.hostKeyAnswers = {false};
     const bool result
         = awaitTask(app.controller->testConnection({.host = m_servers->sshHost(),
@@ -168,7 +168,7 @@ void TestServerControllerSsh::refusedHostKeyFailsTheTest()
 // warning, not the same words as a typing mistake.
 void TestServerControllerSsh::changedHostKeyIsReported()
 {
-    Installation app;
+    SshInstallation app;
     // Any other key of the same type stands for the one remembered earlier.
     const QList<QByteArray> other = m_servers->keyText(QStringLiteral("id_ed25519.pub")).split(' ');
     QFile knownHosts(app.settings.knownHostsFile);
@@ -196,7 +196,7 @@ void TestServerControllerSsh::changedHostKeyIsReported()
 void TestServerControllerSsh::restoredServerConnects()
 {
     FakeBackend backend;
-    Installation first(backend.baseUrl());
+    SshInstallation first(backend.baseUrl());
     backend.grantSession(first.secrets);
     ServerModel server = ServerModel::create(QStringLiteral("test sshd"),
                                              m_servers->sshHost(),
@@ -208,7 +208,7 @@ void TestServerControllerSsh::restoredServerConnects()
     QCOMPARE(first.toaster.last(), QStringLiteral("Success|Server added successfully"));
 
     // The same user on a fresh installation: nothing local until the synced load.
-    Installation second(backend.baseUrl());
+    SshInstallation second(backend.baseUrl());
     backend.grantSession(second.secrets);
     second.dialogs.hostKeyAnswers = {true};
     awaitTask(second.controller->loadServersSynced());

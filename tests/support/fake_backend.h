@@ -35,6 +35,10 @@ class FakeBackend final : public QObject
 public:
     using json = nlohmann::ordered_json;
 
+    // The request lines of the sign-in and of reading the signed-in account.
+    static inline const QString signInLine = QStringLiteral("POST /auth/google-login");
+    static inline const QString meLine = QStringLiteral("GET /auth/me");
+
     struct Request
     {
         QString method; // "GET", "POST", "DELETE"

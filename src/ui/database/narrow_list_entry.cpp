@@ -11,7 +11,7 @@ namespace corvane::ui {
 namespace {
 constexpr int plainHeight = 52;
 constexpr int cardHeight = 64;
-constexpr int glyphSize = 22;
+constexpr int entryGlyphSize = 22;
 constexpr int markSize = 20;
 } // namespace
 
@@ -104,8 +104,8 @@ void NarrowListEntry::paintEvent(QPaintEvent *)
     const QColor accent = m_selected ? colors.primary : colors.muted;
     int x = Spacing::l;
     painter.drawPixmap(
-        x, (height() - glyphSize) / 2, Icons::pixmap(m_glyph, accent, glyphSize, ratio));
-    x += glyphSize + Spacing::m;
+        x, (height() - entryGlyphSize) / 2, Icons::pixmap(m_glyph, accent, entryGlyphSize, ratio));
+    x += entryGlyphSize + Spacing::m;
 
     int right = width() - Spacing::l;
     const std::optional<MaterialIcon> mark

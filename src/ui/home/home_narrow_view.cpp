@@ -1,6 +1,7 @@
 #include "ui/home/home_narrow_view.h"
 
 #include "ui/app/assistant_room.h"
+#include "ui/home/home_metrics.h"
 #include "ui/home/page_nav.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/spacing.h"
@@ -24,8 +25,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr int fabSize = FloatingButton::diameter;
-constexpr int edge = Spacing::l;
-constexpr int cardShadowRoom = 5;
 // On a wide window the header and the list keep to a readable column in the middle.
 constexpr int maxContentWidth = 760;
 
@@ -91,9 +90,9 @@ QWidget *HomeNarrowView::buildDashboard()
     m_noMatch->setContentsMargins(0, Spacing::xxl, 0, 0);
     m_list = new ServerList(m_content);
     // Room at the end so the floating button never hides the last card.
-    m_list->setContentMargins(QMargins(edge - cardShadowRoom,
-                                       Spacing::m - cardShadowRoom,
-                                       edge - cardShadowRoom,
+    m_list->setContentMargins(QMargins(HomeMetrics::edge - HomeMetrics::cardShadowRoom,
+                                       Spacing::m - HomeMetrics::cardShadowRoom,
+                                       HomeMetrics::edge - HomeMetrics::cardShadowRoom,
                                        fabSize + Spacing::xxl));
     m_content->addWidget(m_list);
     m_content->addWidget(m_empty);
@@ -139,8 +138,9 @@ QWidget *HomeNarrowView::buildHeader()
 
     m_headerColumn = new QVBoxLayout(header);
     auto *column = m_headerColumn;
-    column->setContentsMargins(edge, Spacing::xl, edge, edge);
-    column->setSpacing(edge);
+    column->setContentsMargins(
+        HomeMetrics::edge, Spacing::xl, HomeMetrics::edge, HomeMetrics::edge);
+    column->setSpacing(HomeMetrics::edge);
     column->addLayout(top);
     column->addWidget(m_search);
     return header;
@@ -192,11 +192,11 @@ void HomeNarrowView::setServerCount(int count)
 void HomeNarrowView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int side = qMax(edge, (width() - maxContentWidth) / 2);
-    m_headerColumn->setContentsMargins(side, Spacing::xl, side, edge);
-    m_list->setContentMargins(QMargins(side - cardShadowRoom,
-                                       Spacing::m - cardShadowRoom,
-                                       side - cardShadowRoom,
+    const int side = qMax(HomeMetrics::edge, (width() - maxContentWidth) / 2);
+    m_headerColumn->setContentsMargins(side, Spacing::xl, side, HomeMetrics::edge);
+    m_list->setContentMargins(QMargins(side - HomeMetrics::cardShadowRoom,
+                                       Spacing::m - HomeMetrics::cardShadowRoom,
+                                       side - HomeMetrics::cardShadowRoom,
                                        fabSize + Spacing::xxl));
     placeFloatingButton();
 }
@@ -234,10 +234,11 @@ void HomeNarrowView::placeFloatingButton()
     const QRect assistant = assistantButtonRect();
     const int barHeight = m_nav->sizeHint().height();
     const QRect bar(0, height() - barHeight, width(), barHeight);
-    int right = width() - edge;
-    int bottom = bar.top() - edge;
+    int right = width() - HomeMetrics::edge;
+    int bottom = bar.top() - HomeMetrics::edge;
     int barRoom = 0;
-    if (assistant.isValid() && assistant.intersects(bar.adjusted(0, -fabSize - edge, 0, 0))) {
+    if (assistant.isValid()
+        && assistant.intersects(bar.adjusted(0, -fabSize - HomeMetrics::edge, 0, 0))) {
         // Stacked above the assistant's button, centred on it; the bar's entries keep clear.
         right = assistant.center().x() + fabSize / 2;
         bottom = qMin(bottom, assistant.top() - Spacing::m);

@@ -1,5 +1,6 @@
 #include "ui/home/home_sidebar.h"
 
+#include "ui/home/home_metrics.h"
 #include "ui/home/page_nav.h"
 #include "ui/servers/server_list.h"
 #include "ui/theme/spacing.h"
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::ui {
-
-namespace {
-constexpr int edge = Spacing::l;
-// The cards draw their shadows inside their own bounds; the list's edge makes up the rest.
-constexpr int cardShadowRoom = 5;
-} // namespace
 
 HomeSidebar::HomeSidebar(QWidget *parent)
     : QWidget(parent)
@@ -43,7 +38,10 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     m_empty->setProperty("role", QStringLiteral("muted"));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, Spacing::xl, 0, 0);
-    m_list->setContentMargins(QMargins(edge - cardShadowRoom, 0, edge - cardShadowRoom, 0));
+    m_list->setContentMargins(QMargins(HomeMetrics::edge - HomeMetrics::cardShadowRoom,
+                                       0,
+                                       HomeMetrics::edge - HomeMetrics::cardShadowRoom,
+                                       0));
     m_listArea->addWidget(m_list);
     m_listArea->addWidget(m_empty);
     m_add->setObjectName(QStringLiteral("addServerButton"));
@@ -52,7 +50,7 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     m_import->setMinimumHeight(40);
 
     auto *sectionRow = new QHBoxLayout;
-    sectionRow->setContentsMargins(edge + Spacing::xs, 0, edge, 0);
+    sectionRow->setContentsMargins(HomeMetrics::edge + Spacing::xs, 0, HomeMetrics::edge, 0);
     auto *section = new QLabel(QStringLiteral("My Servers"), this);
     section->setObjectName(QStringLiteral("myServersHeading"));
     section->setProperty("role", QStringLiteral("heading"));
@@ -62,24 +60,24 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     sectionRow->addStretch(1);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, Spacing::xl, 1, edge);
+    column->setContentsMargins(0, Spacing::xl, 1, HomeMetrics::edge);
     column->setSpacing(0);
     column->addWidget(buildBrand());
     column->addSpacing(Spacing::xl);
     auto *navBox = new QVBoxLayout;
-    navBox->setContentsMargins(edge, 0, edge, 0);
+    navBox->setContentsMargins(HomeMetrics::edge, 0, HomeMetrics::edge, 0);
     navBox->addWidget(m_nav);
     column->addLayout(navBox);
     column->addSpacing(Spacing::l);
     auto *divider = new QFrame(this);
     divider->setProperty("role", QStringLiteral("divider"));
     auto *dividerBox = new QVBoxLayout;
-    dividerBox->setContentsMargins(edge, 0, edge, 0);
+    dividerBox->setContentsMargins(HomeMetrics::edge, 0, HomeMetrics::edge, 0);
     dividerBox->addWidget(divider);
     column->addLayout(dividerBox);
     column->addSpacing(Spacing::l);
     auto *searchBox = new QVBoxLayout;
-    searchBox->setContentsMargins(edge, 0, edge, 0);
+    searchBox->setContentsMargins(HomeMetrics::edge, 0, HomeMetrics::edge, 0);
     searchBox->addWidget(m_search);
     column->addLayout(searchBox);
     column->addSpacing(Spacing::l + Spacing::xs);
@@ -88,7 +86,7 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     column->addWidget(m_listArea, 1);
     column->addSpacing(Spacing::m);
     auto *addBox = new QVBoxLayout;
-    addBox->setContentsMargins(edge, 0, edge, 0);
+    addBox->setContentsMargins(HomeMetrics::edge, 0, HomeMetrics::edge, 0);
     addBox->setSpacing(Spacing::s);
     addBox->addWidget(m_add);
     addBox->addWidget(m_import);
@@ -104,7 +102,7 @@ QWidget *HomeSidebar::buildBrand()
     name->setObjectName(QStringLiteral("brandName"));
     name->setProperty("role", QStringLiteral("title"));
     auto *row = new QHBoxLayout(brand);
-    row->setContentsMargins(edge + Spacing::xs, 0, edge, 0);
+    row->setContentsMargins(HomeMetrics::edge + Spacing::xs, 0, HomeMetrics::edge, 0);
     row->setSpacing(Spacing::m);
     row->addWidget(logo);
     row->addWidget(name, 1);

@@ -14,7 +14,7 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int iconSize = 40;
+constexpr int cardIconSize = 40;
 constexpr int checkSize = 20;
 constexpr int moreGlyphSize = 20;
 // The "more" button: its glyph with the room a tool button keeps around its icon.
@@ -23,7 +23,7 @@ constexpr int textGap = 2;
 // Room around the card for its shadow, so neighbours never clip it.
 constexpr int shadowRoom = 5;
 constexpr qreal cardRadius = Spacing::radiusLarge;
-constexpr qreal tileRadius = iconSize * 0.28;
+constexpr qreal tileRadius = cardIconSize * 0.28;
 constexpr int tileGlyph = 22; // 55% of the tile
 
 // Drawn for every visible card on every repaint, so kept rather than redrawn from the font.
@@ -94,7 +94,7 @@ QFont ServerCard::hostFont(const QFont &base)
 
 int ServerCard::height(const QFont &base)
 {
-    const int inner = std::max({iconSize, moreSize, textBlockHeight(base)});
+    const int inner = std::max({cardIconSize, moreSize, textBlockHeight(base)});
     return inner + 2 * (shadowRoom + Spacing::m);
 }
 
@@ -106,7 +106,7 @@ QRect ServerCard::cardRect(const QRect &bounds)
 QRect ServerCard::iconRect(const QRect &bounds)
 {
     const QRect row = contentRect(bounds);
-    return centredIn(row, row.left(), iconSize, iconSize);
+    return centredIn(row, row.left(), cardIconSize, cardIconSize);
 }
 
 QRect ServerCard::moreButtonRect(const QRect &bounds)
@@ -191,7 +191,7 @@ void ServerCard::paint(QPainter &painter,
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(colors.primary, colors.dark ? 0.20 : 0.10));
     painter.drawRoundedRect(QRectF(icon), tileRadius, tileRadius);
-    const int glyphOffset = (iconSize - tileGlyph) / 2;
+    const int glyphOffset = (cardIconSize - tileGlyph) / 2;
     painter.drawPixmap(icon.topLeft() + QPoint(glyphOffset, glyphOffset),
                        glyph(MaterialIcon::dns, colors.primary, tileGlyph, devicePixelRatio));
 

@@ -26,13 +26,13 @@ Q_LOGGING_CATEGORY(lcTerminalScreen, "corvane.ui.terminal")
 
 constexpr char32_t clearAllGlyph = 0xe0b8; // Material "clear_all"
 constexpr int titleBarHeight = 48;
-constexpr int iconSize = 20;
+constexpr int barIconSize = 20;
 
 QToolButton *titleButton(const QIcon &icon, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(icon);
-    button->setIconSize(QSize(iconSize, iconSize));
+    button->setIconSize(QSize(barIconSize, barIconSize));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
@@ -126,7 +126,7 @@ QWidget *TerminalScreen::buildTitleBar(core::Navigator &navigator)
     QObject::connect(back, &QToolButton::clicked, this, [&navigator] { navigator.back(); });
     auto *title = new QLabel(QStringLiteral("SSH Terminal"), bar);
     title->setFont(AppTheme::headingFont(18));
-    m_progress = new ProgressRing(iconSize, bar);
+    m_progress = new ProgressRing(barIconSize, bar);
     m_progress->setColor(theme.cursor);
     m_refresh
         = titleButton(Icons::icon(MaterialIcon::refresh, onBar), QStringLiteral("Reconnect"), bar);

@@ -9,14 +9,14 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int ringSize = 20;
+constexpr int buttonRingSize = 20;
 }
 
 BusyButton::BusyButton(MaterialIcon glyph, const QString &label, QWidget *parent)
     : QPushButton(label, parent)
     , m_glyph(glyph)
     , m_label(label)
-    , m_ring(new ProgressRing(ringSize, this))
+    , m_ring(new ProgressRing(buttonRingSize, this))
 {
     setProperty("kind", QStringLiteral("outlined"));
     setCursor(Qt::PointingHandCursor);
@@ -36,7 +36,7 @@ void BusyButton::setBusy(bool busy)
     setText(busy ? QString() : m_label);
     setAccessibleName(m_label);
     refreshIcon();
-    m_ring->move((width() - ringSize) / 2, (height() - ringSize) / 2);
+    m_ring->move((width() - buttonRingSize) / 2, (height() - buttonRingSize) / 2);
     m_ring->setVisible(busy);
 }
 
@@ -51,7 +51,7 @@ bool BusyButton::event(QEvent *event)
 void BusyButton::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
-    m_ring->move((width() - ringSize) / 2, (height() - ringSize) / 2);
+    m_ring->move((width() - buttonRingSize) / 2, (height() - buttonRingSize) / 2);
 }
 
 void BusyButton::refreshIcon()

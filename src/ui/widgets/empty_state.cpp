@@ -14,8 +14,8 @@
 namespace corvane::ui {
 
 namespace {
-constexpr int badgeSize = 88;
-constexpr int glyphSize = 44;
+constexpr int stateBadgeSize = 88;
+constexpr int stateGlyphSize = 44;
 constexpr int columnWidth = 440;
 
 QLabel *centredLabel(const QString &text, const char *role, QWidget *parent)
@@ -118,7 +118,7 @@ void EmptyState::refreshIcon()
 {
     const ThemeColors colors = ThemeColors::of(*this);
     const qreal ratio = devicePixelRatioF();
-    QPixmap badge(QSize(badgeSize, badgeSize) * ratio);
+    QPixmap badge(QSize(stateBadgeSize, stateBadgeSize) * ratio);
     badge.setDevicePixelRatio(ratio);
     badge.fill(Qt::transparent);
 
@@ -126,9 +126,10 @@ void EmptyState::refreshIcon()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(colors.primary, colors.dark ? 0.18 : 0.10));
-    painter.drawEllipse(QRectF(0, 0, badgeSize, badgeSize));
-    const int offset = (badgeSize - glyphSize) / 2;
-    painter.drawPixmap(offset, offset, Icons::pixmap(m_glyph, colors.primary, glyphSize, ratio));
+    painter.drawEllipse(QRectF(0, 0, stateBadgeSize, stateBadgeSize));
+    const int offset = (stateBadgeSize - stateGlyphSize) / 2;
+    painter.drawPixmap(
+        offset, offset, Icons::pixmap(m_glyph, colors.primary, stateGlyphSize, ratio));
     painter.end();
     m_icon->setPixmap(badge);
 }

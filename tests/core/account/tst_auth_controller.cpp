@@ -9,6 +9,7 @@
 #include "support/category_log.h"
 #include "support/fake_backend.h"
 #include "support/fake_oauth_provider.h"
+#include "support/free_port.h"
 #include "support/loopback_browser.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
@@ -29,16 +30,6 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString signInLine = QStringLiteral("POST /auth/google-login");
-const QString meLine = QStringLiteral("GET /auth/me");
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // One installation with a backend: the stores, the fakes and the controller over them.
 struct Account
@@ -151,7 +142,8 @@ void TestAuthController::gateRoutes()
     else if (!token.isNull())
         account.secrets.entries.insert(QStringLiteral("auth_token"), token);
     if (meStatus != 0)
-        account.backend.script(meLine, meStatus, "{}", {{"Content-Type", "application/json"}});
+        account.backend.script(
+            FakeBackend::meLine, meStatus, "{}", {{"Content-Type", "application/json"}});
     CategoryLog lines("corvane.account");
 
     awaitTask(account.controller->checkAuthStatus());
@@ -162,7 +154,7 @@ void TestAuthController::gateRoutes()
     QCOMPARE(account.controller->isLoggedIn(), loggedIn);
     QCOMPARE(lines.lines(), log);
     // The user was asked for before going home, and only with a token.
-    QCOMPARE(account.backend.requestLines().contains(meLine),
+    QCOMPARE(account.backend.requestLines().contains(FakeBackend::meLine),
              token == QLatin1String("valid") && !localMode);
     if (loggedIn && meStatus == 0)
         QCOMPARE(account.controller->user()->email,
@@ -205,7 +197,7 @@ void TestAuthController::signInLeadsHome()
     QCOMPARE(account.navigator.stack.size(), 1);
     QCOMPARE(loading.size(), 2);
     QVERIFY(!account.controller->isLoading());
-    QCOMPARE(account.backend.requestLines(), QStringList{signInLine});
+    QCOMPARE(account.backend.requestLines(), QStringList{FakeBackend::signInLine});
     // Neither the provider nor anyone else ever saw the session token.
     QVERIFY(account.provider.authorizationHeaders().isEmpty());
     QVERIFY(account.backend.authorizationHeaders().isEmpty());
@@ -235,7 +227,8 @@ void TestAuthController::signInFailuresShowTheirText()
     QFETCH(QString, shown);
     Account account;
     account.navigator.stack = {{routes::login, {}}};
-    account.backend.script(signInLine, status, body, {{"Content-Type", "application/json"}});
+    account.backend.script(
+        FakeBackend::signInLine, status, body, {{"Content-Type", "application/json"}});
     CategoryLog lines("corvane.account");
 
     awaitTask(account.controller->signInWithGoogle());
@@ -246,7 +239,7 @@ void TestAuthController::signInFailuresShowTheirText()
     QVERIFY(account.navigator.steps.isEmpty());
 
     // A new attempt clears the error first; the close icon clears it too.
-    account.backend.script(signInLine, 200, R"({"success":false})", {});
+    account.backend.script(FakeBackend::signInLine, 200, R"({"success":false})", {});
     QSignalSpy errors(account.controller.get(), &AuthController::errorMessageChanged);
     awaitTask(account.controller->signInWithGoogle());
     QCOMPARE(errors.size(), 2);

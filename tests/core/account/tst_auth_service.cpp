@@ -21,13 +21,6 @@ using namespace corvane::core;
 using namespace corvane::test;
 using json = nlohmann::ordered_json;
 
-namespace {
-
-const QString signInLine = QStringLiteral("POST /auth/google-login");
-const QString meLine = QStringLiteral("GET /auth/me");
-
-} // namespace
-
 // The backend exchanges of the sign-in, against the fake backend.
 class TestAuthService final : public QObject
 {
@@ -98,7 +91,7 @@ void TestAuthService::signInKeepsTheSessionAndTheUser()
     QCOMPARE(user.id, std::optional<qint64>(42));
     QCOMPARE(user.accessToken, std::optional<QString>(m_backend->acceptedToken));
     QCOMPARE(m_backend->requests.size(), 1);
-    QCOMPARE(m_backend->requests.first().line(), signInLine);
+    QCOMPARE(m_backend->requests.first().line(), FakeBackend::signInLine);
     QCOMPARE(m_backend->requests.first().bodyJson().dump(),
              json({{"idToken", m_backend->acceptedProviderToken.toStdString()}}).dump());
     QVERIFY(!m_backend->requests.first().hasHeader("Authorization"));
@@ -158,7 +151,8 @@ void TestAuthService::refusedSignInsSayWhy()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
-    m_backend->script(signInLine, status, body, {{"Content-Type", "application/json"}});
+    m_backend->script(
+        FakeBackend::signInLine, status, body, {{"Content-Type", "application/json"}});
     QCOMPARE(failureOf(m_auth->googleLogin(QStringLiteral("provider token"))), message);
     // Nothing of a refused sign-in is kept.
     QVERIFY(m_secrets->entries.isEmpty());
@@ -269,7 +263,7 @@ void TestAuthService::refreshStoresTheUser()
     m_backend->user["accessToken"] = "rotated-token";
     const UserDTO user = awaitTask(m_auth->fetchCurrentUser());
     QCOMPARE(user.firstName, std::optional<QString>(QStringLiteral("Renamed")));
-    QCOMPARE(m_backend->requestLines(), QStringList{meLine});
+    QCOMPARE(m_backend->requestLines(), QStringList{FakeBackend::meLine});
     QCOMPARE(m_backend->requests.first().header("Authorization"),
              "Bearer " + m_backend->acceptedToken.toUtf8());
     QCOMPARE(m_store->value("user_data").value("firstName", std::string()), "Renamed");
@@ -321,7 +315,8 @@ void TestAuthService::refreshFailures()
     if (token)
         m_backend->grantSession(*m_secrets);
     if (status != 0)
-        m_backend->script(meLine, status, body, {{"Content-Type", "application/json"}});
+        m_backend->script(
+            FakeBackend::meLine, status, body, {{"Content-Type", "application/json"}});
     QCOMPARE(failureOf(m_auth->fetchCurrentUser()), message);
     // Anything but a 401 leaves the session as it was.
     QCOMPARE(awaitTask(m_auth->isLoggedIn()), token);

@@ -3,6 +3,7 @@
 #include "core/app/failure.h"
 #include "support/await_task.h"
 #include "support/fake_oauth_provider.h"
+#include "support/free_port.h"
 #include "support/loopback_browser.h"
 #include "support/test_main.h"
 
@@ -20,14 +21,6 @@ using namespace corvane::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A loopback port nobody listens on at the moment.
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool listensOn(quint16 port)
 {

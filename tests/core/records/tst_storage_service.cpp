@@ -5,6 +5,7 @@
 #include "support/json_metatype.h"
 #include "support/manual_clock.h"
 #include "support/read_file.h"
+#include "support/record_ids.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -16,26 +17,18 @@
 
 using namespace corvane::core;
 using corvane::test::awaitTask;
+using corvane::test::ids;
 using corvane::test::readFile;
 using json = nlohmann::ordered_json;
 
 namespace {
 
-ServerModel server(const char *id, const char *name)
+ServerModel storedServer(const char *id, const char *name)
 {
     ServerModel s = ServerModel::create(
         QString::fromLatin1(name), QStringLiteral("10.0.0.1"), 22, QStringLiteral("root"));
     s.id = QString::fromLatin1(id);
     return s;
-}
-
-template<class Record>
-QStringList ids(const QList<Record> &records)
-{
-    QStringList result;
-    for (const Record &record : records)
-        result << record.id;
-    return result;
 }
 
 ShortcutModel shortcut(const char *id)
@@ -152,17 +145,17 @@ void TestStorageService::reopen()
 
 void TestStorageService::saveReplacesInPlaceOrAppends()
 {
-    awaitTask(m_storage->saveServer(server("1", "a")));
-    awaitTask(m_storage->saveServer(server("2", "b")));
-    awaitTask(m_storage->saveServer(server("3", "c")));
-    awaitTask(m_storage->saveServer(server("2", "renamed")));
+    awaitTask(m_storage->saveServer(storedServer("1", "a")));
+    awaitTask(m_storage->saveServer(storedServer("2", "b")));
+    awaitTask(m_storage->saveServer(storedServer("3", "c")));
+    awaitTask(m_storage->saveServer(storedServer("2", "renamed")));
 
     const QList<ServerModel> all = m_storage->getAllServers();
     QCOMPARE(ids(all), QStringList({"1", "2", "3"}));
     QCOMPARE(all.at(1).name, QStringLiteral("renamed"));
     QCOMPARE(m_storage->getServer(QStringLiteral("2")).name, QStringLiteral("renamed"));
 
-    awaitTask(m_storage->saveServer(server("4", "d")));
+    awaitTask(m_storage->saveServer(storedServer("4", "d")));
     QCOMPARE(ids(m_storage->getAllServers()).last(), QStringLiteral("4"));
 }
 
@@ -178,7 +171,7 @@ void TestStorageService::deleteRemovesEveryMatchAndToleratesMissing()
     // The rest of an entry is kept as it was, unknown keys included.
     QCOMPARE(m_store->value("shortcuts")[0]["title"].get<std::string>(), std::string("y"));
 
-    awaitTask(m_storage->saveServer(server("1", "a")));
+    awaitTask(m_storage->saveServer(storedServer("1", "a")));
     awaitTask(m_storage->deleteServer(QStringLiteral("9")));
     QCOMPARE(ids(m_storage->getAllServers()), QStringList({"1"}));
 }
@@ -196,7 +189,7 @@ void TestStorageService::serverListIsReadWholeOrNotAtAll_data()
     QTest::newRow("not an object") << json("web") << "not an object";
     QTest::newRow("no name") << json{{"id", "9"}} << "\"name\" is missing";
     QTest::newRow("port as text") << [] {
-        json record = server("9", "web").toJson();
+        json record = storedServer("9", "web").toJson();
         record["port"] = "22";
         return record;
     }() << "\"port\"";
@@ -209,7 +202,7 @@ void TestStorageService::serverListIsReadWholeOrNotAtAll()
     QFETCH(json, bad);
     QFETCH(QString, problem);
 
-    awaitTask(m_store->write("servers", json::array({server("1", "a").toJson(), bad})));
+    awaitTask(m_store->write("servers", json::array({storedServer("1", "a").toJson(), bad})));
     try {
         (void)m_storage->getAllServers();
         QFAIL("A list with an invalid entry was read");
@@ -221,7 +214,7 @@ void TestStorageService::serverListIsReadWholeOrNotAtAll()
     // A lookup by id reads only the entry it finds.
     QCOMPARE(m_storage->getServer(QStringLiteral("1")).name, QStringLiteral("a"));
 
-    awaitTask(m_store->write("servers", json::array({bad, server("1", "a").toJson()})));
+    awaitTask(m_store->write("servers", json::array({bad, storedServer("1", "a").toJson()})));
     QVERIFY_THROWS_EXCEPTION(Failure, m_storage->getAllServers());
 }
 
@@ -328,7 +321,7 @@ void TestStorageService::preferencesStartEmptyAndMerge()
 
 void TestStorageService::clearAllDataRemovesEverything()
 {
-    awaitTask(m_storage->saveServer(server("1", "a")));
+    awaitTask(m_storage->saveServer(storedServer("1", "a")));
     awaitTask(m_storage->saveShortcut(shortcut("s")));
     awaitTask(m_storage->saveCommand(command("c")));
     awaitTask(m_storage->savePreference(QStringLiteral("dark_mode"), true));
@@ -353,7 +346,7 @@ void TestStorageService::initCreatesDocumentFolders()
 
 void TestStorageService::writesSurviveReopen()
 {
-    awaitTask(m_storage->saveServer(server("7", "kept")));
+    awaitTask(m_storage->saveServer(storedServer("7", "kept")));
     reopen();
     QCOMPARE(m_storage->getServer(QStringLiteral("7")).name, QStringLiteral("kept"));
     QVERIFY(m_store->recoveryNote().isEmpty());
@@ -405,7 +398,7 @@ void TestStorageService::unreadableStoreThatCannotBeKeptAsideIsNeverWritten()
 
     // Every write fails and says why; the file the user was told about stays as it was.
     try {
-        awaitTask(m_storage->saveServer(server("1", "new")));
+        awaitTask(m_storage->saveServer(storedServer("1", "new")));
         QFAIL("a write to a store that could not be kept aside succeeded");
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().contains(QStringLiteral("could not be read")),
@@ -423,13 +416,13 @@ void TestStorageService::unreadableStoreThatCannotBeKeptAsideIsNeverWritten()
     QVERIFY(m_store->isWritable());
     QVERIFY(m_store->recoveryNote().contains(QStringLiteral("kept aside as")));
     QCOMPARE(readFile(aside), broken);
-    awaitTask(m_storage->saveServer(server("1", "new")));
+    awaitTask(m_storage->saveServer(storedServer("1", "new")));
     QCOMPARE(ids(m_storage->getAllServers()), QStringList{QStringLiteral("1")});
 }
 
 void TestStorageService::interruptedWriteKeepsPreviousStore()
 {
-    awaitTask(m_storage->saveServer(server("1", "before")));
+    awaitTask(m_storage->saveServer(storedServer("1", "before")));
     const QByteArray before = readFile(storePath());
 
     // A crash after the temporary file was written but before the rename leaves only a
@@ -449,7 +442,7 @@ void TestStorageService::failedDiskWriteReachesCaller()
 {
     // A directory appearing where the store file goes makes the final rename fail.
     QVERIFY(QDir().mkpath(storePath()));
-    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->saveServer(server("1", "a"))));
+    QVERIFY_THROWS_EXCEPTION(Failure, awaitTask(m_storage->saveServer(storedServer("1", "a"))));
 }
 
 void TestStorageService::failedWriteChangesNothing_data()
@@ -525,7 +518,7 @@ void TestStorageService::storeIsPrivateToItsOwner()
     QFETCH(bool, write);
     const QString folder = m_dir->filePath(QStringLiteral("data"));
     if (oldStoreOpenToAll) {
-        awaitTask(m_storage->saveServer(server("1", "a")));
+        awaitTask(m_storage->saveServer(storedServer("1", "a")));
         m_storage.reset();
         m_store.reset();
         QVERIFY(QFile::setPermissions(storePath(), everyoneReads));
@@ -535,7 +528,7 @@ void TestStorageService::storeIsPrivateToItsOwner()
         reopen();
     }
     if (write)
-        awaitTask(m_storage->saveServer(server("2", "b")));
+        awaitTask(m_storage->saveServer(storedServer("2", "b")));
 
     QCOMPARE(modeOf(storePath()), 0600);
     QCOMPARE(modeOf(folder), 0700);

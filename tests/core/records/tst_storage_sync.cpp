@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/record_ids.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using corvane::test::FakeBackend;
+using corvane::test::ids;
 using corvane::test::MemorySecureStore;
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -73,15 +75,6 @@ json withMarkers(json record)
 }
 
 using Vault = QMap<QString, QString>;
-
-template<class Record>
-QStringList ids(const QList<Record> &records)
-{
-    QStringList result;
-    for (const Record &record : records)
-        result << record.id;
-    return result;
-}
 
 ShortcutModel shortcutRecord(const std::string &id, const char *command = "uptime")
 {

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "support/test_main.h"
+#include "support/without_keyring.h"
 
 #include "core/account/auth_service.h"
 #include "core/app/failure.h"
@@ -40,6 +41,7 @@
 
 using namespace corvane;
 using corvane::test::awaitTask;
+using corvane::test::withoutKeyring;
 
 namespace {
 
@@ -51,11 +53,6 @@ ui::SettingsTile *settingsTile(const QWidget &page, const QString &title)
             return tile;
     }
     return nullptr;
-}
-
-bool withoutKeyring()
-{
-    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains(QStringLiteral("nowhere"));
 }
 
 // Types the master password into the dialog the starting program shows and confirms it.

@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/recording_ports.h"
 #include "support/test_main.h"
+#include "support/without_keyring.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,14 +14,10 @@
 
 using namespace corvane::core;
 using corvane::test::awaitTask;
+using corvane::test::withoutKeyring;
 using Choice = SecureStoreChooser::Choice;
 
 namespace {
-
-bool withoutKeyring()
-{
-    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains(QStringLiteral("nowhere"));
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

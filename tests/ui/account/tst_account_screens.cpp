@@ -27,7 +27,7 @@ namespace {
 
 using Mode = core::ThemeController::ThemeMode;
 
-QStringList labelTexts(const QWidget &root)
+QStringList visibleLabelTexts(const QWidget &root)
 {
     QStringList texts;
     for (const QLabel *label : root.findChildren<QLabel *>()) {
@@ -160,7 +160,7 @@ void TestAccountScreens::loginShowsEveryText()
     screen.resize(1200, 800);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    const QStringList texts = labelTexts(screen);
+    const QStringList texts = visibleLabelTexts(screen);
     for (const char *text : {"Corvane",
                              "Server Management",
                              "Complete control of your VPS from one powerful dashboard",
@@ -321,8 +321,8 @@ void TestAccountScreens::profileLayoutFollowsTheWidth()
     const int firstY = boxes[0]->mapTo(&page, QPoint(0, 0)).y();
     const int secondY = boxes[1]->mapTo(&page, QPoint(0, 0)).y();
     QCOMPARE(firstY == secondY, wide); // two columns when wide
-    QCOMPARE(labelTexts(page).contains(QStringLiteral("General Information")), true);
-    QCOMPARE(labelTexts(page).contains(QStringLiteral("Profile")), true);
+    QCOMPARE(visibleLabelTexts(page).contains(QStringLiteral("General Information")), true);
+    QCOMPARE(visibleLabelTexts(page).contains(QStringLiteral("Profile")), true);
 }
 
 void TestAccountScreens::profileNamesAndMissingValues_data()

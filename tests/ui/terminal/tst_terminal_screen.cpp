@@ -41,7 +41,7 @@ int rowOf(const term::TerminalModel &model, const QString &text)
 }
 
 // A page for a server that is not stored: connecting fails at once, with no network.
-struct Page
+struct TerminalPage
 {
     LocalData local;
     ScriptedDialogs dialogs;
@@ -50,7 +50,7 @@ struct Page
     std::unique_ptr<TerminalController> controller;
     std::unique_ptr<TerminalScreen> screen;
 
-    explicit Page(QSize size = {1280, 800})
+    explicit TerminalPage(QSize size = {1280, 800})
     {
         core::SshSettings settings;
         settings.knownHostsFile = local.dir.filePath(QStringLiteral("known_hosts"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void showsTheTitleBarAndTakesTheFocus()
     {
         m_log->clear();
-        Page page;
+        TerminalPage page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         const auto labels = page.screen->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
@@ -109,14 +109,14 @@ private Q_SLOTS:
 
     void everyButtonHasAName()
     {
-        Page page;
+        TerminalPage page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         QCOMPARE(test::unnamedButtons(*page.screen), QStringList());
     }
 
     void failureIsWrittenInRedAndThePageStays()
     {
-        Page page;
+        TerminalPage page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         QTRY_VERIFY(!page.controller->isLoading());
         auto *progress = page.screen->findChild<ui::ProgressRing *>();
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
     void reconnectConnectsAgain()
     {
-        Page page;
+        TerminalPage page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         QTRY_VERIFY(!page.controller->isLoading());
         QTest::mouseClick(page.screen->refreshButton(), Qt::LeftButton);
@@ -145,7 +145,7 @@ private Q_SLOTS:
 
     void clearEmptiesTheAlternateScreen()
     {
-        Page page;
+        TerminalPage page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         page.terminal().write(QByteArray("\x1b[?1049h\x1b[5;5Hfull-screen program"));
         QTest::mouseClick(page.screen->clearButton(), Qt::LeftButton);
@@ -158,7 +158,7 @@ private Q_SLOTS:
     // while down, only "Reconnect now" once stopped; an attempt that fails shows why.
     void bannerShowsALossAndItsActions()
     {
-        Page page;
+        TerminalPage page;
         auto &reconnector = page.controller->reconnector();
         reconnector.setSecondLength(std::chrono::hours(1));
         ui::ReconnectBanner *banner = page.screen->reconnectBanner();
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void backLeavesThePage()
     {
-        Page page;
+        TerminalPage page;
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         const auto buttons = page.screen->findChildren<QToolButton *>();
         const auto back = std::find_if(buttons.begin(), buttons.end(), [](const QToolButton *b) {
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         m_themes->apply(dark ? core::ThemeController::ThemeMode::dark
                              : core::ThemeController::ThemeMode::light);
-        Page page(size);
+        TerminalPage page(size);
         const int alone = page.screen->view()->height();
         QWidget window;
         window.resize(size);
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         m_themes->apply(dark ? core::ThemeController::ThemeMode::dark
                              : core::ThemeController::ThemeMode::light);
-        Page page(size);
+        TerminalPage page(size);
         QVERIFY(QTest::qWaitForWindowExposed(page.screen.get()));
         QTRY_VERIFY(!page.controller->isLoading());
         page.terminal().write(
