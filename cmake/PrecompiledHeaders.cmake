@@ -32,15 +32,15 @@ function(corvane_precompile target)
 endfunction()
 
 option(CORVANE_UNITY "Compile the libraries' sources in batches" ON)
-# corvane_unity(<target>): compiles the target's sources in batches of sixteen files each, so
-# the headers they share are parsed and their templates instantiated once per batch, not per
-# file. Sixteen compile about a fifth faster than eight on a clean sanitized build. The files of
-# a batch share one translation unit: names in their anonymous namespaces must differ.
+# corvane_unity(<target>): compiles the target's sources in batches of a few files each, so the
+# headers they share are parsed and their templates instantiated once per batch, not per file.
+# The files of a batch share one translation unit: names in their anonymous namespaces must
+# differ across the folder, since a new file can move the batch boundaries.
 function(corvane_unity target)
     if(NOT CORVANE_UNITY)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # GCC flags a coroutine frame holding a type of a file's anonymous namespace once that file
     # is included into a batch; the type is still used by that one file only.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
