@@ -1,15 +1,16 @@
 #include "core/assistant/ai_api_service.h"
 #include "support/await_task.h"
 #include "support/fake_chat_endpoint.h"
+#include "support/free_port.h"
 #include "support/memory_secure_store.h"
 #include "support/test_main.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using namespace corvane::core;
 using corvane::test::awaitTask;
 using corvane::test::FakeChatEndpoint;
+using corvane::test::freePort;
 using corvane::test::MemorySecureStore;
 using namespace std::chrono_literals;
 
@@ -38,14 +39,6 @@ const QByteArray expectedBody = QByteArrayLiteral(
 QString ask(AiApiService &service, const QString &question = QStringLiteral("what now?"))
 {
     return awaitTask(service.getSysAdminAnswer(question), 20000);
-}
-
-// A port on loopback that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -162,7 +155,7 @@ void TestAiApiService::networkFaultsBecomeTheConnectionText()
     QVERIFY(endpoint.connections >= 1);
 
     AiApiService unreachable(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(closedPort())),
+        QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(freePort())),
         QStringLiteral("token"));
     QCOMPARE(ask(unreachable), AiApiService::connectionTroubleText);
 }

@@ -1,6 +1,7 @@
 // SSHService behaviour that needs no SSH server: nothing held, refused and silent peers.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/free_port.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -27,14 +28,6 @@ private:
         core::SshSettings settings = privateSettings(m_dir);
         settings.connectTimeout = connectTimeout;
         return std::make_unique<SSHService>(m_dialogs, settings);
-    }
-
-    // A loopback port with nobody listening.
-    static quint16 closedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return probe.serverPort();
     }
 
 private Q_SLOTS:
@@ -79,7 +72,7 @@ private Q_SLOTS:
     {
         auto service = makeService();
         QSignalSpy status(service.get(), &SSHService::connectionStatusChanged);
-        const quint16 port = closedPort();
+        const quint16 port = freePort();
         const QString message = failureOf(service->connect({.host = QStringLiteral("127.0.0.1"),
                                                             .port = port,
                                                             .username = QStringLiteral("nobody"),
@@ -98,7 +91,7 @@ private Q_SLOTS:
     {
         auto service = makeService();
         const bool answered = run(service->testConnection({.host = QStringLiteral("127.0.0.1"),
-                                                           .port = closedPort(),
+                                                           .port = freePort(),
                                                            .username = QStringLiteral("nobody"),
                                                            .password = QStringLiteral("pw")}));
         QVERIFY(!answered);

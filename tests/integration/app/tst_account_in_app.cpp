@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "support/free_port.h"
 #include "support/test_main.h"
 
 #include "core/account/auth_controller.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -30,6 +30,7 @@
 using namespace corvane;
 using corvane::test::awaitTask;
 using corvane::test::FakeBackend;
+using corvane::test::freePort;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -195,11 +196,7 @@ void TestAccountInApp::signInThenSignOutThroughTheScreens()
     config.oauthTokenUrl = provider.tokenUrl();
     config.oauthClientId = provider.clientId;
     config.oauthClientSecret = provider.clientSecret;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        config.oauthRedirectPort = probe.serverPort();
-    }
+    config.oauthRedirectPort = freePort();
     provider.redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(config.oauthRedirectPort);
 
     auto application = start(backend.baseUrl(), QStringLiteral("screens"), config, &browser);

@@ -10,11 +10,11 @@
 #include "core/sync/backend_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
+#include "support/free_port.h"
 #include "support/loopback_browser.h"
 #include "support/memory_secure_store.h"
 #include "support/recording_ports.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -33,13 +33,10 @@ struct AccountScreens
         client = std::make_unique<core::BackendClient>(secrets, backend.baseUrl());
         storage = std::make_unique<core::StorageService>(*store, dir.path(), client.get(), secrets);
         auth = std::make_unique<core::AuthService>(secrets, *storage, client.get());
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        settings.redirectPort = probe.serverPort();
+        settings.redirectPort = freePort();
         settings.authorizationUrl = QUrl(QStringLiteral("http://127.0.0.1:9/auth"));
         settings.tokenUrl = QUrl(QStringLiteral("http://127.0.0.1:9/token"));
         settings.clientId = QStringLiteral("client");
-        probe.close();
         google = std::make_unique<core::GoogleSignInService>(settings, browser);
         controller = std::make_unique<core::AuthController>(
             *auth, google.get(), core::AuthController::Ports{navigator, toaster}, false);

@@ -6,6 +6,7 @@
 #include "core/servers/server_form.h"
 #include "server_screens_fixture.h"
 #include "support/accessible_action.h"
+#include "support/free_port.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
 #include "ui/app/main_window.h"
@@ -37,14 +38,6 @@ namespace {
 const QString sampleKey = QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n"
                                          "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n"
                                          "-----END OPENSSH PRIVATE KEY-----\n");
-
-// A loopback port with nothing listening on it.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 struct Form : ServerScreensFixture
 {
@@ -330,7 +323,7 @@ void TestAddServerScreen::connectionTestRunsWhileTheFormIsBusy_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("refusal");
 
-    const QString closed = QString::number(closedPort());
+    const QString closed = QString::number(freePort());
     const QString missing = QStringLiteral("Error|Please fill host and username fields");
     QTest::newRow("no host") << ""
                              << "u" << closed << missing;
