@@ -90,9 +90,9 @@ QWidget *HomeNarrowView::buildDashboard()
     m_noMatch->setContentsMargins(0, Spacing::xxl, 0, 0);
     m_list = new ServerList(m_content);
     // Room at the end so the floating button never hides the last card.
-    m_list->setContentMargins(QMargins(HomeMetrics::edge - HomeMetrics::cardShadowRoom,
+    m_list->setContentMargins(QMargins(HomeMetrics::listInset,
                                        Spacing::m - HomeMetrics::cardShadowRoom,
-                                       HomeMetrics::edge - HomeMetrics::cardShadowRoom,
+                                       HomeMetrics::listInset,
                                        fabSize + Spacing::xxl));
     m_content->addWidget(m_list);
     m_content->addWidget(m_empty);

@@ -38,10 +38,7 @@ HomeSidebar::HomeSidebar(QWidget *parent)
     m_empty->setProperty("role", QStringLiteral("muted"));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, Spacing::xl, 0, 0);
-    m_list->setContentMargins(QMargins(HomeMetrics::edge - HomeMetrics::cardShadowRoom,
-                                       0,
-                                       HomeMetrics::edge - HomeMetrics::cardShadowRoom,
-                                       0));
+    m_list->setContentMargins(QMargins(HomeMetrics::listInset, 0, HomeMetrics::listInset, 0));
     m_listArea->addWidget(m_list);
     m_listArea->addWidget(m_empty);
     m_add->setObjectName(QStringLiteral("addServerButton"));
