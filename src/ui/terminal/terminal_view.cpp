@@ -168,10 +168,59 @@ void TerminalView::copySelection()
 
 void TerminalView::pasteClipboard()
 {
-    if (!m_model)
+    if (m_model)
+        paste(QGuiApplication::clipboard()->text());
+}
+
+void TerminalView::setPasteGuard(PasteGuard guard)
+{
+    m_pasteGuard = std::move(guard);
+}
+
+// Every way of pasting ends here, so that none of them passes the guard by.
+QCoro::Task<void> TerminalView::paste(QString text)
+{
+    // A paste that would send nothing is not worth a question.
+    if (!m_model || term::TerminalModel::pasteText(text).isEmpty())
+        co_return;
+    if (m_pasteGuard) {
+        const QPointer<TerminalView> self(this);
+        const QPointer<term::TerminalModel> model(m_model);
+        // A copy: the guard may replace itself while it asks.
+        const PasteGuard guard = m_pasteGuard;
+        bool permitted = false;
+        try {
+            auto asking = guard(text);
+            permitted = co_await asking;
+        } catch (const std::exception &) {
+            permitted = false; // a guard that could not ask has not said yes
+        }
+        // The user may have closed the terminal, or the view shown another, meanwhile.
+        if (!permitted || !self || !model || m_model != model)
+            co_return;
+    }
+    scrollToBottom();
+    m_model->paste(text);
+    Q_EMIT pasted(text);
+}
+
+void TerminalView::replayKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    if (m_model && m_model->sendKey(key, modifiers, text))
+        scrollToBottom();
+}
+
+void TerminalView::replayText(const QString &text)
+{
+    if (!m_model || text.isEmpty())
         return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
+    scrollToBottom();
+    m_model->sendText(text);
+}
+
+void TerminalView::replayPaste(const QString &text)
+{
+    if (!m_model || term::TerminalModel::pasteText(text).isEmpty())
         return;
     scrollToBottom();
     m_model->paste(text);
@@ -230,8 +279,10 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
     }
     if (handleShortcut(event))
         return;
-    if (m_model->sendKey(event->key(), event->modifiers(), event->text()))
+    if (m_model->sendKey(event->key(), event->modifiers(), event->text())) {
         scrollToBottom();
+        Q_EMIT keyTyped(event->key(), event->modifiers(), event->text());
+    }
     event->accept();
 }
 
@@ -259,6 +310,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
     if (m_model && !event->commitString().isEmpty()) {
         scrollToBottom();
         m_model->sendText(event->commitString());
+        Q_EMIT textTyped(event->commitString());
     }
     event->accept();
 }
@@ -324,11 +376,7 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
         m_selecting = true;
     } else if (event->button() == Qt::MiddleButton
                && QGuiApplication::clipboard()->supportsSelection()) {
-        const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
-        if (!text.isEmpty()) {
-            scrollToBottom();
-            m_model->paste(text);
-        }
+        paste(QGuiApplication::clipboard()->text(QClipboard::Selection));
     }
     event->accept();
 }

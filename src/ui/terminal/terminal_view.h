@@ -5,9 +5,12 @@
 #include "ui/terminal/terminal_theme.h"
 
 #include <QAbstractScrollArea>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 namespace corvane::term {
 class TerminalModel;
@@ -20,6 +23,10 @@ namespace corvane::ui {
 // fast it arrives; the wheel and Shift+Page Up/Down scroll back; the mouse selects (double
 // click a word, triple click a line); Ctrl+Shift+C copies and Ctrl+Shift+V pastes. Every size
 // change in whole characters is passed to the model, whose resize hook tells the shell.
+//
+// What the user types is also reported as keys, committed text and pastes (never as the bytes
+// they became, nor the terminal's own answers to the program's queries), so that it can be
+// replayed into other terminals, each of which encodes it by the modes its own program chose.
 class TerminalView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -55,6 +62,25 @@ public:
     void copySelection();
     void pasteClipboard();
 
+    // Asked before any paste goes out, with the text as it was copied; a false answer drops
+    // the paste. None by default.
+    using PasteGuard = std::function<QCoro::Task<bool>(QString text)>;
+    void setPasteGuard(PasteGuard guard);
+
+    // Input typed into another terminal, sent here as if typed here: encoded by this
+    // terminal's modes and scrolled to the bottom, but not reported again.
+    void replayKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    void replayText(const QString &text);
+    void replayPaste(const QString &text);
+
+Q_SIGNALS:
+    // A key press sent to the shell: the arguments of TerminalModel::sendKey.
+    void keyTyped(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    // Text an input method committed.
+    void textTyped(const QString &text);
+    // A paste that went out (the guard let it), as copied: before TerminalModel::pasteText.
+    void pasted(const QString &text);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -84,6 +110,7 @@ private:
     bool reportsMouse(const QMouseEvent *event) const;
     void reportMouse(QMouseEvent *event, bool pressed);
     void publishSelection();
+    QCoro::Task<void> paste(QString text);
 
     TerminalTheme m_theme;
     TerminalRenderer m_renderer;
@@ -104,6 +131,7 @@ private:
     std::vector<bool> m_damagedRows;
     bool m_damagedAll = false;
     qreal m_frameRate = 0;
+    PasteGuard m_pasteGuard;
 };
 
 } // namespace corvane::ui
