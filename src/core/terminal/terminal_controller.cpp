@@ -26,6 +26,23 @@ constexpr std::chrono::milliseconds firstResizeDelay{500};
 constexpr qint64 pauseAboveBytes = 1024 * 1024;
 constexpr qint64 resumeBelowBytes = 256 * 1024;
 
+// Every channel of one connection is served by the same server process: the parent of this
+// command is the parent of the login shell too. That shell is the child of it that owns a
+// terminal; the command prints each process of that terminal's foreground group other than
+// the shell itself. Run by /bin/sh whatever the login shell is, and kept on one line for
+// shells that take no line break inside quotes.
+const QString foregroundCheckCommand
+    = QStringLiteral(R"(exec /bin/sh -c 'list=$(ps -A -o pid=,ppid=,tty=) || exit 1; )"
+                     R"(printf "%s\n" "$list" | while read -r pid ppid tty; do )"
+                     R"([ "$ppid" = "$PPID" ] || continue; )"
+                     R"(case "$tty" in ""|"?"|"??"|"-") continue ;; esac; )"
+                     R"(ps -o pid=,stat=,comm= -t "$tty" | while read -r p stat comm; do )"
+                     R"(case "$stat" in *+*) [ "$p" = "$pid" ] || echo "$p $comm" ;; esac; )"
+                     R"(done; done')");
+
+// A check that takes longer is given up: closing the terminal must not wait on it.
+constexpr std::chrono::milliseconds foregroundCheckTimeout{5000};
+
 const QString connectingText = QStringLiteral("\x1b[32mConnecting to server...\x1b[0m\r\n");
 const QString connectedText = QStringLiteral("\x1b[32m✓ Connected successfully!\x1b[0m\r\n");
 const QString reconnectedText = QStringLiteral("\x1b[32m✓ Reconnected\x1b[0m\r\n");
@@ -181,6 +198,47 @@ QCoro::Task<void> TerminalController::reopenShell()
     m_heldOutput.clear();
     // The view may have changed its size while the attempt ran.
     sendFirstSize();
+}
+
+QCoro::Task<bool> TerminalController::runsForegroundProgram()
+{
+    if (!m_isConnected || !m_ssh.isShellActive()) {
+        qCDebug(lcTerminal).noquote() << QStringLiteral("Foreground check skipped: not connected");
+        co_return false;
+    }
+    const QPointer<TerminalController> self(this);
+    CommandOptions options;
+    options.timeout = foregroundCheckTimeout;
+    options.separateErrorOutput = true;
+    CommandResult result;
+    try {
+        auto running = m_ssh.runCommand(foregroundCheckCommand, options);
+        result = co_await running;
+    } catch (const std::exception &error) {
+        qCDebug(lcTerminal).noquote()
+            << QStringLiteral("Foreground check failed: ") + failureText(error);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    if (result.exitStatus != 0) {
+        qCDebug(lcTerminal).noquote()
+            << QStringLiteral("Foreground check failed: exit status %1 %2")
+                   .arg(result.exitStatus)
+                   .arg(result.errorOutput.trimmed());
+        co_return false;
+    }
+    QStringList programs;
+    for (const QString &line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // "<pid> <command name>"
+        const QString name = line.trimmed().section(QLatin1Char(' '), 1).trimmed();
+        if (!name.isEmpty())
+            programs << name;
+    }
+    if (!programs.isEmpty())
+        qCDebug(lcTerminal).noquote()
+            << QStringLiteral("Foreground program: ") + programs.join(QStringLiteral(", "));
+    co_return !programs.isEmpty();
 }
 
 // Stopping while an attempt runs: its connection is not wanted any more.

@@ -66,6 +66,12 @@ public:
     // are written into the terminal in red; this never throws.
     QCoro::Task<void> connect();
 
+    // Whether the shell is running a program in the foreground (anything but the login shell
+    // itself waiting at its prompt), asked over another channel of the same connection so
+    // that nothing is typed into the shell. False when not connected or the answer cannot be
+    // had, so that a failed check never keeps a terminal from closing.
+    QCoro::Task<bool> runsForegroundProgram();
+
     // Retries after a dropped connection; the page shows its state and offers its actions.
     SessionReconnector &reconnector() { return m_reconnector; }
 

@@ -297,6 +297,76 @@ private Q_SLOTS:
                                  20000);
     }
 
+    // Asked over each page's own connection: two terminals on one server answer each about
+    // its own shell, and neither sees a trace of the check.
+    void foregroundProgramIsTold()
+    {
+        auto busy = visit();
+        auto idle = visit();
+        QVERIFY(busy->openConnected());
+        QVERIFY(idle->openConnected());
+        for (Visit *page : {busy.get(), idle.get()}) {
+            type(page->terminal(), QStringLiteral("echo rea''dy"));
+            QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(QStringLiteral("ready")),
+                                     20000);
+        }
+        const auto runsProgram
+            = [](Visit &page) { return awaitTask(page.controller->runsForegroundProgram()); };
+        QVERIFY(!runsProgram(*busy));
+
+        type(busy->terminal(), QStringLiteral("sleep 30"));
+        QVERIFY(QTest::qWaitFor([&] { return runsProgram(*busy); }, 20000));
+        QVERIFY(m_log->lines().contains(QStringLiteral("Foreground program: sleep")));
+        QTRY_COMPARE(idle->terminal().queuedBytes(), qint64(0));
+        const QStringList idleScreen = allLines(idle->terminal());
+        QVERIFY(!runsProgram(*idle));
+        QVERIFY(runsProgram(*busy));
+
+        busy->terminal().sendKey(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return !runsProgram(*busy); }, 20000));
+        QTest::qWait(200);
+        QCOMPARE(allLines(idle->terminal()), idleScreen);
+        QVERIFY(!find(busy->terminal(), QStringLiteral("ps -")));
+    }
+
+    void programsThatCountAsForeground_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // a line that says the command has started
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("job in the background")
+            << QStringLiteral("sleep 30 & echo start''ed") << QStringLiteral("started") << false;
+        QTest::newRow("shell inside the login shell")
+            << QStringLiteral("PS1='in''ner> ' sh") << QStringLiteral("inner>") << true;
+    }
+
+    void programsThatCountAsForeground()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, expected);
+
+        auto page = visit();
+        QVERIFY(page->openConnected());
+        type(page->terminal(), typed);
+        QTRY_VERIFY_WITH_TIMEOUT(allLines(page->terminal()).contains(shown), 20000);
+        QCOMPARE(awaitTask(page->controller->runsForegroundProgram()), expected);
+    }
+
+    // Closing must never wait on a check that cannot be made.
+    void foregroundCheckWithoutConnectionSaysNo()
+    {
+        auto page = visit();
+        page->open();
+        QVERIFY(!awaitTask(page->controller->runsForegroundProgram()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->controller->isConnected(), 30000);
+        page->controller->onClose();
+        QVERIFY(!awaitTask(page->controller->runsForegroundProgram()));
+        QCOMPARE(m_log->lines().count(QStringLiteral("Foreground check skipped: not connected")),
+                 2);
+    }
+
     void leavingThePageDisconnects()
     {
         auto page = visit();
