@@ -51,6 +51,7 @@
 #include "ui/shortcuts/shortcuts_screen.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/terminal/terminal_view.h"
+#include "ui/workspace/workspace_keys.h"
 
 #include <QTimer>
 
@@ -81,12 +82,15 @@ void AppScreens::plug()
     registerControllers();
 
     using Screen = QWidget *(AppScreens::*)(const RouteContext &);
-    using Binding = void (AppScreens::*)(ServiceRegistry &);
+    using Binding = void (AppScreens::*)(const RouteContext &);
+    // A session opens in a tab of the workspace; its controllers live in that tab's registry.
+    enum class Opens { page, session };
     struct Plug
     {
         const QString &route;
         Screen screen;
         Binding binding = nullptr;
+        Opens opens = Opens::page;
     };
     const Plug table[] = {
         {routes::login, &AppScreens::login},
@@ -94,20 +98,23 @@ void AppScreens::plug()
         {routes::settings, &AppScreens::settings},
         {routes::addServer, &AppScreens::serverForm},
         {routes::editServer, &AppScreens::serverForm},
-        {routes::terminal, &AppScreens::terminal, &AppScreens::bindTerminal},
-        {routes::monitoring, &AppScreens::monitoring, &AppScreens::bindMonitoring},
-        {routes::fileManager, &AppScreens::fileManager, &AppScreens::bindFileManager},
+        {routes::terminal, &AppScreens::terminal, &AppScreens::bindTerminal, Opens::session},
+        {routes::monitoring, &AppScreens::monitoring, &AppScreens::bindMonitoring, Opens::session},
+        {routes::fileManager,
+         &AppScreens::fileManager,
+         &AppScreens::bindFileManager,
+         Opens::session},
         {routes::shortcuts, &AppScreens::shortcuts},
         {routes::history, &AppScreens::history},
         {routes::scripts, &AppScreens::scripts, &AppScreens::bindScripts},
-        {routes::database, &AppScreens::database, &AppScreens::bindDatabase},
+        {routes::database, &AppScreens::database, &AppScreens::bindDatabase, Opens::session},
     };
     ui::AppRoutes &routeTable = m_sources.window.router().routes();
     for (const Plug &plug : table) {
         ui::AppRoutes::Binding binding;
         if (plug.binding)
-            binding = [this, bind = plug.binding](ServiceRegistry &registry) {
-                (this->*bind)(registry);
+            binding = [this, bind = plug.binding](const RouteContext &context) {
+                (this->*bind)(context);
             };
         routeTable.setScreen(
             plug.route,
@@ -115,6 +122,7 @@ void AppScreens::plug()
                 return (this->*screen)(context);
             },
             std::move(binding));
+        routeTable.setSession(plug.route, plug.opens == Opens::session);
     }
 }
 
@@ -266,20 +274,21 @@ QWidget *AppScreens::serverForm(const RouteContext &context)
 
 QWidget *AppScreens::terminal(const RouteContext &context)
 {
-    auto *screen = new ui::TerminalScreen(find<TerminalController>(), context.navigator);
+    auto *screen
+        = new ui::TerminalScreen(context.registry.find<TerminalController>(), context.navigator);
     screen->view()->setFontPixelSize(find<SettingsController>().terminalFontSize());
+    screen->view()->setWindowKeys(ui::WorkspaceKeys::sequences());
     return screen;
 }
 
-void AppScreens::bindTerminal(ServiceRegistry &routeRegistry)
+// Every terminal has a connection of its own, kept in its session's registry.
+void AppScreens::bindTerminal(const RouteContext &context)
 {
-    routeRegistry.lazyPut<TerminalController>(
-        [this] {
-            return std::make_unique<TerminalController>(find<SSHService>(),
-                                                        find<StorageService>(),
-                                                        find<EncryptionService>(),
-                                                        m_sources.window.router(),
-                                                        enteredArgument().toString());
+    auto &ssh = context.registry.put(newSsh());
+    context.registry.lazyPut<TerminalController>(
+        [this, &ssh, &navigator = context.navigator, serverId = context.argument.toString()] {
+            return std::make_unique<TerminalController>(
+                ssh, find<StorageService>(), find<EncryptionService>(), navigator, serverId);
         },
         perVisit);
 }
@@ -287,19 +296,20 @@ void AppScreens::bindTerminal(ServiceRegistry &routeRegistry)
 // Monitoring samples over an SSH connection of its own.
 QWidget *AppScreens::monitoring(const RouteContext &context)
 {
-    return new ui::MonitoringScreen(find<MonitoringController>(), context.navigator);
+    return new ui::MonitoringScreen(context.registry.find<MonitoringController>(),
+                                    context.navigator);
 }
 
-void AppScreens::bindMonitoring(ServiceRegistry &routeRegistry)
+void AppScreens::bindMonitoring(const RouteContext &context)
 {
-    routeRegistry.lazyPut<MonitoringController>(
-        [this] {
+    context.registry.lazyPut<MonitoringController>(
+        [this, &navigator = context.navigator, serverId = context.argument.toString()] {
             auto session = std::make_shared<SshMonitoringSession>(
                 newSsh(), find<StorageService>(), find<EncryptionService>());
-            return std::make_unique<MonitoringController>(m_sources.window.router(),
+            return std::make_unique<MonitoringController>(navigator,
                                                           m_sources.window.toaster(),
                                                           find<StorageService>(),
-                                                          enteredArgument().toString(),
+                                                          serverId,
                                                           std::move(session));
         },
         perVisit);
@@ -308,22 +318,21 @@ void AppScreens::bindMonitoring(ServiceRegistry &routeRegistry)
 // The file manager works on a connection of its own.
 QWidget *AppScreens::fileManager(const RouteContext &context)
 {
-    return new ui::FileManagerScreen(find<FileManagerController>(), context.navigator);
+    return new ui::FileManagerScreen(context.registry.find<FileManagerController>(),
+                                     context.navigator);
 }
 
-void AppScreens::bindFileManager(ServiceRegistry &routeRegistry)
+void AppScreens::bindFileManager(const RouteContext &context)
 {
-    routeRegistry.lazyPut<FileManagerController>(
-        [this] {
+    context.registry.lazyPut<FileManagerController>(
+        [this, &navigator = context.navigator, serverId = context.argument.toString()] {
             auto &window = m_sources.window;
             auto session = std::make_unique<SftpFileSession>(
                 newSsh(), find<StorageService>(), find<EncryptionService>());
             return std::make_unique<FileManagerController>(
-                FileManagerController::Ports{window.router(),
-                                             window.toaster(),
-                                             window.dialogs(),
-                                             find<ui::WidgetFileDialogs>()},
-                enteredArgument().toString(),
+                FileManagerController::Ports{
+                    navigator, window.toaster(), window.dialogs(), find<ui::WidgetFileDialogs>()},
+                serverId,
                 std::move(session));
         },
         perVisit);
@@ -352,9 +361,9 @@ QWidget *AppScreens::scripts(const RouteContext &context)
         find<ScriptController>(), find<ServerController>(), context.navigator, context.toaster);
 }
 
-void AppScreens::bindScripts(ServiceRegistry &routeRegistry)
+void AppScreens::bindScripts(const RouteContext &context)
 {
-    routeRegistry.lazyPut<ScriptController>(
+    context.registry.lazyPut<ScriptController>(
         [this] {
             auto &secureStore = m_sources.secureStore;
             const QUrl &backendUrl = m_sources.backendUrl;
@@ -382,27 +391,29 @@ void AppScreens::bindScripts(ServiceRegistry &routeRegistry)
 QWidget *AppScreens::database(const RouteContext &context)
 {
     return new ui::DatabaseScreen(
-        find<DatabaseController>(),
-        ui::DatabaseScreen::Ports{context.navigator, context.toaster, &m_sources.registry},
+        context.registry.find<DatabaseController>(),
+        ui::DatabaseScreen::Ports{context.navigator, context.toaster, &context.registry},
         context.argument.toMap().value(QStringLiteral("host")).toString(),
         [](DatabaseController &controller, QWidget *parent) -> QWidget * {
             return new ui::QueryView(controller, parent);
         });
 }
 
-void AppScreens::bindDatabase(ServiceRegistry &routeRegistry)
+void AppScreens::bindDatabase(const RouteContext &context)
 {
-    routeRegistry.lazyPut<DatabaseController>(
-        [this] {
+    context.registry.lazyPut<DatabaseController>(
+        [this,
+         &navigator = context.navigator,
+         serverId = context.argument.toMap().value(QStringLiteral("serverId")).toString()] {
             auto &window = m_sources.window;
             auto session = std::make_shared<SshDatabaseSession>(
                 newSsh(), find<StorageService>(), find<EncryptionService>());
             return std::make_unique<DatabaseController>(
-                DatabaseController::Ports{window.router(),
+                DatabaseController::Ports{navigator,
                                           window.toaster(),
                                           find<ui::WidgetDatabaseDialogs>(),
                                           find<ui::WidgetRecordDialogs>()},
-                enteredArgument().toMap().value(QStringLiteral("serverId")).toString(),
+                serverId,
                 std::move(session),
                 find<EncryptionService>(),
                 find<StorageService>());
@@ -418,11 +429,6 @@ std::unique_ptr<SSHService> AppScreens::newSsh(Dialogs &dialogs) const
 std::unique_ptr<SSHService> AppScreens::newSsh() const
 {
     return newSsh(m_sources.window.dialogs());
-}
-
-QVariant AppScreens::enteredArgument() const
-{
-    return m_sources.window.router().currentArgument();
 }
 
 } // namespace corvane::app

@@ -68,19 +68,17 @@ private:
     QWidget *database(const ui::RouteContext &context);
 
     // A controller per visit of its page, built when the page's screen first looks it up.
-    void bindTerminal(core::ServiceRegistry &routeRegistry);
-    void bindMonitoring(core::ServiceRegistry &routeRegistry);
-    void bindFileManager(core::ServiceRegistry &routeRegistry);
-    void bindScripts(core::ServiceRegistry &routeRegistry);
-    void bindDatabase(core::ServiceRegistry &routeRegistry);
+    void bindTerminal(const ui::RouteContext &context);
+    void bindMonitoring(const ui::RouteContext &context);
+    void bindFileManager(const ui::RouteContext &context);
+    void bindScripts(const ui::RouteContext &context);
+    void bindDatabase(const ui::RouteContext &context);
 
     // The settings, as a page of their own (with a back button) and as the home screen's tab.
     QWidget *settingsPage(const ui::RouteContext &context, bool withBack);
     // A connection of its own, remembering host keys where every other one does.
     std::unique_ptr<core::SSHService> newSsh(core::Dialogs &dialogs) const;
     std::unique_ptr<core::SSHService> newSsh() const;
-    // The argument of the page being entered: its controller is built while it is on top.
-    QVariant enteredArgument() const;
     template<class T>
     T &find() const;
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_screens.h"
+#include "app/app_workspace.h"
 #include "app/startup_report.h"
 #include "core/account/auth_service.h"
 #include "core/account/google_sign_in_service.h"
@@ -15,7 +16,6 @@
 #include "core/servers/page_opener.h"
 #include "core/settings/settings_controller.h"
 #include "core/settings/theme_controller.h"
-#include "core/ssh/ssh_service.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
@@ -89,10 +89,16 @@ Application::~Application()
     // the services that use the backend client; the registry's factories call into the screens'
     // plugs, which go after it.
     m_pageOpener.reset();
+    m_workspace.reset();
     m_window.reset();
     m_registry.reset();
     m_screens.reset();
     m_backend.reset();
+}
+
+ui::Workspace &Application::workspace()
+{
+    return m_workspace->workspace();
 }
 
 void Application::openPage(const core::OpenRequest &request)
@@ -388,7 +394,6 @@ QCoro::Task<> Application::start()
     buildChatPanelWhenOpened(assistant);
     auto &settings
         = m_registry->put(std::make_unique<SettingsController>(storage, window.toaster()));
-    m_registry->put(std::make_unique<SSHService>(window.dialogs(), m_paths.sshSettings()));
 
     // The root of the interface: the theme follows the dark-mode preference from here on.
     auto &theme = m_registry->put(std::make_unique<ThemeController>(settings));
@@ -401,6 +406,8 @@ QCoro::Task<> Application::start()
                                                                  m_config.backendBaseUrl,
                                                                  m_storeChooser.get()});
     m_screens->plug();
+    m_workspace = std::make_unique<AppWorkspace>(
+        *m_registry, window, m_paths.dataDir + QStringLiteral("/sessions.json"));
     m_started = true;
     tellAboutProblems();
     if (m_splashElapsed)

@@ -26,12 +26,14 @@ class VaultFile;
 
 namespace corvane::ui {
 class MainWindow;
+class Workspace;
 class ThemeApplier;
 } // namespace corvane::ui
 
 namespace corvane::app {
 
 class AppScreens;
+class AppWorkspace;
 
 // Brings the program up in its fixed order: the preference store, then the long-lived
 // services in the registry, then the window on the splash route. It owns everything it builds,
@@ -53,6 +55,8 @@ public:
 
     core::ServiceRegistry &registry() { return *m_registry; }
     ui::MainWindow &window() { return *m_window; }
+    // The window's tabs; there once start() has built the services.
+    ui::Workspace &workspace();
     // Raises and activates the window, for a second copy of the program that was started.
     void bringToFront();
     // Opens the page once the user is through the start; call after start() has begun.
@@ -104,6 +108,7 @@ private:
     core::Browser *m_browser = nullptr;
     std::unique_ptr<core::ServiceRegistry> m_registry;
     std::unique_ptr<AppScreens> m_screens;
+    std::unique_ptr<AppWorkspace> m_workspace;
     std::unique_ptr<ui::ThemeApplier> m_themeApplier;
     std::unique_ptr<ui::MainWindow> m_window;
     std::unique_ptr<core::PageOpener> m_pageOpener;

@@ -90,8 +90,8 @@ struct Shell
             context.registry.find<PageController>();
             return buttonPage(context.route);
         };
-        const auto bindController = [this](core::ServiceRegistry &target) {
-            target.lazyPut<PageController>(
+        const auto bindController = [this](const ui::RouteContext &context) {
+            context.registry.lazyPut<PageController>(
                 [this] { return std::make_unique<PageController>(pageLog, window->router()); },
                 true);
         };

@@ -21,10 +21,17 @@ namespace corvane::core {
 //
 // An instance first looked up while a route is current belongs to that route and is removed
 // (running its onClose) when the route leaves the stack, unless it was registered up front.
+//
+// A registry may have a parent: a session of the workspace keeps its own controllers in a
+// registry of its own and finds everything it does not register itself (storage, vault, dialogs)
+// in the window's. A type registered in both is found in the child.
 class ServiceRegistry final
 {
 public:
     ServiceRegistry() = default;
+    explicit ServiceRegistry(ServiceRegistry *parent)
+        : m_parent(parent)
+    {}
     ~ServiceRegistry();
     ServiceRegistry(const ServiceRegistry &) = delete;
     ServiceRegistry &operator=(const ServiceRegistry &) = delete;
@@ -67,7 +74,8 @@ public:
     template<class T>
     bool isRegistered() const
     {
-        return m_entries.contains(std::type_index(typeid(T)));
+        return m_entries.contains(std::type_index(typeid(T)))
+               || (m_parent && m_parent->isRegistered<T>());
     }
 
     // The registered instance; builds a lazy one on first use. Fails when nothing is registered.
@@ -76,6 +84,8 @@ public:
     {
         const auto key = std::type_index(typeid(T));
         auto it = m_entries.find(key);
+        if (it == m_entries.end() && m_parent)
+            return m_parent->find<T>();
         if (it == m_entries.end())
             throw Failure(QStringLiteral("%1 not found in the registry")
                               .arg(QString::fromLatin1(typeid(T).name())));
@@ -92,7 +102,9 @@ public:
     T *findBuilt()
     {
         const auto it = m_entries.find(std::type_index(typeid(T)));
-        if (it == m_entries.end() || !it->second.instance)
+        if (it == m_entries.end())
+            return m_parent ? m_parent->findBuilt<T>() : nullptr;
+        if (!it->second.instance)
             return nullptr;
         return static_cast<T *>(it->second.instance.get());
     }
@@ -152,6 +164,7 @@ private:
 
     void removeKey(std::type_index key);
 
+    ServiceRegistry *m_parent = nullptr;
     std::unordered_map<std::type_index, Entry> m_entries;
     std::vector<std::weak_ptr<void>> m_pendingReady;
     std::vector<std::type_index> m_registrationOrder;

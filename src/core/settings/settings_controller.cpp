@@ -30,6 +30,7 @@ constexpr const char *fontSizeKey = "terminal_font_size";
 constexpr const char *autoRefreshKey = "auto_refresh_monitoring";
 constexpr const char *refreshIntervalKey = "monitoring_refresh_interval";
 constexpr const char *storedPinKey = "stored_pin";
+constexpr const char *reopenSessionsKey = "reopen_sessions";
 
 void logWrongType(const char *key, const json &value)
 {
@@ -99,6 +100,7 @@ void SettingsController::loadSettings()
     setTerminalFontSize(readInt(preferences, fontSizeKey, 14));
     setAutoRefreshMonitoring(readBool(preferences, autoRefreshKey, true));
     setMonitoringRefreshInterval(readInt(preferences, refreshIntervalKey, 5));
+    setReopenSessions(readBool(preferences, reopenSessionsKey, false));
     QString pin = readText(preferences, storedPinKey);
     if (m_storedPin != pin) {
         m_storedPin = std::move(pin);
@@ -150,6 +152,11 @@ void SettingsController::setMonitoringRefreshInterval(int seconds)
             &SettingsController::monitoringRefreshIntervalChanged);
 }
 
+void SettingsController::setReopenSessions(bool enabled)
+{
+    publish(this, m_reopenSessions, enabled, &SettingsController::reopenSessionsChanged);
+}
+
 QCoro::Task<bool> SettingsController::saveSettings()
 {
     json values = json::object();
@@ -161,6 +168,7 @@ QCoro::Task<bool> SettingsController::saveSettings()
     values[fontSizeKey] = m_terminalFontSize;
     values[autoRefreshKey] = m_autoRefreshMonitoring;
     values[refreshIntervalKey] = m_monitoringRefreshInterval;
+    values[reopenSessionsKey] = m_reopenSessions;
     QPointer<SettingsController> self(this);
     try {
         auto saving = m_storage.savePreferences(std::move(values));

@@ -30,6 +30,8 @@ class SettingsController final : public QObject, public Lifecycle
                    terminalFontSizeChanged)
     Q_PROPERTY(bool autoRefreshMonitoring READ autoRefreshMonitoring WRITE setAutoRefreshMonitoring
                    NOTIFY autoRefreshMonitoringChanged)
+    Q_PROPERTY(bool reopenSessions READ reopenSessions WRITE setReopenSessions NOTIFY
+                   reopenSessionsChanged)
     Q_PROPERTY(int monitoringRefreshInterval READ monitoringRefreshInterval WRITE
                    setMonitoringRefreshInterval NOTIFY monitoringRefreshIntervalChanged)
 
@@ -51,6 +53,8 @@ public:
     int terminalFontSize() const { return m_terminalFontSize; }
     bool autoRefreshMonitoring() const { return m_autoRefreshMonitoring; }
     int monitoringRefreshInterval() const { return m_monitoringRefreshInterval; }
+    // Whether the last run's tabs and panes open again at start.
+    bool reopenSessions() const { return m_reopenSessions; }
     // The PIN's verifier as stored; never the PIN.
     const QString &storedPin() const { return m_storedPin; }
 
@@ -61,8 +65,9 @@ public:
     void setTerminalFontSize(int size);
     void setAutoRefreshMonitoring(bool enabled);
     void setMonitoringRefreshInterval(int seconds);
+    void setReopenSessions(bool enabled);
 
-    // Writes the eight preferences in one store write and says how it went in a toast.
+    // Writes the nine preferences in one store write and says how it went in a toast.
     // Returns whether they were written.
     QCoro::Task<bool> saveSettings();
 
@@ -81,6 +86,7 @@ Q_SIGNALS:
     void pinEnabledChanged(bool enabled);
     void autoLockTimeoutChanged(int minutes);
     void terminalSoundChanged(bool enabled);
+    void reopenSessionsChanged(bool enabled);
     void terminalFontSizeChanged(int size);
     void autoRefreshMonitoringChanged(bool enabled);
     void monitoringRefreshIntervalChanged(int seconds);
@@ -96,6 +102,7 @@ private:
     bool m_pinEnabled = false;
     int m_autoLockTimeout = 5;
     bool m_terminalSound = true;
+    bool m_reopenSessions = false;
     int m_terminalFontSize = 14;
     bool m_autoRefreshMonitoring = true;
     int m_monitoringRefreshInterval = 5;

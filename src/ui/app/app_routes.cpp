@@ -35,12 +35,23 @@ AppRoutes::AppRoutes()
 
 void AppRoutes::setScreen(const QString &path, ScreenFactory screen, Binding binding)
 {
+    Route &route = entry(path);
+    route.screen = std::move(screen);
+    route.binding = std::move(binding);
+}
+
+void AppRoutes::setSession(const QString &path, bool session)
+{
+    entry(path).session = session;
+}
+
+AppRoutes::Route &AppRoutes::entry(const QString &path)
+{
     const auto it = std::find_if(
         m_routes.begin(), m_routes.end(), [&](const Route &route) { return route.path == path; });
     if (it == m_routes.end())
         throw core::Failure(QStringLiteral("Unknown route %1").arg(path));
-    it->screen = std::move(screen);
-    it->binding = std::move(binding);
+    return *it;
 }
 
 const AppRoutes::Route *AppRoutes::find(const QString &path) const

@@ -57,10 +57,27 @@ void MainWindow::start(const QString &initialRoute)
     m_router->toNamed(initialRoute);
 }
 
+void MainWindow::setBody(QWidget *body)
+{
+    auto *layers = static_cast<QGridLayout *>(centralWidget()->layout());
+    layers->removeWidget(m_pages);
+    body->setParent(centralWidget());
+    layers->addWidget(body, 0, 0);
+    m_assistant->raise();
+}
+
+void MainWindow::stepBack()
+{
+    if (m_backTarget)
+        m_backTarget().back();
+    else
+        m_router->back();
+}
+
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
-        m_router->back();
+        stepBack();
         event->accept();
         return;
     }
@@ -71,7 +88,7 @@ void MainWindow::addBackShortcuts()
 {
     for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Back)) {
         auto *shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this] { m_router->back(); });
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::stepBack);
     }
 }
 

@@ -5,13 +5,15 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QStackedWidget;
 
 namespace corvane::core {
+class Navigator;
 class ServiceRegistry;
-}
+} // namespace corvane::core
 
 namespace corvane::ui {
 
@@ -43,11 +45,20 @@ public:
     // Enters the initial route.
     void start(const QString &initialRoute = core::routes::splash);
 
+    // Puts a body that holds pages() (the workspace) in the pages' place, under the assistant.
+    void setBody(QWidget *body);
+    // What back steps (the Back key, the mouse's back button) apply to; the router by default.
+    void setBackTarget(std::function<core::Navigator &()> target)
+    {
+        m_backTarget = std::move(target);
+    }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void addBackShortcuts();
+    void stepBack();
 
     QStackedWidget *m_pages;
     AssistantOverlay *m_assistant;
@@ -55,6 +66,7 @@ private:
     std::unique_ptr<StatusToaster> m_toaster;
     std::unique_ptr<WidgetDialogs> m_dialogs;
     std::unique_ptr<Router> m_router;
+    std::function<core::Navigator &()> m_backTarget;
 };
 
 } // namespace corvane::ui

@@ -47,6 +47,10 @@ void Router::toNamed(const QString &route, const QVariant &argument)
         qCWarning(lcRouter) << "No route named" << route;
         return;
     }
+    if (opensTab(route)) {
+        m_tabOpener(route, argument);
+        return;
+    }
     if (!m_stack.empty() && m_stack.back().route == route && m_stack.back().argument == argument)
         return;
     fadeOutCurrent();
@@ -58,6 +62,10 @@ void Router::offNamed(const QString &route, const QVariant &argument)
 {
     if (!m_routes.find(route)) {
         qCWarning(lcRouter) << "No route named" << route;
+        return;
+    }
+    if (opensTab(route)) {
+        m_tabOpener(route, argument);
         return;
     }
     fadeOutCurrent();
@@ -85,8 +93,11 @@ void Router::back(const QVariant &result)
 
 void Router::closePage(const QVariant &result)
 {
-    if (m_stack.size() < 2)
+    if (m_stack.size() < 2) {
+        if (!m_stack.empty())
+            Q_EMIT closeRequested();
         return;
+    }
     fadeOutCurrent();
     Page old = std::move(m_stack.back());
     m_stack.pop_back();
@@ -153,6 +164,12 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool Router::opensTab(const QString &route) const
+{
+    const AppRoutes::Route *target = m_routes.find(route);
+    return m_tabOpener && target && target->session && !m_stack.empty();
+}
+
 bool Router::push(const QString &route, const QVariant &argument)
 {
     const AppRoutes::Route *target = m_routes.find(route);
@@ -163,11 +180,11 @@ bool Router::push(const QString &route, const QVariant &argument)
 
     QWidget *widget = nullptr;
     try {
+        const RouteContext context{route, argument, m_registry, *this, m_toaster, m_dialogs};
         if (target->binding)
-            target->binding(m_registry);
+            target->binding(context);
         if (target->screen)
-            widget = target->screen(
-                RouteContext{route, argument, m_registry, *this, m_toaster, m_dialogs});
+            widget = target->screen(context);
     } catch (const std::exception &error) {
         qCWarning(lcRouter).noquote()
             << "Could not open" << route << "-" << core::failureText(error);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include <vector>
 
 class QDialog;
@@ -23,6 +25,9 @@ namespace corvane::ui {
 // The page stack. Each entered route gets a key of its own; the registry is told which key is
 // current while the route's binding and screen run, so controllers first looked up there belong
 // to that page and are closed when it leaves the stack. Ready hooks run after the next frame.
+//
+// In the window's workspace, the home stack and every session pane have a router of their own.
+// A session route entered on a stack that already shows a page goes to the tab opener instead.
 class Router final : public QObject, public core::Navigator
 {
     Q_OBJECT
@@ -38,6 +43,11 @@ public:
     ~Router() override;
 
     AppRoutes &routes() { return m_routes; }
+    const AppRoutes &routes() const { return m_routes; }
+
+    using TabOpener = std::function<void(const QString &route, const QVariant &argument)>;
+    // Where session routes go once this stack shows a page; without one they are pushed here.
+    void setTabOpener(TabOpener opener) { m_tabOpener = std::move(opener); }
 
     // Pushes the route. The same route with the same argument on top is not pushed again.
     void toNamed(const QString &route, const QVariant &argument = {}) override;
@@ -47,7 +57,8 @@ public:
     // Dismisses a showing toast, else closes the topmost dialog, else pops the top page. The last
     // page stays.
     void back(const QVariant &result = {}) override;
-    // Pops the top page; the last page stays.
+    // Pops the top page. The last page stays and closeRequested is emitted instead: a session
+    // pane closes itself then, the home stack stays as it is.
     void closePage(const QVariant &result = {}) override;
     QString currentRoute() const override;
     QVariant currentArgument() const override;
@@ -65,6 +76,7 @@ public:
 Q_SIGNALS:
     void routeChanged(const QString &route);
     void popped(const QString &route, const QVariant &result);
+    void closeRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +90,7 @@ private:
         QPointer<QWidget> widget;
     };
 
+    bool opensTab(const QString &route) const;
     bool push(const QString &route, const QVariant &argument);
     void retire(Page page);
     void showTop();
@@ -90,6 +103,7 @@ private:
     QPointer<QStackedWidget> m_pages;
     core::Toaster &m_toaster;
     core::Dialogs &m_dialogs;
+    TabOpener m_tabOpener;
     std::vector<Page> m_stack;
     int m_nextKey = 1;
     bool m_readyQueued = false;

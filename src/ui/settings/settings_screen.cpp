@@ -113,6 +113,25 @@ QWidget *SettingsScreen::buildSections(const Options &options)
                 m_darkMode->setChecked(dark);
         });
 
+    QVBoxLayout *sessions
+        = addSection(column, int(MaterialIcon::terminal), QStringLiteral("Sessions"));
+    SettingsTile *reopen = addTile(
+        sessions,
+        new SettingsTile(MaterialIcon::restartAlt,
+                         QStringLiteral("Reopen sessions at start"),
+                         QStringLiteral("Open the last run's tabs and panes again and reconnect")));
+    m_reopenSessions = new ToggleSwitch(reopen);
+    m_reopenSessions->setObjectName(QStringLiteral("reopenSessionsSwitch"));
+    m_reopenSessions->setAccessibleName(QStringLiteral("Reopen sessions at start"));
+    m_reopenSessions->setChecked(m_settings.reopenSessions());
+    reopen->setTrailing(m_reopenSessions);
+    connect(m_reopenSessions, &QAbstractButton::toggled, this, [this](bool reopenThem) {
+        if (reopenThem == m_settings.reopenSessions())
+            return;
+        m_settings.setReopenSessions(reopenThem);
+        m_settings.saveSettings();
+    });
+
     QVBoxLayout *security
         = addSection(column, int(MaterialIcon::security), QStringLiteral("Security & Privacy"));
     connect(addTile(security,

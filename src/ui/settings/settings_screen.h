@@ -86,6 +86,7 @@ private:
     const core::SecureStoreChooser *m_secretsPlace = nullptr;
     core::Dialogs *m_dialogs = nullptr;
     ToggleSwitch *m_darkMode = nullptr;
+    ToggleSwitch *m_reopenSessions = nullptr;
     QList<SettingsTile *> m_tiles;
     bool m_clearing = false;
     bool m_askingMove = false;

@@ -228,8 +228,12 @@ void TerminalView::replayPaste(const QString &text)
 
 bool TerminalView::event(QEvent *event)
 {
-    // Keys belong to the shell, not to the window's shortcuts (Alt+Left is a word back there).
+    // Keys belong to the shell, not to the window's shortcuts (Alt+Left is a word back there),
+    // but for the few the window keeps for itself.
     if (event->type() == QEvent::ShortcutOverride && m_model) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_windowKeys.contains(QKeySequence(key->keyCombination())))
+            return QAbstractScrollArea::event(event);
         event->accept();
         return true;
     }

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 
@@ -66,6 +67,9 @@ public:
     // the paste. None by default.
     using PasteGuard = std::function<QCoro::Task<bool>(QString text)>;
     void setPasteGuard(PasteGuard guard);
+
+    // Key combinations that go to the window's shortcuts rather than to the shell.
+    void setWindowKeys(QList<QKeySequence> keys) { m_windowKeys = std::move(keys); }
 
     // Input typed into another terminal, sent here as if typed here: encoded by this
     // terminal's modes and scrolled to the bottom, but not reported again.
@@ -132,6 +136,7 @@ private:
     bool m_damagedAll = false;
     qreal m_frameRate = 0;
     PasteGuard m_pasteGuard;
+    QList<QKeySequence> m_windowKeys;
 };
 
 } // namespace corvane::ui

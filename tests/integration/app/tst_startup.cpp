@@ -105,7 +105,6 @@ void TestStartup::servicesAreRegisteredInOrder()
         typeid(core::AuthService),
         typeid(core::AiChatController),
         typeid(core::SettingsController),
-        typeid(core::SSHService),
     };
     const auto &order = application.registry().registrationOrder();
     QVERIFY(order.size() >= expected.size());

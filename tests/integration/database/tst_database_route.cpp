@@ -21,6 +21,9 @@
 #include "ui/database/database_tree.h"
 #include "ui/database/database_tree_row.h"
 #include "ui/widgets/name_dialog.h"
+#include "ui/workspace/session_pane.h"
+#include "ui/workspace/session_tab.h"
+#include "ui/workspace/workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,10 +69,15 @@ void TestDatabaseRoute::enterLogInLeaveAndEnterAgain()
     const QVariantMap argument{{QStringLiteral("host"), server.host},
                                {QStringLiteral("serverId"), server.id}};
 
+    // The database opens in a tab of its own; home stays under it.
+    auto &workspace = application.workspace();
     router.toNamed(core::routes::database, argument);
-    auto *screen = qobject_cast<ui::DatabaseScreen *>(router.currentPage());
+    QCOMPARE(router.currentRoute(), core::routes::home);
+    QCOMPARE(workspace.tabs().size(), 1);
+    ui::SessionPane *pane = workspace.currentTab()->currentPane();
+    auto *screen = qobject_cast<ui::DatabaseScreen *>(pane->router().currentPage());
     QVERIFY(screen);
-    auto &controller = registry.find<core::DatabaseController>();
+    auto &controller = pane->registry().find<core::DatabaseController>();
     QCOMPARE(controller.serverId(), server.id);
     QVERIFY(screen->showsForm());
     ui::ConnectionForm *form = screen->form();
@@ -103,15 +111,20 @@ void TestDatabaseRoute::enterLogInLeaveAndEnterAgain()
 
     // A toast from the attempts before SSH was up would take the first back step.
     application.window().toaster().dismiss();
-    router.back();
+    // Back on the session's first page closes its tab.
+    pane->router().back();
+    QVERIFY(workspace.tabs().isEmpty());
     QCOMPARE(router.currentRoute(), core::routes::home);
+    QVERIFY(!workspace.currentTab());
     router.toNamed(core::routes::database, argument);
-    auto *again = qobject_cast<ui::DatabaseScreen *>(router.currentPage());
+    ui::SessionPane *againPane = workspace.currentTab()->currentPane();
+    auto *again = qobject_cast<ui::DatabaseScreen *>(againPane->router().currentPage());
     QVERIFY(again);
     QVERIFY(again->showsForm());
-    QVERIFY(!registry.find<core::DatabaseController>().isConnected());
+    QVERIFY(!againPane->registry().find<core::DatabaseController>().isConnected());
     QVERIFY(again->form()->passwordField()->text().isEmpty());
-    router.back();
+    againPane->router().back();
+    QVERIFY(workspace.tabs().isEmpty());
 }
 
 CORVANE_TEST_MAIN(TestDatabaseRoute)
