@@ -455,6 +455,9 @@ void scrollbackMemory()
             models.push_back(std::move(model));
         }
     }
+    // The memory goes back to the system, so that the resident figures below start clean.
+    models.clear();
+    malloc_trim(0);
 }
 
 } // namespace
