@@ -4,9 +4,11 @@
 // soon Ctrl+C stops a flood; next to `ssh host cat file > /dev/null` on the same machine as the
 // ceiling and, on an X display, the same `cat` through `ssh` in a native terminal (alacritty,
 // or xterm without it). Starts nothing itself: run `scripts/test-servers start <dir>` first and
-// point CORVANE_TEST_SERVERS_DIR at <dir> (or pass <dir> as the only argument).
+// point CORVANE_TEST_SERVERS_DIR at <dir> (or pass <dir> as the only argument). First, without
+// any server, the heap that 10,000 lines of scroll-back take for a few kinds of output and the
+// throughput of the model and the view fed from memory; --local prints only these.
 //
-//   bench_terminal [<test-servers dir>]
+//   bench_terminal [<test-servers dir> | --local]
 //
 // The figure that compares with a native terminal is the one on a real X server:
 //
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <malloc.h>
 #include <time.h>
 
 using namespace corvane;
@@ -388,6 +391,75 @@ void localThroughput()
         frames);
 }
 
+// Bytes the allocator has handed out and not taken back, in every arena: unlike the resident
+// set, not lowered by memory that earlier work freed and this work reuses.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// The heap 10,000 lines of scroll-back take, for output of a few common shapes at two widths,
+// next to what the lines would take kept as full rows of cells. Every model stays alive until
+// the end, so that none reuses what another freed.
+void scrollbackMemory()
+{
+    constexpr int historyLines = 10000;
+    constexpr int screenRows = 24;
+    struct Kind
+    {
+        const char *name;
+        std::function<QByteArray(int index, int width)> line;
+    };
+    const Kind kinds[] = {
+        {"seq", [](int index, int) { return QByteArray::number(index + 1); }},
+        {"ls -l",
+         [](int index, int) {
+             // Every fourth entry a directory, coloured as `ls --color` shows it.
+             const QByteArray name = "entry-" + QByteArray::number(index);
+             return "-rw-r--r-- 1 corvane users " + QByteArray::number(1000 + index * 37 % 90000)
+                    + " Mar 14 09:" + QByteArray::number(10 + index % 50) + ' '
+                    + (index % 4 == 0 ? "\x1b[01;34m" + name + "\x1b[0m" : name + ".txt");
+         }},
+        {"full width",
+         [](int index, int width) {
+             QByteArray text(width, 'x');
+             for (int column = 0; column < width; ++column)
+                 text[column] = char('A' + (index + column * 7) % 58);
+             return text;
+         }},
+    };
+    std::vector<std::unique_ptr<term::TerminalModel>> models;
+    for (const Kind &kind : kinds) {
+        for (const int width : {80, 200}) {
+            auto model = std::make_unique<term::TerminalModel>(width, screenRows, historyLines);
+            // What is written is let go before each reading, so that only the model counts.
+            const auto write = [&](int first, int count) {
+                QByteArray bytes;
+                for (int i = first; i < first + count; ++i)
+                    bytes += kind.line(i, width) + "\r\n";
+                model->write(bytes);
+            };
+            write(0, screenRows);
+            const qint64 before = heapInUse();
+            write(screenRows, historyLines);
+            const qint64 after = heapInUse();
+            const double rows = double(model->historySize()) * width * sizeof(term::TerminalCell);
+            std::printf("scroll-back of %d lines (%s, %d columns): %.2f MB (as full rows of "
+                        "cells: %.2f MB)\n",
+                        model->historySize(),
+                        kind.name,
+                        width,
+                        double(after - before) / 1e6,
+                        rows / 1e6);
+            models.push_back(std::move(model));
+        }
+    }
+    // The memory goes back to the system, so that the resident figures below start clean.
+    models.clear();
+    malloc_trim(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -395,15 +467,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TestServers servers
-        = argc > 1 ? TestServers::load(QString::fromLocal8Bit(argv[1])) : TestServers::load();
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString platform = QGuiApplication::platformName();
     std::printf("platform: %s\n", qPrintable(platform));
     if (platform != QLatin1String("xcb"))
         std::printf("(the figure that compares with a native terminal needs an X server: "
                     "xvfb-run -a -s \"-screen 0 1920x1080x24\" env QT_QPA_PLATFORM=xcb "
                     "build/bench/bench_terminal)\n");
+    scrollbackMemory();
     localThroughput();
+    if (argument == QLatin1String("--local"))
+        return 0;
+
+    const TestServers servers
+        = argument.isEmpty() ? TestServers::load() : TestServers::load(argument);
 
     Session session(servers);
     if (!waitUntil([&] { return session.controller->isConnected(); }, 30000)) {

@@ -82,7 +82,7 @@ void ScreenBuffer::scroll(const CellRect &rect,
                           int downward,
                           int rightward,
                           const TerminalCell &blank,
-                          const std::function<void(TerminalLine &)> &leaving)
+                          const std::function<void(const TerminalLine &)> &leaving)
 {
     const int height = rect.endRow - rect.startRow;
     const int width = rect.endColumn - rect.startColumn;
@@ -127,20 +127,16 @@ void ScreenBuffer::scroll(const CellRect &rect,
 void ScreenBuffer::scrollRows(const CellRect &rect,
                               int downward,
                               const TerminalCell &blank,
-                              const std::function<void(TerminalLine &)> &leaving)
+                              const std::function<void(const TerminalLine &)> &leaving)
 {
     const int height = rect.endRow - rect.startRow;
     const int count = std::min(std::abs(downward), height);
     if (count == 0)
         return;
     if (downward > 0) {
-        if (leaving) {
-            for (int i = 0; i < count; ++i) {
-                TerminalLine &left = line(rect.startRow + i);
-                leaving(left);
-                left.resize(size_t(m_columns));
-            }
-        }
+        if (leaving)
+            for (int i = 0; i < count; ++i)
+                leaving(line(rect.startRow + i));
         if (rect.startRow == 0 && rect.endRow == rows())
             m_top = slot(count);
         else

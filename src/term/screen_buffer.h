@@ -41,13 +41,12 @@ public:
     void eraseAll(const TerminalCell &blank);
     // Moves the content of rect up by downward rows and left by rightward columns (negative
     // values move it down or right) and fills what is uncovered with blank. Rows that leave
-    // the top of a full-width region are first handed to leaving, oldest first; it may take
-    // their cells, as they are blanked afterwards anyway.
+    // the top of a full-width region are first shown to leaving, oldest first.
     void scroll(const CellRect &rect,
                 int downward,
                 int rightward,
                 const TerminalCell &blank,
-                const std::function<void(TerminalLine &)> &leaving = {});
+                const std::function<void(const TerminalLine &)> &leaving = {});
     void moveCells(const CellRect &dest, const CellRect &src);
 
 private:
@@ -61,7 +60,7 @@ private:
     void scrollRows(const CellRect &rect,
                     int downward,
                     const TerminalCell &blank,
-                    const std::function<void(TerminalLine &)> &leaving);
+                    const std::function<void(const TerminalLine &)> &leaving);
 
     std::vector<TerminalLine> m_lines;
     size_t m_top = 0; // the slot of row 0

@@ -397,7 +397,7 @@ void TerminalEmulator::scroll(const CellRect &rect, int downward, int rightward)
     // Only whole lines leaving the top of the normal screen are worth keeping.
     const bool keepsHistory = !m_altActive && rect.startRow == 0 && downward > 0;
     if (keepsHistory)
-        buffer.scroll(rect, downward, rightward, blank(), [this](TerminalLine &line) {
+        buffer.scroll(rect, downward, rightward, blank(), [this](const TerminalLine &line) {
             pushToScrollback(line);
         });
     else
@@ -405,7 +405,7 @@ void TerminalEmulator::scroll(const CellRect &rect, int downward, int rightward)
     m_changed = true;
 }
 
-void TerminalEmulator::pushToScrollback(TerminalLine &line)
+void TerminalEmulator::pushToScrollback(const TerminalLine &line)
 {
     m_scrollback.push(line);
     ++m_linesAbove;

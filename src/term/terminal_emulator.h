@@ -50,8 +50,8 @@ public:
     // A screen row; an empty line outside the screen.
     const TerminalLine &line(int row) const;
     // The lines that scrolled off the top of the normal screen since the owner last took them,
-    // at most as many as the scroll-back holds. Taking them (Scrollback::moveInto) hands their
-    // cells over and gives the emulator the memory of the oldest ones back: no line is copied.
+    // at most as many as the scroll-back holds, already packed: taking them (Scrollback::moveInto)
+    // copies their packed bytes and unpacks nothing.
     Scrollback &scrolledOff() { return m_scrollback; }
     // Lines that ever scrolled off the normal screen, minus those a resize took back: a row's
     // index plus this number names the same line however much has scrolled since.
@@ -89,7 +89,7 @@ private:
     [[gnu::noinline]] void putWideGlyph(const uint32_t *chars, int width, TerminalPosition at);
     void scroll(const CellRect &rect, int downward, int rightward);
     void resizeBuffers(int rows, int columns, TerminalPosition &cursorDelta);
-    void pushToScrollback(TerminalLine &line);
+    void pushToScrollback(const TerminalLine &line);
 
     std::unique_ptr<VTerm, void (*)(VTerm *)> m_vterm;
     VTermState *m_state = nullptr;

@@ -17,8 +17,6 @@ constexpr qsizetype sliceBytes = 16 * 1024;
 // costs nothing next to interpreting it.
 constexpr qint64 syncIntervalNs = 4'000'000;
 
-const TerminalLine emptyLine;
-
 qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -306,13 +304,13 @@ std::vector<bool> TerminalModel::takeChangedRows()
     return rows;
 }
 
-const TerminalLine &TerminalModel::line(int row) const
+TerminalLine TerminalModel::line(int row) const
 {
     if (row >= 0 && row < rows())
         return m_screen[size_t(row)];
     if (row < 0 && -row <= m_history.size())
         return m_history.line(-row - 1);
-    return emptyLine;
+    return {};
 }
 
 void TerminalModel::resize(int columns, int rows, int pixelWidth, int pixelHeight)
@@ -332,10 +330,11 @@ void TerminalModel::resize(int columns, int rows, int pixelWidth, int pixelHeigh
 
 TerminalCell TerminalModel::cell(int row, int column) const
 {
-    const TerminalLine &cells = line(row);
-    if (column < 0 || column >= int(cells.size()))
+    if (row < 0 && -row <= m_history.size())
+        return m_history.cell(-row - 1, column);
+    if (row < 0 || row >= rows() || column < 0 || column >= int(m_screen[size_t(row)].size()))
         return {};
-    return cells[size_t(column)];
+    return m_screen[size_t(row)][size_t(column)];
 }
 
 QString TerminalModel::lineText(int row) const
@@ -349,7 +348,7 @@ QString TerminalModel::text(TerminalPosition from, TerminalPosition to) const
         std::swap(from, to);
     QString result;
     for (int row = from.row; row <= to.row; ++row) {
-        const TerminalLine &cells = line(row);
+        const TerminalLine cells = line(row);
         const int first = row == from.row ? from.column : 0;
         const int last = row == to.row ? to.column : columns() - 1;
         int end = std::min(last + 1, int(cells.size()));

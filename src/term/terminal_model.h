@@ -63,7 +63,9 @@ public:
     // Changes the size in characters; the pixel size is passed on to whoever listens.
     void resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
 
-    const TerminalLine &line(int row) const;
+    // A row of the screen, or of the scroll-back above it (-1 the newest line there), as a
+    // copy: the scroll-back keeps its lines packed. Empty outside both.
+    TerminalLine line(int row) const;
     // A cell anywhere on the screen or in the scroll-back; a blank cell outside them.
     TerminalCell cell(int row, int column) const;
     // The characters of a line without trailing blanks.

@@ -237,6 +237,38 @@ private Q_SLOTS:
         QCOMPARE(model.linesAbove(), 3);
     }
 
+    // Every cell a row shows is still there, the same, once the row has scrolled off.
+    void linesKeepEveryCellInTheScrollback()
+    {
+        TerminalModel model(40, 6);
+        model.write(QByteArray("\x1b[1;31;44mred on blue\x1b[0m plain \xe6\xbc\xa2 e\xcc\x81!\r\n"
+                               "\x1b[42mgreen to the end\x1b[K\x1b[0m\r\n"
+                               "\x1b[38;2;1;2;3mrgb\x1b[0m \x1b[4:3;7mcurly\x1b[0m caf\xc3\xa9\r\n"
+                               "\r\n"
+                               "\xf0\x9f\x98\x80 \x1b[9;38;5;208mstruck\x1b[0m"));
+        std::vector<corvane::term::TerminalLine> shown;
+        for (int row = 0; row < 5; ++row)
+            shown.push_back(model.line(row));
+        const qint64 above = model.linesAbove();
+        model.write(QByteArray("\r\n").repeated(model.rows()));
+
+        const qint64 scrolled = model.linesAbove() - above;
+        QVERIFY(scrolled >= 5);
+        for (int row = 0; row < 5; ++row) {
+            corvane::term::TerminalLine expected = shown[size_t(row)];
+            while (!expected.empty() && expected.back().isBlank())
+                expected.pop_back();
+            const int now = row - int(scrolled);
+            QCOMPARE(model.line(now), expected);
+            for (int column = 0; column < model.columns(); ++column) {
+                const TerminalCell cell
+                    = column < int(expected.size()) ? expected[size_t(column)] : TerminalCell{};
+                if (!(model.cell(now, column) == cell))
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(column)));
+            }
+        }
+    }
+
     void scrollbackIsBounded_data()
     {
         QTest::addColumn<int>("capacity");

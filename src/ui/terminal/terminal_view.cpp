@@ -261,6 +261,11 @@ void TerminalView::paintEvent(QPaintEvent *event)
                                         hasFocus()};
     for (const QRect &rect : event->region())
         m_renderer.paint(painter, frame, rect);
+    if (m_contentUnpainted && (m_frameRequested || event->region().contains(viewport()->rect()))) {
+        m_contentUnpainted = false;
+        m_frameRequested = false;
+        Q_EMIT framePainted();
+    }
 }
 
 void TerminalView::resizeEvent(QResizeEvent *event)
@@ -532,6 +537,7 @@ void TerminalView::onContentChanged()
         m_scrollOffset = std::clamp(m_scrollOffset + int(above - m_linesAbove), 0, history);
     }
     m_linesAbove = above;
+    m_contentUnpainted = true;
     const std::vector<bool> changed = m_model->takeChangedRows();
     if (m_scrollOffset > 0 || m_damagedRows.size() > changed.size()) {
         m_damagedAll = true;
@@ -547,6 +553,7 @@ void TerminalView::onContentChanged()
 
 void TerminalView::drawFrame()
 {
+    m_frameRequested = m_contentUnpainted;
     if (m_damagedAll) {
         viewport()->update();
         return;

@@ -84,6 +84,10 @@ Q_SIGNALS:
     void textTyped(const QString &text);
     // A paste that went out (the guard let it), as copied: before TerminalModel::pasteText.
     void pasted(const QString &text);
+    // At the end of the first paint that draws what the model changed to since the last such
+    // paint: the moment output, an echoed key press among it, reaches the screen. For timing
+    // key-to-paint; nothing is measured or kept unless something listens.
+    void framePainted();
 
 protected:
     bool event(QEvent *event) override;
@@ -137,6 +141,8 @@ private:
     qreal m_frameRate = 0;
     PasteGuard m_pasteGuard;
     QList<QKeySequence> m_windowKeys;
+    bool m_contentUnpainted = false; // the model changed since a paint last showed it
+    bool m_frameRequested = false;   // the next paint covers what changed
 };
 
 } // namespace corvane::ui

@@ -478,6 +478,45 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(counter.paints, 1);
     }
+
+    // framePainted marks the paint that shows new output, such as the echo of a key press, and
+    // no other paint.
+    void paintShowingNewOutputIsSignalled()
+    {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::qWait(50);
+        PaintCounter counter;
+        f.viewport()->installEventFilter(&counter);
+        QList<int> paintsAtSignal;
+        QObject::connect(
+            f.view, &TerminalView::framePainted, f.view, [&] { paintsAtSignal << counter.paints; });
+
+        // A key press alone changes nothing on screen; its echo does, in the next frame.
+        QTest::keyClick(f.view, Qt::Key_A);
+        QTest::qWait(100);
+        QCOMPARE(paintsAtSignal, QList<int>());
+        f.model.write(QByteArray("a"));
+        QTRY_COMPARE(paintsAtSignal.size(), 1);
+        QCOMPARE(paintsAtSignal.constFirst(), counter.paints); // sent from within that paint
+        QTest::qWait(100);
+        QCOMPARE(paintsAtSignal.size(), 1);
+
+        // Paints of what was already shown: a repaint, a selection.
+        f.viewport()->repaint();
+        f.controller.startSelection(f.model, {0, 0});
+        f.controller.extendSelection(f.model, {0, 3});
+        QTRY_VERIFY(counter.paints >= paintsAtSignal.constFirst() + 2);
+        QTest::qWait(100);
+        QCOMPARE(paintsAtSignal.size(), 1);
+
+        // Output drawn by a whole repaint before its frame came: signalled there, once.
+        f.model.write(QByteArray("b"));
+        f.viewport()->repaint();
+        QCOMPARE(paintsAtSignal.size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(paintsAtSignal.size(), 2);
+    }
 };
 
 void TestTerminalView::fontSizeChangesTheSizeInCharacters()
