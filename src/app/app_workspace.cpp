@@ -57,13 +57,12 @@ AppWorkspace::AppWorkspace(core::ServiceRegistry &registry,
             auto *list = m_registry.findBuilt<core::ServerController>();
             return list && list->selectedServerId() ? *list->selectedServerId() : QString();
         }};
-    m_workspace = new ui::Workspace(window.router(),
-                                    window.pages(),
-                                    ui::SessionPane::Sources{registry,
-                                                             window.router().routes(),
-                                                             window.toaster(),
-                                                             window.dialogs()},
-                                    std::move(servers));
+    m_workspace = new ui::Workspace(
+        window.router(),
+        window.pages(),
+        ui::SessionPane::Sources{
+            registry, window.router().routes(), window.toaster(), window.dialogs()},
+        std::move(servers));
     m_workspace->setCloseCheck([this](ui::SessionTab &tab) { return confirmClose(tab); });
     window.setBody(m_workspace);
     window.setBackTarget([this]() -> core::Navigator & { return m_workspace->activeNavigator(); });

@@ -44,7 +44,7 @@ private:
     core::ServiceRegistry &m_registry;
     ui::MainWindow &m_window;
     QString m_layoutFile;
-    ui::Workspace *m_workspace; // owned by the window
+    ui::Workspace *m_workspace;      // owned by the window
     QHash<QString, QString> m_names; // server id to name
     bool m_reopenChecked = false;
     bool m_keeping = true;

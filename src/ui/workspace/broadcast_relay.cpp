@@ -94,7 +94,7 @@ QCoro::Task<bool> BroadcastRelay::allowPaste(const TerminalView *view, QString t
         QStringLiteral("Paste"),
         QStringLiteral("Cancel"));
     const bool paste = co_await asking;
-    co_return paste && self;
+    co_return paste &&self;
 }
 
 } // namespace corvane::ui

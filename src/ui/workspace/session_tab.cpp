@@ -56,7 +56,8 @@ void SessionTab::build(const QVariantMap &tree, const QList<PaneSpec> &panes)
     Q_EMIT panesChanged();
 }
 
-QWidget *SessionTab::buildNode(QWidget *parent, const QVariantMap &node, const QList<PaneSpec> &panes)
+QWidget *
+SessionTab::buildNode(QWidget *parent, const QVariantMap &node, const QList<PaneSpec> &panes)
 {
     if (node.contains(QStringLiteral("pane"))) {
         bool isIndex = false;
@@ -91,9 +92,8 @@ QWidget *SessionTab::buildNode(QWidget *parent, const QVariantMap &node, const Q
     return splitter;
 }
 
-SessionPane *SessionTab::split(Qt::Orientation orientation,
-                               const QString &route,
-                               const QVariant &argument)
+SessionPane *
+SessionTab::split(Qt::Orientation orientation, const QString &route, const QVariant &argument)
 {
     SessionPane *current = currentPane();
     if (!current)

@@ -83,9 +83,8 @@ Workspace::Workspace(Router &home,
     m_deck->addWidget(&homePages);
     column->addWidget(m_deck, 1);
     addActions();
-    m_home.setTabOpener([this](const QString &route, const QVariant &argument) {
-        openTab(route, argument);
-    });
+    m_home.setTabOpener(
+        [this](const QString &route, const QVariant &argument) { openTab(route, argument); });
     // Signing out or locking up ends every session.
     connect(&m_home, &Router::routeChanged, this, [this](const QString &route) {
         if (route == core::routes::login || route == core::routes::splash)
@@ -187,8 +186,8 @@ void Workspace::runCommand(const WorkspaceKeys::Binding &binding)
     SessionTab *tab = currentTab();
     switch (binding.command) {
     case C::newTerminalTab: {
-        QString serverId = tab && tab->currentPane() ? tab->currentPane()->serverId()
-                                                     : m_servers.selected();
+        QString serverId
+            = tab && tab->currentPane() ? tab->currentPane()->serverId() : m_servers.selected();
         if (!serverId.isEmpty())
             openTab(core::routes::terminal, serverId);
         break;
@@ -259,9 +258,8 @@ SessionPane *Workspace::makePane(QWidget *parent, const QString &route, const QV
 {
     auto *pane = new SessionPane(m_paneSources, parent);
     pane->setTitle(titleOf(route, argument));
-    pane->router().setTabOpener([this](const QString &next, const QVariant &nextArgument) {
-        openTab(next, nextArgument);
-    });
+    pane->router().setTabOpener(
+        [this](const QString &next, const QVariant &nextArgument) { openTab(next, nextArgument); });
     pane->open(route, argument);
     return pane;
 }
@@ -401,9 +399,8 @@ void Workspace::split(Qt::Orientation orientation, const QString &serverId)
     // Only terminals split: the other sessions fill their tab.
     if (!pane || pane->route() != core::routes::terminal)
         return;
-    tab->split(orientation,
-               core::routes::terminal,
-               serverId.isEmpty() ? pane->serverId() : serverId);
+    tab->split(
+        orientation, core::routes::terminal, serverId.isEmpty() ? pane->serverId() : serverId);
 }
 
 QCoro::Task<void> Workspace::chooseAndSplit(Qt::Orientation orientation)
@@ -418,9 +415,8 @@ QCoro::Task<void> Workspace::chooseAndSplit(Qt::Orientation orientation)
     if (m_servers.all)
         servers = m_servers.all();
     const QString own = pane->serverId();
-    std::stable_partition(servers.begin(), servers.end(), [&own](const auto &server) {
-        return server.first == own;
-    });
+    std::stable_partition(
+        servers.begin(), servers.end(), [&own](const auto &server) { return server.first == own; });
     QStringList names;
     for (const auto &server : servers)
         names << server.second;
@@ -428,9 +424,10 @@ QCoro::Task<void> Workspace::chooseAndSplit(Qt::Orientation orientation)
         split(orientation);
         co_return;
     }
-    auto choosing = m_paneSources.dialogs.choose(
-        orientation == Qt::Horizontal ? QStringLiteral("Split right") : QStringLiteral("Split down"),
-        names);
+    auto choosing
+        = m_paneSources.dialogs.choose(orientation == Qt::Horizontal ? QStringLiteral("Split right")
+                                                                     : QStringLiteral("Split down"),
+                                       names);
     const std::optional<int> chosen = co_await choosing;
     if (!self || !chosen || *chosen < 0 || *chosen >= servers.size())
         co_return;

@@ -137,10 +137,11 @@ void TestWorkspaceSessions::tabsHaveShellsOfTheirOwn()
     // Closing the first tab ends its shell and only that one.
     QVERIFY(awaitTask(workspace.closeTab(workspace.tabs().at(0))));
     QCOMPARE(workspace.tabs().size(), 1);
-    typeLine(second,
-             QStringLiteral("sleep 1; kill -0 %1 2>/dev/null && echo first-alive || echo first-gone; "
-                            "kill -0 %2 && echo second-alive")
-                 .arg(firstPid, secondPid));
+    typeLine(
+        second,
+        QStringLiteral("sleep 1; kill -0 %1 2>/dev/null && echo first-alive || echo first-gone; "
+                       "kill -0 %2 && echo second-alive")
+            .arg(firstPid, secondPid));
     QTRY_VERIFY_WITH_TIMEOUT(shows(second, QStringLiteral("first-gone")), 20000);
     QVERIFY(shows(second, QStringLiteral("second-alive")));
 }
@@ -178,8 +179,7 @@ void TestWorkspaceSessions::splitPaneBroadcastsToTheChosenPanes()
     for (ui::SessionPane *pane : panes)
         QVERIFY(pane->findChild<ui::BroadcastMarker *>()->isVisible());
     QVERIFY(tab->receivesBroadcast(panes[0]));
-    QVERIFY(test::accessibleToggle(
-        panes[2]->findChild<ui::BroadcastMarker *>()->receiveSwitch()));
+    QVERIFY(test::accessibleToggle(panes[2]->findChild<ui::BroadcastMarker *>()->receiveSwitch()));
     QCOMPARE(tab->receivers(), (QList<ui::SessionPane *>{panes[0], panes[2]}));
 
     typeLine(panes[0], QStringLiteral("echo BC-$((40+2))"));
@@ -301,8 +301,8 @@ void TestWorkspaceSessions::layoutComesBackAfterARestart()
 
     // Turned off, the next start opens home alone.
     program.application->registry().find<core::SettingsController>().setReopenSessions(false);
-    QVERIFY(awaitTask(
-        program.application->registry().find<core::SettingsController>().saveSettings()));
+    QVERIFY(
+        awaitTask(program.application->registry().find<core::SettingsController>().saveSettings()));
     program.restart();
     QTRY_COMPARE_WITH_TIMEOUT(
         program.application->window().router().currentRoute(), core::routes::home, 10000);

@@ -82,11 +82,13 @@ struct Desk
             window->router(),
             window->pages(),
             {registry, window->router().routes(), window->toaster(), window->dialogs()},
-            {[](const QString &id) { return id == QLatin1String("1") ? QStringLiteral("web-1")
-                                                                      : QStringLiteral("db-2"); },
+            {[](const QString &id) {
+                 return id == QLatin1String("1") ? QStringLiteral("web-1") : QStringLiteral("db-2");
+             },
              [] {
-                 return QList<QPair<QString, QString>>{{QStringLiteral("1"), QStringLiteral("web-1")},
-                                                       {QStringLiteral("2"), QStringLiteral("db-2")}};
+                 return QList<QPair<QString, QString>>{
+                     {QStringLiteral("1"), QStringLiteral("web-1")},
+                     {QStringLiteral("2"), QStringLiteral("db-2")}};
              },
              [] { return QStringLiteral("2"); }});
         window->setBody(workspace);
@@ -133,8 +135,9 @@ void TestWorkspace::sessionRoutesOpenTabs_data()
     QTest::newRow("metrics") << routes::monitoring << QVariant(QStringLiteral("1"))
                              << QStringLiteral("web-1 — Monitoring");
     QTest::newRow("database") << routes::database
-                              << QVariant(QVariantMap{{QStringLiteral("host"), QStringLiteral("h")},
-                                                      {QStringLiteral("serverId"), QStringLiteral("2")}})
+                              << QVariant(
+                                     QVariantMap{{QStringLiteral("host"), QStringLiteral("h")},
+                                                 {QStringLiteral("serverId"), QStringLiteral("2")}})
                               << QStringLiteral("db-2 — Database");
 }
 
@@ -273,8 +276,7 @@ void TestWorkspace::splitsNestFocusMovesAndCollapse()
     QCOMPARE(tree.value(QStringLiteral("split")).toString(), QStringLiteral("right"));
     const QVariantList children = tree.value(QStringLiteral("children")).toList();
     QCOMPARE(children.size(), 2);
-    QCOMPARE(children[1].toMap().value(QStringLiteral("split")).toString(),
-             QStringLiteral("down"));
+    QCOMPARE(children[1].toMap().value(QStringLiteral("split")).toString(), QStringLiteral("down"));
 
     using C = ui::WorkspaceKeys::Command;
     desk.workspace->action(C::focusUp)->trigger();
@@ -332,7 +334,8 @@ void TestWorkspace::broadcastMarkersFollowTheChoice()
     QVERIFY(!marker(first)->isVisible());
     QVERIFY(tab->receivers().isEmpty());
     QVERIFY(!desk.workspace->tabBar()->tabText(1).contains(QStringLiteral("Broadcast")));
-    QVERIFY(!QVariant(desk.workspace->sessionLayout()).toString().contains(QStringLiteral("roadcast")));
+    QVERIFY(
+        !QVariant(desk.workspace->sessionLayout()).toString().contains(QStringLiteral("roadcast")));
 }
 
 void TestWorkspace::narrowWindowsSwitchThroughAList()
@@ -389,7 +392,8 @@ void TestWorkspace::layoutRoundTrips()
         {QVariantMap{{QStringLiteral("panes"),
                       QVariantList{QVariantMap{{QStringLiteral("route"), routes::terminal},
                                                {QStringLiteral("argument"), QStringLiteral("1")}}}},
-                     {QStringLiteral("tree"), QVariantMap{{QStringLiteral("split"), QStringLiteral("sideways")}}}},
+                     {QStringLiteral("tree"),
+                      QVariantMap{{QStringLiteral("split"), QStringLiteral("sideways")}}}},
          QVariantMap{{QStringLiteral("panes"),
                       QVariantList{QVariantMap{{QStringLiteral("route"), routes::settings}}}}},
          QStringLiteral("nonsense")});

@@ -51,16 +51,14 @@ int main(int argc, char **argv)
         for (const int width : {1280, 520}) {
             window.resize(width, width > 600 ? 800 : 860);
             QTest::qWait(400);
-            const QString file = QStringLiteral("%1/%2-%3-%4.png")
-                                     .arg(out,
-                                          QString::fromLatin1(name),
-                                          width > 600 ? QStringLiteral("wide")
-                                                      : QStringLiteral("narrow"),
-                                          program.application->registry()
-                                                  .find<core::ThemeController>()
-                                                  .isDark()
-                                              ? QStringLiteral("dark")
-                                              : QStringLiteral("light"));
+            const QString file
+                = QStringLiteral("%1/%2-%3-%4.png")
+                      .arg(out,
+                           QString::fromLatin1(name),
+                           width > 600 ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                           program.application->registry().find<core::ThemeController>().isDark()
+                               ? QStringLiteral("dark")
+                               : QStringLiteral("light"));
             window.grab().save(file);
             std::printf("%s\n", qPrintable(file));
         }
