@@ -613,6 +613,11 @@ void TerminalView::fitToViewport()
 {
     if (!m_model || !isVisible())
         return;
+    // A view squeezed below one cell, as a pane is for a moment while a split lays it out, has
+    // no size worth giving the shell: what is on the screen would be cut to it.
+    if (viewport()->width() < m_renderer.cellWidth()
+        || viewport()->height() < m_renderer.cellHeight())
+        return;
     const int columns = std::max(1, int(viewport()->width() / m_renderer.cellWidth()));
     const int rows = std::max(1, viewport()->height() / m_renderer.cellHeight());
     m_model->resize(

@@ -57,11 +57,22 @@ void BroadcastMarker::restyle()
     m_badge->setVisible(receiving);
     // Receivers stand out in the warning colour: typing there reaches more than one server.
     const QColor fill = receiving ? withAlpha(colors.warning, 0.22) : colors.surfaceAlt;
-    setStyleSheet(QStringLiteral("#broadcastMarker { background: %1; border-bottom: 2px solid %2; }"
-                                 "#broadcastBadge { color: %3; font-weight: 600; }")
-                      .arg(fill.name(QColor::HexArgb),
-                           (receiving ? colors.warning : colors.border).name(),
-                           colors.heading.name()));
+    const QString sheet
+        = QStringLiteral("#broadcastMarker { background: %1; border-bottom: 2px solid %2; }"
+                         "#broadcastBadge { color: %3; font-weight: 600; }")
+              .arg(fill.name(QColor::HexArgb),
+                   (receiving ? colors.warning : colors.border).name(),
+                   colors.heading.name());
+    // Setting the same sheet again would announce another style change.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+void BroadcastMarker::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (isThemeChange(event))
+        restyle();
 }
 
 } // namespace corvane::ui

@@ -27,6 +27,9 @@ public:
 Q_SIGNALS:
     void receivingToggled(bool receiving);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void restyle();
 

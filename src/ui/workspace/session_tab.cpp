@@ -111,6 +111,8 @@ SessionTab::split(Qt::Orientation orientation, const QString &route, const QVari
         sizes.insert(at + 1, half);
         parentSplitter->setSizes(sizes);
     } else {
+        // The room the current pane has now is shared out: the new shell starts at its size.
+        const int room = orientation == Qt::Horizontal ? current->width() : current->height();
         auto *splitter = new QSplitter(orientation);
         splitter->setChildrenCollapsible(false);
         splitter->setObjectName(QStringLiteral("paneSplitter"));
@@ -121,7 +123,6 @@ SessionTab::split(Qt::Orientation orientation, const QString &route, const QVari
         splitter->addWidget(current);
         pane = addPane(splitter, route, argument);
         splitter->addWidget(pane);
-        const int room = orientation == Qt::Horizontal ? splitter->width() : splitter->height();
         splitter->setSizes({room / 2, room - room / 2});
     }
     showMarkers();

@@ -113,7 +113,6 @@ QWidget *Workspace::buildBar()
     m_tabBar->setObjectName(QStringLiteral("sessionTabs"));
     m_tabBar->setAccessibleName(QStringLiteral("Sessions"));
     m_tabBar->setDocumentMode(true);
-    m_tabBar->setTabsClosable(true);
     m_tabBar->setExpanding(false);
     m_tabBar->setElideMode(Qt::ElideRight);
     m_tabBar->setUsesScrollButtons(true);
@@ -127,10 +126,6 @@ QWidget *Workspace::buildBar()
             syncCurrent();
         }
     });
-    connect(m_tabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
-        if (index >= 1 && index <= m_tabs.size())
-            closeTab(m_tabs.at(index - 1));
-    });
     row->addWidget(m_tabBar, 1);
 
     m_switcher = new QToolButton(bar);
@@ -142,9 +137,10 @@ QWidget *Workspace::buildBar()
     connect(m_switcher->menu(), &QMenu::aboutToShow, this, &Workspace::fillSwitcher);
     row->addWidget(m_switcher, 1);
 
-    m_splitRight = barButton(MaterialIcon::viewList, QStringLiteral("Split right"), bar);
-    m_splitDown = barButton(MaterialIcon::gridView, QStringLiteral("Split down"), bar);
-    m_broadcast = barButton(MaterialIcon::wifi, QStringLiteral("Broadcast input"), bar);
+    m_splitRight = barButton(MaterialIcon::verticalSplit, QStringLiteral("Split right"), bar);
+    m_splitDown = barButton(MaterialIcon::horizontalSplit, QStringLiteral("Split down"), bar);
+    m_broadcast
+        = barButton(MaterialIcon::settingsInputAntenna, QStringLiteral("Broadcast input"), bar);
     m_broadcast->setCheckable(true);
     m_keys = barButton(MaterialIcon::keyboard, QStringLiteral("Keyboard shortcuts"), bar);
     connect(m_splitRight, &QToolButton::clicked, this, [this] { chooseAndSplit(Qt::Horizontal); });
@@ -540,6 +536,7 @@ void Workspace::syncStrip()
                              Icons::icon(tool ? tool->icon : MaterialIcon::terminal,
                                          tab->isBroadcasting() ? colors.warning : colors.body));
         m_tabBar->setAccessibleTabName(index, shown);
+        closeButton(index)->setAccessibleName(QStringLiteral("Close %1").arg(title));
     }
     m_tabBar->setCurrentIndex(m_deck->currentIndex());
 
@@ -555,6 +552,30 @@ void Workspace::syncStrip()
         button->setVisible(terminal);
     const QSignalBlocker quietBroadcast(m_broadcast);
     m_broadcast->setChecked(current && current->isBroadcasting());
+}
+
+QToolButton *Workspace::closeButton(int index)
+{
+    if (auto *button = qobject_cast<QToolButton *>(m_tabBar->tabButton(index, QTabBar::RightSide)))
+        return button;
+    auto *button = new QToolButton(m_tabBar);
+    button->setObjectName(QStringLiteral("closeTab"));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(14, 14));
+    button->setIcon(Icons::icon(MaterialIcon::close, ThemeColors::of(*this).muted));
+    button->setToolTip(QStringLiteral("Close tab"));
+    // The button stays with its place in the strip while tabs come and go: the tab it closes
+    // is looked up when it is pressed.
+    connect(button, &QToolButton::clicked, this, [this, button] {
+        for (int i = 1; i < m_tabBar->count(); ++i) {
+            if (m_tabBar->tabButton(i, QTabBar::RightSide) == button && i <= m_tabs.size()) {
+                closeTab(m_tabs.at(i - 1));
+                return;
+            }
+        }
+    });
+    m_tabBar->setTabButton(index, QTabBar::RightSide, button);
+    return button;
 }
 
 void Workspace::syncCurrent()
@@ -590,26 +611,31 @@ void Workspace::resizeEvent(QResizeEvent *event)
 void Workspace::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (isThemeChange(event))
         restyle();
 }
 
 void Workspace::restyle()
 {
     const ThemeColors colors = ThemeColors::of(*this);
+    for (int i = 1; i < m_tabBar->count(); ++i)
+        closeButton(i)->setIcon(Icons::icon(MaterialIcon::close, colors.muted));
     for (QToolButton *button : {m_splitRight, m_splitDown, m_broadcast, m_keys}) {
         const auto glyph = static_cast<MaterialIcon>(button->property("glyph").toUInt());
         button->setIcon(Icons::icon(glyph, button == m_broadcast ? colors.warning : colors.body));
     }
-    m_bar->setStyleSheet(
-        QStringLiteral("#workspaceBar { background: %1; border-bottom: 1px solid %2; }"
-                       "#sessionTabs::tab { padding: 6px 10px; color: %3; }"
-                       "#sessionTabs::tab:selected { color: %4; border-bottom: 2px solid %5; }")
-            .arg(colors.surface.name(),
-                 colors.border.name(),
-                 colors.muted.name(),
-                 colors.heading.name(),
-                 colors.primary.name()));
+    const QString sheet
+        = QStringLiteral("#workspaceBar { background: %1; border-bottom: 1px solid %2; }"
+                         "#sessionTabs::tab { padding: 6px 10px; color: %3; }"
+                         "#sessionTabs::tab:selected { color: %4; border-bottom: 2px solid %5; }")
+              .arg(colors.surface.name(),
+                   colors.border.name(),
+                   colors.muted.name(),
+                   colors.heading.name(),
+                   colors.primary.name());
+    // Setting the same sheet again would announce another style change.
+    if (m_bar->styleSheet() != sheet)
+        m_bar->setStyleSheet(sheet);
     syncStrip();
 }
 

@@ -109,6 +109,7 @@ private:
     void syncStrip();
     void syncCurrent();
     void fillSwitcher();
+    QToolButton *closeButton(int index);
     void restyle();
     QCoro::Task<void> chooseAndSplit(Qt::Orientation orientation);
     QCoro::Task<void> closeAndForget(SessionTab *tab);

@@ -12,6 +12,8 @@
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/theme_colors.h"
 #include "ui/workspace/broadcast_marker.h"
 #include "ui/workspace/session_pane.h"
 #include "ui/workspace/session_tab.h"
@@ -121,6 +123,7 @@ private Q_SLOTS:
     void narrowWindowsSwitchThroughAList();
     void layoutRoundTrips();
     void keysSheetListsEveryCommand();
+    void stripFollowsTheTheme();
 };
 
 void TestWorkspace::sessionRoutesOpenTabs_data()
@@ -419,6 +422,21 @@ void TestWorkspace::keysSheetListsEveryCommand()
     QVERIFY(names.contains(QStringLiteral("Broadcast input on or off: Ctrl+Shift+B")));
     QVERIFY(names.contains(QStringLiteral("Go to tab 1 to 9: Ctrl+Alt+1 … 9")));
     sheet->reject();
+}
+
+void TestWorkspace::stripFollowsTheTheme()
+{
+    Desk desk;
+    desk.window->router().toNamed(routes::terminal, QStringLiteral("1"));
+    QWidget *bar = desk.workspace->findChild<QWidget *>(QStringLiteral("workspaceBar"));
+    for (const bool dark : {true, false}) {
+        const ui::ThemeColors colors = ui::ThemeColors::forMode(dark);
+        ui::AppTheme::apply(*qApp, colors);
+        QTRY_VERIFY2(bar->styleSheet().contains(colors.surface.name()),
+                     qPrintable(bar->styleSheet()));
+        QCOMPARE(bar->grab().toImage().pixelColor(bar->width() - 2, bar->height() / 2),
+                 colors.surface);
+    }
 }
 
 CORVANE_TEST_MAIN(TestWorkspace)

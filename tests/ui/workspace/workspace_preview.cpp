@@ -35,7 +35,11 @@ int main(int argc, char **argv)
     test::StartedProgram program;
     auto &window = program.application->window();
     auto &workspace = program.application->workspace();
-    QTest::qWaitFor([&] { return window.router().currentRoute() == core::routes::home; }, 10000);
+    if (!QTest::qWaitFor([&] { return window.router().currentRoute() == core::routes::home; },
+                         10000)) {
+        std::fprintf(stderr, "the home screen did not come\n");
+        return 1;
+    }
     const auto web = program.addServer(QStringLiteral("web-1"));
     const auto db = program.addServer(QStringLiteral("db-1"));
 
