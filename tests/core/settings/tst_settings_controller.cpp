@@ -75,7 +75,7 @@ private Q_SLOTS:
     void storedValuesAreLoaded();
     void wronglyTypedValueFallsBackToItsDefault_data();
     void wronglyTypedValueFallsBackToItsDefault();
-    void saveWritesTheEightKeysAndKeepsTheRest();
+    void saveWritesTheNineKeysAndKeepsTheRest();
     void failedSaveSaysSo();
     void pinProblems_data();
     void pinProblems();
@@ -154,7 +154,7 @@ void TestSettingsController::wronglyTypedValueFallsBackToItsDefault()
     QCOMPARE(f.settings->autoLockTimeout(), 5);
 }
 
-void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
+void TestSettingsController::saveWritesTheNineKeysAndKeepsTheRest()
 {
     SettingsFixture f(json{{"query_history", json::array({"SELECT 1"})},
                            {"terminal_font_size", 12},
@@ -175,8 +175,10 @@ void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
                           "auto_lock_timeout",
                           "terminal_sound",
                           "auto_refresh_monitoring",
-                          "monitoring_refresh_interval"}));
+                          "monitoring_refresh_interval",
+                          "reopen_sessions"}));
     QVERIFY(written["query_history"] == json::array({"SELECT 1"}));
+    QVERIFY(written["reopen_sessions"] == false);
     QVERIFY(written["stored_pin"] == "$argon2id$stand-in");
     QVERIFY(written["dark_mode"] == true);
     QVERIFY(written["terminal_font_size"] == 12);
@@ -185,7 +187,7 @@ void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
     QCOMPARE(f.toaster.last(), QStringLiteral("Success|Settings saved successfully"));
     QCOMPARE(f.toaster.toasts.size(), 1);
 
-    // On a fresh store the eight keys come in the order they are listed.
+    // On a fresh store the nine keys come in the order they are listed.
     SettingsFixture fresh;
     QVERIFY(awaitTask(fresh.settings->saveSettings()));
     QCOMPARE(keysOf(fresh.reopened()),
@@ -196,7 +198,8 @@ void TestSettingsController::saveWritesTheEightKeysAndKeepsTheRest()
                           "terminal_sound",
                           "terminal_font_size",
                           "auto_refresh_monitoring",
-                          "monitoring_refresh_interval"}));
+                          "monitoring_refresh_interval",
+                          "reopen_sessions"}));
 }
 
 void TestSettingsController::failedSaveSaysSo()

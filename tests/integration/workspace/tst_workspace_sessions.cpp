@@ -283,6 +283,10 @@ void TestWorkspaceSessions::layoutComesBackAfterARestart()
         workspace.split(Qt::Horizontal, db.id);
         program.application->window().router().toNamed(core::routes::monitoring, db.id);
         QCOMPARE(workspace.tabs().size(), 2);
+        // Connected before the program ends, so that no credential read is left running.
+        for (ui::SessionPane *pane : workspace.tabs().at(0)->panes())
+            QTRY_VERIFY_WITH_TIMEOUT(terminalOf(pane).isConnected(), 30000);
+        QTest::qWait(2000);
     }
 
     program.restart();
@@ -298,6 +302,7 @@ void TestWorkspaceSessions::layoutComesBackAfterARestart()
     // Reconnected, with nothing replayed into the new shells.
     for (ui::SessionPane *pane : panes)
         QTRY_VERIFY_WITH_TIMEOUT(terminalOf(pane).isConnected(), 30000);
+    QTest::qWait(2000);
 
     // Turned off, the next start opens home alone.
     program.application->registry().find<core::SettingsController>().setReopenSessions(false);
