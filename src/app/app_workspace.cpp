@@ -63,7 +63,8 @@ AppWorkspace::AppWorkspace(core::ServiceRegistry &registry,
         ui::SessionPane::Sources{
             registry, window.router().routes(), window.toaster(), window.dialogs()},
         std::move(servers));
-    m_workspace->setCloseCheck([this](ui::SessionTab &tab) { return confirmClose(tab); });
+    m_workspace->setCloseCheck(
+        [this](QList<ui::SessionPane *> panes) { return confirmClose(std::move(panes)); });
     window.setBody(m_workspace);
     window.setBackTarget([this]() -> core::Navigator & { return m_workspace->activeNavigator(); });
     connect(m_workspace, &ui::Workspace::tabsChanged, this, &AppWorkspace::keepLayout);
@@ -88,19 +89,23 @@ void AppWorkspace::closeAll()
     m_workspace->closeAllTabs();
 }
 
-QCoro::Task<bool> AppWorkspace::confirmClose(ui::SessionTab &tab)
+QCoro::Task<bool> AppWorkspace::confirmClose(QList<ui::SessionPane *> panes)
 {
-    QPointer<ui::SessionTab> guard(&tab);
+    QPointer<AppWorkspace> self(this);
     QString busy;
-    for (ui::SessionPane *pane : tab.panes()) {
+    // Guarded from the start: a pane may go while an earlier one is being asked about.
+    const QList<QPointer<ui::SessionPane>> guarded(panes.begin(), panes.end());
+    for (const QPointer<ui::SessionPane> &pane : guarded) {
+        if (!pane)
+            continue;
         auto *terminal = pane->registry().findBuilt<core::TerminalController>();
         if (!terminal || !terminal->isConnected())
             continue;
         auto checking = terminal->runsForegroundProgram();
         const bool running = co_await checking;
-        if (!guard)
+        if (!self)
             co_return false;
-        if (running) {
+        if (running && pane) {
             busy = pane->title();
             break;
         }
@@ -108,8 +113,8 @@ QCoro::Task<bool> AppWorkspace::confirmClose(ui::SessionTab &tab)
     if (busy.isEmpty())
         co_return true;
     auto asking = m_window.dialogs().confirm(
-        QStringLiteral("Close tab?"),
-        QStringLiteral("A program is still running in %1. Closing the tab ends it.").arg(busy),
+        QStringLiteral("Close %1?").arg(busy),
+        QStringLiteral("A program is still running in %1. Closing it ends the program.").arg(busy),
         QStringLiteral("Close"),
         QStringLiteral("Cancel"));
     co_return co_await asking;

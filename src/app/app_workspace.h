@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -11,7 +12,7 @@ class ServiceRegistry;
 
 namespace corvane::ui {
 class MainWindow;
-class SessionTab;
+class SessionPane;
 class Workspace;
 } // namespace corvane::ui
 
@@ -35,7 +36,7 @@ public:
     void closeAll();
 
 private:
-    QCoro::Task<bool> confirmClose(ui::SessionTab &tab);
+    QCoro::Task<bool> confirmClose(QList<ui::SessionPane *> panes);
     // Names of the stored servers, for tabs opened before the home screen has its list.
     void learnServerNames();
     void reopenOnce(const QString &route);

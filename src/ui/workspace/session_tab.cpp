@@ -309,7 +309,7 @@ void SessionTab::adopt(SessionPane *pane)
         m_current = focused;
         Q_EMIT currentPaneChanged(focused);
     });
-    connect(pane, &SessionPane::closeRequested, this, &SessionTab::closePane);
+    connect(pane, &SessionPane::closeRequested, this, &SessionTab::paneCloseRequested);
 }
 
 void SessionTab::replaceInParent(QWidget *old, QWidget *replacement)

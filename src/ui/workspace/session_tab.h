@@ -70,6 +70,8 @@ public:
 
 Q_SIGNALS:
     void emptied();
+    // A pane's first page asked to close it; whoever owns the tab decides.
+    void paneCloseRequested(SessionPane *pane);
     void panesChanged();
     void currentPaneChanged(SessionPane *pane);
     void broadcastingChanged(bool on);

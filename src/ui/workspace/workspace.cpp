@@ -286,6 +286,9 @@ void Workspace::addTab(SessionTab *tab)
 {
     m_tabs.append(tab);
     connect(tab, &SessionTab::emptied, this, [this, tab] { removeTab(tab); });
+    connect(tab, &SessionTab::paneCloseRequested, this, [this, tab](SessionPane *pane) {
+        closePane(tab, pane);
+    });
     connect(tab, &SessionTab::panesChanged, this, [this] {
         syncStrip();
         Q_EMIT tabsChanged();
@@ -305,12 +308,28 @@ QCoro::Task<bool> Workspace::closeTab(SessionTab *tab)
     if (!guard || !m_tabs.contains(tab))
         co_return false;
     if (m_closeCheck) {
-        auto asking = m_closeCheck(*tab);
+        auto asking = m_closeCheck(tab->panes());
         const bool close = co_await asking;
         if (!close || !guard)
             co_return false;
     }
     removeTab(guard);
+    co_return true;
+}
+
+QCoro::Task<bool> Workspace::closePane(SessionTab *tab, SessionPane *pane)
+{
+    QPointer<SessionTab> guard(tab);
+    QPointer<SessionPane> paneGuard(pane);
+    if (!guard || !m_tabs.contains(tab) || !tab->panes().contains(pane))
+        co_return false;
+    if (m_closeCheck) {
+        auto asking = m_closeCheck({pane});
+        const bool close = co_await asking;
+        if (!close || !guard || !paneGuard)
+            co_return false;
+    }
+    guard->closePane(paneGuard);
     co_return true;
 }
 

@@ -42,8 +42,8 @@ public:
         // The server selected on the home screen, or an empty id.
         std::function<QString()> selected;
     };
-    // Asks before a tab whose shells still run a program is closed; true closes it.
-    using CloseCheck = std::function<QCoro::Task<bool>(SessionTab &tab)>;
+    // Asks before panes whose shells still run a program are closed; true closes them.
+    using CloseCheck = std::function<QCoro::Task<bool>(QList<SessionPane *> panes)>;
 
     Workspace(Router &home,
               QWidget &homePages,
@@ -60,6 +60,8 @@ public:
     SessionTab *openTab(const QString &route, const QVariant &argument);
     // Closes the tab, asking first through the close check; returns whether it closed.
     QCoro::Task<bool> closeTab(SessionTab *tab);
+    // Closes one pane of the tab the same way (its own back button asks for this).
+    QCoro::Task<bool> closePane(SessionTab *tab, SessionPane *pane);
     // Closes every tab at once, without asking.
     void closeAllTabs();
     void showHome();

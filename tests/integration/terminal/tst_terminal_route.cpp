@@ -18,6 +18,7 @@
 #include "ui/workspace/workspace.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 using namespace corvane;
@@ -69,13 +70,13 @@ void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
     QTest::keyClick(screen->view(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(shows(*controller.terminal(), QStringLiteral("routed")), 20000);
 
-    // Each terminal has a connection of its own, in its pane's registry.
-    auto &ssh = pane->registry().find<core::SSHService>();
+    // Each terminal has a connection of its own, in its pane's registry; it goes with the tab.
+    QPointer<core::SSHService> ssh = &pane->registry().find<core::SSHService>();
+    QVERIFY(ssh->connectionStatus() == core::SSHService::ConnectionStatus::connected);
     pane->router().back();
-    QVERIFY(workspace.tabs().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.tabs().isEmpty(), 10000);
     QCOMPARE(router.currentRoute(), core::routes::home);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        ssh.connectionStatus(), core::SSHService::ConnectionStatus::disconnected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ssh, 10000);
 
     router.toNamed(core::routes::terminal, server.id);
     ui::SessionPane *againPane = workspace.currentTab()->currentPane();
@@ -110,7 +111,7 @@ void TestTerminalRoute::openedByALaterCopysCommandLine()
     QCOMPARE(controller.serverId(), server.id);
     QTRY_VERIFY_WITH_TIMEOUT(controller.isConnected(), 30000);
     pane->router().back();
-    QVERIFY(workspace.tabs().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.tabs().isEmpty(), 10000);
 }
 
 CORVANE_TEST_MAIN(TestTerminalRoute)

@@ -258,6 +258,22 @@ void TestWorkspaceSessions::runningProgramAsksBeforeTheTabCloses()
     QVERIFY(!closed);
     QCOMPARE(workspace.tabs().size(), 1);
 
+    // The session's own back button asks the same.
+    pane->router().back();
+    QDialog *again = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (auto *candidate : application.window().findChildren<QDialog *>()) {
+                if (candidate->isVisible())
+                    again = candidate;
+            }
+            return again != nullptr;
+        }(),
+        20000);
+    again->reject();
+    QTest::qWait(200);
+    QCOMPARE(workspace.tabs().size(), 1);
+
     // With the program ended, the tab closes without a question.
     QTest::keyClick(viewOf(pane), Qt::Key_C, Qt::ControlModifier);
     shellPid(pane, QStringLiteral("IDLE"));
