@@ -17,14 +17,15 @@
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/terminal/terminal_controller.h"
 #include "resident_memory.h"
+#include "ssh_arguments.h"
 #include "support/local_data.h"
 #include "support/test_servers.h"
 #include "term/terminal_model.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/terminal/terminal_view.h"
+#include "wait_until.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,6 +44,8 @@
 
 using namespace corvane;
 using namespace corvane::test;
+using corvane::bench::sshArguments;
+using corvane::bench::waitUntil;
 
 namespace {
 
@@ -61,42 +64,6 @@ double threadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Runs the event loop until done() holds, checking every millisecond. Unlike QTest::qWaitFor,
-// which sleeps between its rounds of events, this leaves the program running as it would in
-// the application.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    const QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    check.start();
-    loop.exec();
-    return done();
-}
-
-// OpenSSH's client running a command on the test server.
-QStringList
-sshArguments(const TestServers &servers, const QString &knownHosts, const QString &command)
-{
-    return {QStringLiteral("-i"),
-            servers.keyPath(QStringLiteral("id_ed25519")),
-            QStringLiteral("-p"),
-            QString::number(servers.sshPort()),
-            QStringLiteral("-o"),
-            QStringLiteral("BatchMode=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("UserKnownHostsFile=") + knownHosts,
-            QStringLiteral("%1@%2").arg(servers.sshUser(), servers.sshHost()),
-            command};
 }
 
 // OpenSSH's client reading the file straight into /dev/null: what the link itself can carry.
