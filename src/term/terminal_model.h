@@ -147,6 +147,10 @@ private:
     qsizetype m_queueOffset = 0; // bytes of the front chunk already interpreted
     qint64 m_parsedBytes = 0;
     bool m_stopping = false;
+    // Without the keyboard focus the parser yields the processor to the terminal being typed
+    // into: a busy machine shows the echo of a key first, other terminals' output after.
+    std::atomic<bool> m_inBackground = false;
+    bool m_parserInBackground = false; // what the parser's thread last applied to itself
     std::thread m_parser;
     std::atomic<bool> m_syncPosted = false;
     std::atomic<bool> m_syncMissed = false;
