@@ -2,6 +2,7 @@
 
 #include "ui/theme/spacing.h"
 #include "ui/theme/theme_colors.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ namespace corvane::ui {
 BroadcastMarker::BroadcastMarker(QWidget *parent)
     : QFrame(parent)
     , m_switch(new ToggleSwitch(this))
-    , m_caption(new QLabel(QStringLiteral("Receive typed input"), this))
+    , m_caption(new ElidedLabel(QStringLiteral("Receive typed input"), this))
     , m_badge(new QLabel(QStringLiteral("Broadcast"), this))
 {
     setObjectName(QStringLiteral("broadcastMarker"));
@@ -20,8 +21,7 @@ BroadcastMarker::BroadcastMarker(QWidget *parent)
     row->setContentsMargins(Spacing::s, Spacing::xs, Spacing::s, Spacing::xs);
     row->setSpacing(Spacing::s);
     row->addWidget(m_switch);
-    row->addWidget(m_caption);
-    row->addStretch();
+    row->addWidget(m_caption, 1);
     row->addWidget(m_badge);
     m_caption->setBuddy(m_switch);
     m_switch->setAccessibleName(QStringLiteral("Receive typed input"));
@@ -36,6 +36,7 @@ BroadcastMarker::BroadcastMarker(QWidget *parent)
 
 void BroadcastMarker::setPaneName(const QString &name)
 {
+    setAccessibleName(QStringLiteral("Broadcast for %1").arg(name));
     m_switch->setAccessibleName(QStringLiteral("Receive typed input in %1").arg(name));
 }
 

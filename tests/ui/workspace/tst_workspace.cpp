@@ -8,10 +8,13 @@
 
 #include "core/app/route_names.h"
 #include "core/app/service_registry.h"
+#include "term/terminal_model.h"
+#include "term/terminal_view_controller.h"
 #include "ui/app/main_window.h"
 #include "ui/app/router.h"
 #include "ui/app/status_toaster.h"
 #include "ui/app/widget_dialogs.h"
+#include "ui/terminal/terminal_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_colors.h"
 #include "ui/workspace/broadcast_marker.h"
@@ -22,6 +25,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -64,6 +68,27 @@ QVariant withoutSizes(const QVariant &node)
     return node;
 }
 
+// A terminal screen of a model that records what it would send to its shell.
+QWidget *terminalFor(const ui::RouteContext &)
+{
+    auto *view = new ui::TerminalView;
+    auto *model = new term::TerminalModel(80, 24, 1000, view);
+    auto *sent = new QByteArray;
+    QObject::connect(model, &term::TerminalModel::input, view, [sent](const QByteArray &bytes) {
+        sent->append(bytes);
+    });
+    QObject::connect(view, &QObject::destroyed, [sent] { delete sent; });
+    view->setProperty("sent", QVariant::fromValue(reinterpret_cast<quintptr>(sent)));
+    view->setTerminal(model, new term::TerminalViewController(view));
+    return view;
+}
+
+QByteArray sentBy(ui::SessionPane *pane)
+{
+    auto *view = pane->findChild<ui::TerminalView *>();
+    return *reinterpret_cast<QByteArray *>(view->property("sent").value<quintptr>());
+}
+
 // The window with the workspace over routes that show a button naming the route.
 struct Desk
 {
@@ -71,11 +96,13 @@ struct Desk
     std::unique_ptr<ui::MainWindow> window;
     ui::Workspace *workspace = nullptr;
 
-    explicit Desk(int width = 1100)
+    explicit Desk(int width = 1100, core::Dialogs *dialogs = nullptr, bool terminals = false)
     {
         ui::AppRoutes table;
         for (const QString &path : table.paths())
             table.setScreen(path, pageFor);
+        if (terminals)
+            table.setScreen(routes::terminal, terminalFor);
         for (const QString &path :
              {routes::terminal, routes::fileManager, routes::monitoring, routes::database})
             table.setSession(path);
@@ -83,7 +110,10 @@ struct Desk
         workspace = new ui::Workspace(
             window->router(),
             window->pages(),
-            {registry, window->router().routes(), window->toaster(), window->dialogs()},
+            {registry,
+             window->router().routes(),
+             window->toaster(),
+             dialogs ? *dialogs : static_cast<core::Dialogs &>(window->dialogs())},
             {[](const QString &id) {
                  return id == QLatin1String("1") ? QStringLiteral("web-1") : QStringLiteral("db-2");
              },
@@ -124,6 +154,7 @@ private Q_SLOTS:
     void layoutRoundTrips();
     void keysSheetListsEveryCommand();
     void stripFollowsTheTheme();
+    void broadcastRelaysToTheReceivers();
 };
 
 void TestWorkspace::sessionRoutesOpenTabs_data()
@@ -437,6 +468,51 @@ void TestWorkspace::stripFollowsTheTheme()
         QCOMPARE(bar->grab().toImage().pixelColor(bar->width() - 2, bar->height() / 2),
                  colors.surface);
     }
+}
+
+void TestWorkspace::broadcastRelaysToTheReceivers()
+{
+    test::ScriptedDialogs dialogs;
+    Desk desk(1100, &dialogs, /*terminals=*/true);
+    desk.window->router().toNamed(routes::terminal, QStringLiteral("1"));
+    ui::SessionTab *tab = desk.workspace->currentTab();
+    ui::SessionPane *a = tab->currentPane();
+    ui::SessionPane *b = tab->split(Qt::Horizontal, routes::terminal, QStringLiteral("1"));
+    ui::SessionPane *c = tab->split(Qt::Vertical, routes::terminal, QStringLiteral("2"));
+    auto *typing = a->findChild<ui::TerminalView *>();
+
+    tab->focusPane(a);
+    tab->setBroadcasting(true);
+    tab->setReceivesBroadcast(c, true);
+    QTest::keyClicks(typing, QStringLiteral("ls"));
+    QTest::keyClick(typing, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(typing, Qt::Key_Up);
+    QTest::keyClick(typing, Qt::Key_Tab);
+    QCOMPARE(sentBy(a), QByteArray("ls\x03\x1b[A\t"));
+    QCOMPARE(sentBy(c), sentBy(a));
+    QVERIFY(sentBy(b).isEmpty());
+
+    // A paste of one line goes out at once; of several, only once the question is answered yes.
+    QGuiApplication::clipboard()->setText(QStringLiteral("uptime"));
+    typing->pasteClipboard();
+    QTRY_VERIFY(sentBy(c).endsWith("uptime"));
+    QVERIFY(dialogs.asked.isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("rm -rf build\nmake"));
+    dialogs.confirmAnswers = {false};
+    typing->pasteClipboard();
+    QTRY_COMPARE(dialogs.asked, QStringList{QStringLiteral("Paste into 2 panes?")});
+    QVERIFY(!sentBy(a).contains("make") && !sentBy(c).contains("make"));
+    dialogs.confirmAnswers = {true};
+    typing->pasteClipboard();
+    QTRY_VERIFY(sentBy(c).endsWith("rm -rf build\rmake"));
+    QVERIFY(sentBy(a).endsWith("rm -rf build\rmake"));
+    QVERIFY(sentBy(b).isEmpty());
+
+    // Typing into a pane that does not receive stays there.
+    auto *other = b->findChild<ui::TerminalView *>();
+    QTest::keyClicks(other, QStringLiteral("w"));
+    QCOMPARE(sentBy(b), QByteArray("w"));
+    QVERIFY(!sentBy(c).endsWith("w"));
 }
 
 CORVANE_TEST_MAIN(TestWorkspace)
