@@ -320,7 +320,8 @@ void SessionTab::replaceInParent(QWidget *old, QWidget *replacement)
         splitter->setSizes(sizes);
         return;
     }
-    m_layout->replaceWidget(old, replacement);
+    // The layout hands back the item that held the old widget; it is ours to delete.
+    delete m_layout->replaceWidget(old, replacement);
     replacement->setParent(this);
     replacement->show();
     m_root = replacement;
