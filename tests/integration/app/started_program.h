@@ -1,17 +1,21 @@
 #pragma once
 
 #include "app/application.h"
+#include "core/app/route_names.h"
 #include "core/app/service_registry.h"
 #include "core/records/server_model.h"
 #include "core/records/storage_service.h"
 #include "core/storage/encryption_service.h"
 #include "support/await_task.h"
 #include "support/test_servers.h"
+#include "ui/app/main_window.h"
+#include "ui/app/router.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace corvane::test {
 
@@ -33,6 +37,16 @@ struct StartedProgram
             *qApp, core::AppConfig{}, app::AppPaths{dataDir, dir.path()});
         awaitTask(program->start());
         return program;
+    }
+
+    ui::Router &router() { return application->window().router(); }
+    ui::Workspace &workspace() { return application->workspace(); }
+
+    // Whether the program came through its splash and sign-in to the home screen in time.
+    [[nodiscard]] bool reachesHome()
+    {
+        return QTest::qWaitFor([this] { return router().currentRoute() == core::routes::home; },
+                               10000);
     }
 
     // Ends the program and starts it again on the same data.

@@ -48,11 +48,9 @@ private Q_SLOTS:
 void TestTerminalRoute::enterTypeLeaveAndEnterAgain()
 {
     test::StartedProgram program;
-    QVERIFY(program.hostKnown);
-    auto &application = *program.application;
-    auto &router = application.window().router();
-    auto &workspace = application.workspace();
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+    QVERIFY(program.hostKnown && program.reachesHome());
+    auto &router = program.router();
+    auto &workspace = program.workspace();
     const auto server = program.addServer(QStringLiteral("test"));
 
     router.toNamed(core::routes::terminal, server.id);

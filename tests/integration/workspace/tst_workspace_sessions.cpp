@@ -99,11 +99,9 @@ private Q_SLOTS:
 void TestWorkspaceSessions::tabsHaveShellsOfTheirOwn()
 {
     test::StartedProgram program;
-    QVERIFY(program.hostKnown);
-    auto &application = *program.application;
-    auto &router = application.window().router();
-    auto &workspace = application.workspace();
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+    QVERIFY(program.hostKnown && program.reachesHome());
+    auto &router = program.router();
+    auto &workspace = program.workspace();
     const auto server = program.addServer(QStringLiteral("web-1"));
 
     router.toNamed(core::routes::terminal, server.id);
@@ -149,11 +147,9 @@ void TestWorkspaceSessions::tabsHaveShellsOfTheirOwn()
 void TestWorkspaceSessions::splitPaneBroadcastsToTheChosenPanes()
 {
     test::StartedProgram program;
-    QVERIFY(program.hostKnown);
-    auto &application = *program.application;
-    auto &router = application.window().router();
-    auto &workspace = application.workspace();
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+    QVERIFY(program.hostKnown && program.reachesHome());
+    auto &router = program.router();
+    auto &workspace = program.workspace();
     const auto server = program.addServer(QStringLiteral("web-2"));
 
     router.toNamed(core::routes::terminal, server.id);
@@ -223,11 +219,10 @@ void TestWorkspaceSessions::splitPaneBroadcastsToTheChosenPanes()
 void TestWorkspaceSessions::runningProgramAsksBeforeTheTabCloses()
 {
     test::StartedProgram program;
-    QVERIFY(program.hostKnown);
+    QVERIFY(program.hostKnown && program.reachesHome());
     auto &application = *program.application;
-    auto &router = application.window().router();
-    auto &workspace = application.workspace();
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentRoute(), core::routes::home, 10000);
+    auto &router = program.router();
+    auto &workspace = program.workspace();
     const auto server = program.addServer(QStringLiteral("web-3"));
     router.toNamed(core::routes::terminal, server.id);
     ui::SessionPane *pane = workspace.currentTab()->currentPane();
@@ -284,9 +279,7 @@ void TestWorkspaceSessions::runningProgramAsksBeforeTheTabCloses()
 void TestWorkspaceSessions::layoutComesBackAfterARestart()
 {
     test::StartedProgram program;
-    QVERIFY(program.hostKnown);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        program.application->window().router().currentRoute(), core::routes::home, 10000);
+    QVERIFY(program.hostKnown && program.reachesHome());
     const auto web = program.addServer(QStringLiteral("web-4"));
     const auto db = program.addServer(QStringLiteral("db-4"));
     auto &settings = program.application->registry().find<core::SettingsController>();
