@@ -473,7 +473,8 @@ void TerminalModel::sendMouseButton(int button,
 
 void TerminalModel::setFocused(bool focused)
 {
-    m_inBackground = !focused;
+    if (m_inBackground.exchange(!focused) == focused)
+        Q_EMIT focusChanged(focused);
     {
         std::lock_guard lock(m_emulatorLock);
         m_emulator->setFocused(focused);

@@ -120,6 +120,8 @@ Q_SIGNALS:
     void queueShrunk(qint64 stillQueued);
     void altScreenChanged(bool active);
     void titleChanged(const QString &title);
+    // The view showing the terminal gained or lost the keyboard focus.
+    void focusChanged(bool focused);
     void bell();
 
 private:

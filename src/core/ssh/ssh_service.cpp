@@ -173,9 +173,20 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
     setStatus(ConnectionStatus::connected);
 }
 
+void SSHService::setInBackground(bool background)
+{
+    if (background == m_inBackground)
+        return;
+    m_inBackground = background;
+    if (m_connection)
+        m_connection->post([background](SshWorker &worker) { worker.setInBackground(background); });
+}
+
 void SSHService::adopt(std::shared_ptr<SshConnection> connection)
 {
     m_connection = std::move(connection);
+    if (m_inBackground)
+        m_connection->post([](SshWorker &worker) { worker.setInBackground(true); });
     SshWorker *worker = m_connection->worker();
     // Queued signals of a connection that was replaced meanwhile are recognised and dropped.
     const auto isCurrent

@@ -78,6 +78,9 @@ public:
     // Flow control for a consumer that falls behind: while paused the server holds the shell's
     // output back (the program writing it blocks), so nothing piles up on this side.
     void pauseOutput(bool paused);
+    // A connection in the background (a terminal without the keyboard focus) reads and decrypts
+    // only when nothing more urgent wants the processor; kept across reconnects.
+    void setInBackground(bool background);
     QCoro::Task<void> closeShell();
     bool isShellActive() const { return m_shellActive; }
 
@@ -119,6 +122,7 @@ private:
     quint64 m_shellId = 0; // the shell whose output is forwarded; 0 when none is held
     quint64 m_nextShellId = 0;
     bool m_shellActive = false;
+    bool m_inBackground = false;
     bool m_closed = false;
     ConnectionStatus m_status = ConnectionStatus::disconnected;
 };

@@ -16,6 +16,11 @@
 
 #include <unistd.h>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace corvane::core::ssh {
 
 namespace {
@@ -191,6 +196,15 @@ void SshWorker::resizeShell(int columns, int rows)
 {
     if (m_shell && m_lostReason.isEmpty())
         m_shell->resize(columns, rows);
+}
+
+void SshWorker::setInBackground([[maybe_unused]] bool background)
+{
+#ifdef __linux__
+    // Idle, not a higher nice value: an unprivileged thread may come back from it.
+    sched_param parameters{};
+    pthread_setschedparam(pthread_self(), background ? SCHED_IDLE : SCHED_OTHER, &parameters);
+#endif
 }
 
 void SshWorker::pauseShellOutput(bool paused)

@@ -59,6 +59,8 @@ public:
     void writeShell(const QByteArray &bytes);
     void resizeShell(int columns, int rows);
     void pauseShellOutput(bool paused);
+    // Moves this connection's thread to the idle scheduling class or back to the normal one.
+    void setInBackground(bool background);
 
     quint64 openSftp();
     SftpConnection &sftp(quint64 id);

@@ -97,6 +97,12 @@ void TerminalController::onInit()
                      &TerminalController::resumeOutputIfCaughtUp);
     QObject::connect(
         m_terminal.get(), &term::TerminalModel::input, this, &TerminalController::sendInput);
+    // The terminal being typed into comes first on a busy machine: the others read their output
+    // in the background.
+    QObject::connect(m_terminal.get(),
+                     &term::TerminalModel::focusChanged,
+                     this,
+                     [this](bool focused) { m_ssh.setInBackground(!focused); });
     QObject::connect(m_terminal.get(),
                      &term::TerminalModel::sizeChanged,
                      this,
