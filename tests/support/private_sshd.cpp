@@ -165,6 +165,31 @@ void PrivateSshd::start()
     }
 }
 
+void PrivateSshd::freeze()
+{
+    if (!isRunning())
+        return;
+    const qint64 listener = m_process.processId();
+    ::kill(pid_t(listener), SIGSTOP);
+    for (qint64 pid : descendantsOf(listener))
+        ::kill(pid_t(pid), SIGSTOP);
+}
+
+void PrivateSshd::thaw()
+{
+    if (!isRunning())
+        return;
+    const qint64 listener = m_process.processId();
+    for (qint64 pid : descendantsOf(listener))
+        ::kill(pid_t(pid), SIGCONT);
+    ::kill(pid_t(listener), SIGCONT);
+}
+
+void PrivateSshd::configure(const QByteArray &lines)
+{
+    writeAll(m_config, readAll(m_config) + '\n' + lines + '\n');
+}
+
 // SIGTERM first, as a service manager would; whatever lingers is killed, so that every
 // client's connection is surely cut when this returns.
 void PrivateSshd::stop()
@@ -174,8 +199,11 @@ void PrivateSshd::stop()
     const qint64 listener = m_process.processId();
     QList<qint64> all = descendantsOf(listener);
     all.prepend(listener);
-    for (qint64 pid : std::as_const(all))
+    for (qint64 pid : std::as_const(all)) {
         ::kill(pid_t(pid), SIGTERM);
+        // A frozen one would hold the signal until it runs again.
+        ::kill(pid_t(pid), SIGCONT);
+    }
     QElapsedTimer waited;
     waited.start();
     const auto anyAlive = [&all] {

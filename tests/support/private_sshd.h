@@ -30,6 +30,13 @@ public:
     // clients' connections are cut.
     void stop();
     bool isRunning() const;
+    // Stops (SIGSTOP) and continues the server and every session it serves: a frozen server
+    // keeps its connections open, and its kernel still acknowledges what arrives, but it
+    // answers nothing.
+    void freeze();
+    void thaw();
+    // Adds lines to the configuration; takes effect with the next start().
+    void configure(const QByteArray &lines);
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return m_port; }

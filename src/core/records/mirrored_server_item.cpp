@@ -12,6 +12,7 @@ nlohmann::ordered_json mirroredServerItem(const ServerModel &server)
     nlohmann::ordered_json data = server.toJson();
     if (server.privateKeyPath) {
         data.erase(ServerModel::keyPathField);
+        data.erase(ServerModel::certificatePathField);
         // Without its key file the passphrase opens nothing elsewhere; it is a secret all the
         // same.
         if (!server.privateKey)

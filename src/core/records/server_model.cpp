@@ -61,6 +61,14 @@ json ServerModel::toJson() const
     };
     if (privateKeyPath)
         record[keyPathField] = privateKeyPath->toStdString();
+    if (certificate)
+        record[certificateField] = certificate->toStdString();
+    if (certificatePath)
+        record[certificatePathField] = certificatePath->toStdString();
+    if (serverAliveInterval)
+        record[aliveIntervalField] = *serverAliveInterval;
+    if (serverAliveCountMax)
+        record[aliveCountMaxField] = *serverAliveCountMax;
     return record;
 }
 
@@ -77,6 +85,10 @@ ServerModel ServerModel::fromJson(const json &object)
     server.privateKey = in.optionalString("privateKey");
     server.privateKeyPassphrase = in.optionalString("privateKeyPassphrase");
     server.privateKeyPath = in.optionalString(keyPathField);
+    server.certificate = in.optionalString(certificateField);
+    server.certificatePath = in.optionalString(certificatePathField);
+    server.serverAliveInterval = in.optionalInt(aliveIntervalField);
+    server.serverAliveCountMax = in.optionalInt(aliveCountMaxField);
     server.createdAt = in.requiredDateTime("createdAt");
     server.lastConnected = in.optionalDateTime("lastConnected");
     server.isActive = in.optionalBool("isActive").value_or(true);

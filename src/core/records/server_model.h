@@ -35,6 +35,14 @@ public:
     // leaves it), read from there on each connect. The path means nothing on another computer
     // and is never mirrored; readers that do not know the field ignore it.
     std::optional<QString> privateKeyPath;
+    // The OpenSSH certificate of the private key, kept as the key is: a secret field beside
+    // `privateKey`, or a file of its own beside `privateKeyPath` (never mirrored either).
+    std::optional<QString> certificate;
+    std::optional<QString> certificatePath;
+    // Keep-alive of this server's connections, as ServerAliveInterval (seconds; 0 sends none)
+    // and ServerAliveCountMax; unset means the defaults of KeepaliveSettings.
+    std::optional<int> serverAliveInterval;
+    std::optional<int> serverAliveCountMax;
     IsoDateTime createdAt;
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
@@ -60,6 +68,11 @@ public:
 
     // The JSON field of `privateKeyPath`, written only when set.
     static constexpr const char *keyPathField = "privateKeyPath";
+    // The JSON fields of the certificate, the keep-alive settings, written only when set.
+    static constexpr const char *certificateField = "certificate";
+    static constexpr const char *certificatePathField = "certificatePath";
+    static constexpr const char *aliveIntervalField = "serverAliveInterval";
+    static constexpr const char *aliveCountMaxField = "serverAliveCountMax";
 
     nlohmann::ordered_json toJson() const;
     // Fails on a missing required key or a value of the wrong type.

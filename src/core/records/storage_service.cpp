@@ -67,7 +67,8 @@ struct SecretField
 };
 constexpr SecretField secretFields[] = {{"password", &secretkeys::password},
                                         {"privateKey", &secretkeys::privateKey},
-                                        {"privateKeyPassphrase", &secretkeys::passphrase}};
+                                        {"privateKeyPassphrase", &secretkeys::passphrase},
+                                        {ServerModel::certificateField, &secretkeys::certificate}};
 
 const std::string &marker()
 {
@@ -126,6 +127,9 @@ void keepLocalKeyFiles(nlohmann::ordered_json &fetched, const nlohmann::ordered_
         if (mine == local.end() || !mine->contains(ServerModel::keyPathField))
             continue;
         entry[ServerModel::keyPathField] = mine->at(ServerModel::keyPathField);
+        const auto certificatePath = mine->find(ServerModel::certificatePathField);
+        if (certificatePath != mine->end())
+            entry[ServerModel::certificatePathField] = *certificatePath;
         const auto passphrase = mine->find("privateKeyPassphrase");
         if (passphrase != mine->end() && !passphrase->is_null())
             entry["privateKeyPassphrase"] = *passphrase;

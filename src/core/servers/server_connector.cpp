@@ -5,6 +5,7 @@
 #include "core/records/storage_service.h"
 #include "core/ssh/connection_params.h"
 #include "core/ssh/ssh_service.h"
+#include "core/sshconfig/ssh_certificate_file.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/secret_keys.h"
@@ -21,6 +22,10 @@ namespace {
 QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &vault)
 {
     ConnectionParams params{server.host, server.port, server.username, {}, {}, {}};
+    if (server.serverAliveInterval)
+        params.keepalive.interval = std::chrono::seconds(std::max(0, *server.serverAliveInterval));
+    if (server.serverAliveCountMax)
+        params.keepalive.countMax = std::max(1, *server.serverAliveCountMax);
     // Awaited values are always named first: GCC 12 destroys temporaries of an expression
     // that contains co_await twice.
     if (server.password) {
@@ -31,6 +36,10 @@ QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &va
         params.privateKey = co_await readingKey;
         auto readingPassphrase = vault.getCredentials(secretkeys::passphrase(server.id));
         params.passphrase = co_await readingPassphrase;
+        if (server.certificate) {
+            auto readingCertificate = vault.getCredentials(secretkeys::certificate(server.id));
+            params.certificate = co_await readingCertificate;
+        }
     } else if (server.privateKeyPath) {
         // The file is read afresh on each connect, off the UI thread.
         auto loading = QtConcurrent::run(&SshKeyFile::load, *server.privateKeyPath);
@@ -38,6 +47,15 @@ QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &va
         if (key.problem)
             throw Failure(QStringLiteral("The private key cannot be used: %1").arg(*key.problem));
         params.privateKey = key.text;
+        if (server.certificatePath) {
+            auto loadingCertificate
+                = QtConcurrent::run(&SshCertificateFile::load, *server.certificatePath);
+            const SshCertificateFile certificate = co_await loadingCertificate;
+            if (certificate.problem)
+                throw Failure(
+                    QStringLiteral("The certificate cannot be used: %1").arg(*certificate.problem));
+            params.certificate = certificate.text;
+        }
         if (server.privateKeyPassphrase) {
             auto readingPassphrase = vault.getCredentials(secretkeys::passphrase(server.id));
             params.passphrase = co_await readingPassphrase;

@@ -9,6 +9,7 @@
 #include "core/servers/server_draft.h"
 #include "core/servers/servers_log.h"
 #include "core/ssh/ssh_service.h"
+#include "core/sshconfig/ssh_certificate_file.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/secret_keys.h"
@@ -154,8 +155,10 @@ QCoro::Task<> ServerController::deleteServer(QString id)
         co_await deleting;
         // One at a time and in this order: a keyring failure stops at the first secret it
         // could not remove.
-        for (const QString &secret :
-             {secretkeys::password(id), secretkeys::privateKey(id), secretkeys::passphrase(id)}) {
+        for (const QString &secret : {secretkeys::password(id),
+                                      secretkeys::privateKey(id),
+                                      secretkeys::passphrase(id),
+                                      secretkeys::certificate(id)}) {
             auto removing = vault.deleteCredentials(secret);
             co_await removing;
         }
@@ -194,8 +197,13 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
     int withoutKey = 0;
     try {
         QStringList keyPaths;
-        for (const SshConfigEntry &entry : std::as_const(fresh))
+        QStringList certificatePaths;
+        for (const SshConfigEntry &entry : std::as_const(fresh)) {
             keyPaths << (entry.keyProblem ? QString() : entry.identityFile);
+            certificatePaths << (entry.keyProblem || entry.certificateProblem
+                                     ? QString()
+                                     : entry.certificateFile);
+        }
         auto reading = QtConcurrent::run([keyPaths] {
             QList<SshKeyFile> keys;
             for (const QString &path : keyPaths)
@@ -203,9 +211,18 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
             return keys;
         });
         const QList<SshKeyFile> keys = co_await reading;
+        auto readingCertificates = QtConcurrent::run([certificatePaths] {
+            QList<SshCertificateFile> certificates;
+            for (const QString &path : certificatePaths)
+                certificates << (path.isEmpty() ? SshCertificateFile{}
+                                                : SshCertificateFile::load(path));
+            return certificates;
+        });
+        const QList<SshCertificateFile> certificates = co_await readingCertificates;
         for (qsizetype index = 0; index < fresh.size(); ++index) {
             const SshConfigEntry &entry = fresh[index];
             const SshKeyFile &key = keys[index];
+            const SshCertificateFile &certificate = certificates[index];
             if (!entry.identityFile.isEmpty() && !key.isUsable())
                 ++withoutKey;
             // The same draft the form saves, so the key reaches the vault the same way.
@@ -216,16 +233,22 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
             draft.username = entry.user;
             draft.useKey = key.isUsable();
             // The key text is read all the same: it tells a usable key from a broken one.
-            if (key.isUsable() && copyKeys.contains(entry.alias))
+            if (key.isUsable() && copyKeys.contains(entry.alias)) {
                 draft.privateKey = key.text;
-            else if (key.isUsable())
+                draft.certificate = certificate.text;
+            } else if (key.isUsable()) {
                 draft.privateKeyPath = entry.identityFile;
+                if (certificate.isUsable())
+                    draft.certificatePath = entry.certificateFile;
+            }
             if (key.needsPassphrase)
                 draft.passphrase = passphrases.value(entry.alias);
             ServerModel record
                 = ServerModel::create(entry.alias, entry.hostName, entry.port, entry.user);
             record.id = unusedServerId(record.id, takenIds);
             takenIds << record.id;
+            record.serverAliveInterval = entry.serverAliveInterval;
+            record.serverAliveCountMax = entry.serverAliveCountMax;
             auto building = draft.build(record, vault);
             const ServerDraft::Built built = co_await building;
             auto storing = storage.saveServer(built.server);

@@ -79,6 +79,7 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
     const QString passwordKey = secretkeys::password(server.id);
     const QString keyKey = secretkeys::privateKey(server.id);
     const QString passphraseKey = secretkeys::passphrase(server.id);
+    const QString certificateKey = secretkeys::certificate(server.id);
     QStringList retired;
     if (draft.useAgent) {
         // A record without either secret is how every client recognises an agent login.
@@ -86,16 +87,20 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
         server.privateKey = std::nullopt;
         server.privateKeyPassphrase = std::nullopt;
         server.privateKeyPath = std::nullopt;
+        server.certificate = std::nullopt;
+        server.certificatePath = std::nullopt;
         if (existing)
-            retired = {passwordKey, keyKey, passphraseKey};
+            retired = {passwordKey, keyKey, passphraseKey, certificateKey};
     } else if (!draft.useKey && !draft.password.isEmpty()) {
         auto storing = vault.storeCredentials(passwordKey, draft.password);
         server.password = co_await storing;
         server.privateKey = std::nullopt;
         server.privateKeyPassphrase = std::nullopt;
         server.privateKeyPath = std::nullopt;
+        server.certificate = std::nullopt;
+        server.certificatePath = std::nullopt;
         if (existing)
-            retired = {keyKey, passphraseKey};
+            retired = {keyKey, passphraseKey, certificateKey};
     } else if (draft.useKey && !draft.privateKey.isEmpty()) {
         auto storingKey = vault.storeCredentials(keyKey, draft.privateKey);
         const QString key = co_await storingKey;
@@ -104,20 +109,33 @@ QCoro::Task<ServerDraft::Built> ServerDraft::build(std::optional<ServerModel> ex
             server.privateKeyPassphrase = co_await storingPassphrase;
         }
         server.privateKey = key;
+        // A certificate belongs to one key: a newly typed key without one drops the old.
+        server.certificate = std::nullopt;
+        if (!draft.certificate.isEmpty()) {
+            auto storingCertificate = vault.storeCredentials(certificateKey, draft.certificate);
+            server.certificate = co_await storingCertificate;
+        }
         server.password = std::nullopt;
         server.privateKeyPath = std::nullopt;
+        server.certificatePath = std::nullopt;
         if (existing)
             retired = {passwordKey};
+        if (existing && !server.certificate)
+            retired << certificateKey;
     } else if (draft.useKey && !draft.privateKeyPath.isEmpty()) {
         if (!draft.passphrase.isEmpty()) {
             auto storingPassphrase = vault.storeCredentials(passphraseKey, draft.passphrase);
             server.privateKeyPassphrase = co_await storingPassphrase;
         }
         server.privateKeyPath = draft.privateKeyPath;
+        server.certificatePath = draft.certificatePath.isEmpty()
+                                     ? std::nullopt
+                                     : std::optional<QString>(draft.certificatePath);
         server.password = std::nullopt;
         server.privateKey = std::nullopt;
+        server.certificate = std::nullopt;
         if (existing)
-            retired = {passwordKey, keyKey};
+            retired = {passwordKey, keyKey, certificateKey};
     }
     co_return Built{std::move(server), std::move(retired)};
 }

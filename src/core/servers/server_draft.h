@@ -31,6 +31,10 @@ struct ServerDraft
     // A key left in its file and read there on each connect, used with `useKey` when no key
     // text is given; the passphrase, if any, goes to the vault.
     QString privateKeyPath;
+    // The key's OpenSSH certificate: its text, stored in the vault with a typed key, or the
+    // file it stays in beside `privateKeyPath`.
+    QString certificate;
+    QString certificatePath;
 
     // Why the form cannot be saved, or nothing when it can.
     std::optional<QString> saveProblem() const;

@@ -13,7 +13,10 @@ bool sameRecord(const ServerModel &a, const ServerModel &b)
     return a.name == b.name && a.host == b.host && a.port == b.port && a.username == b.username
            && a.password == b.password && a.privateKey == b.privateKey
            && a.privateKeyPassphrase == b.privateKeyPassphrase
-           && a.privateKeyPath == b.privateKeyPath && a.createdAt == b.createdAt
+           && a.privateKeyPath == b.privateKeyPath && a.certificate == b.certificate
+           && a.certificatePath == b.certificatePath
+           && a.serverAliveInterval == b.serverAliveInterval
+           && a.serverAliveCountMax == b.serverAliveCountMax && a.createdAt == b.createdAt
            && a.lastConnected == b.lastConnected && a.isActive == b.isActive;
 }
 

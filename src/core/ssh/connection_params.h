@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ssh/keepalive_settings.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,6 +18,9 @@ struct ConnectionParams
     std::optional<QString> password;
     std::optional<QString> privateKey;
     std::optional<QString> passphrase;
+    // The OpenSSH certificate ("*-cert.pub" text) offered with the private key.
+    std::optional<QString> certificate;
+    KeepaliveSettings keepalive;
 };
 
 } // namespace corvane::core

@@ -1,10 +1,12 @@
 #include "core/ssh/ssh_authenticator.h"
 
 #include "core/app/failure.h"
+#include "core/ssh/ssh_certificate.h"
 #include "core/ssh/ssh_credentials.h"
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/ssh_log.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <cstring>
@@ -70,6 +72,45 @@ SshCredentials::~SshCredentials()
     wipe(passphrase);
 }
 
+namespace {
+
+QString certificateDate(const QDateTime &when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+}
+
+// Why a server refuses a certificate that it could otherwise take, as far as this side sees.
+QString certificateRefusal(const SshCertificate &certificate)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (certificate.isExpiredAt(now))
+        return QStringLiteral("the server refused the certificate: it expired on %1")
+            .arg(certificateDate(*certificate.validBefore));
+    if (certificate.isNotYetValidAt(now))
+        return QStringLiteral("the server refused the certificate: it is valid only from %1")
+            .arg(certificateDate(*certificate.validAfter));
+    return QStringLiteral("the server refused the certificate");
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+int importPrivateKey(const SshCredentials &credentials, const QByteArray &text, ssh_key *key)
+{
+    const auto &passphrase = credentials.passphrase;
+    return ssh_pki_import_privkey_base64(text.constData(),
+                                         passphrase ? passphrase->constData() : nullptr,
+                                         &refusePassphrasePrompt,
+                                         nullptr,
+                                         key);
+}
+
+} // namespace
+
 SshAuthenticator::SshAuthenticator(ssh_session session, const SshCredentials &credentials)
     : m_session(session)
     , m_credentials(credentials)
@@ -108,16 +149,15 @@ QString SshAuthenticator::refusal() const
                              {QStringLiteral("the private key could not be read: wrong "
                                              "passphrase or unknown format"),
                               agent});
-        if (m_keyRejected)
-            return withNotes(passwordMissing,
-                             {QStringLiteral("the server did not accept the private key"), agent});
+        if (m_keyRejected || !m_certificateProblem.isEmpty())
+            return withNotes(passwordMissing, {keyRefusal(), agent});
         return withNotes(passwordMissing, {agent});
     }
     if (m_keyUnreadable)
         return withNotes(QStringLiteral("The private key could not be read"),
                          {QStringLiteral("wrong passphrase or unknown format"), agent});
-    if (m_keyRejected && !m_credentials.password)
-        return withNotes(QStringLiteral("The server did not accept the private key"), {agent});
+    if ((m_keyRejected || !m_certificateProblem.isEmpty()) && !m_credentials.password)
+        return withNotes(capitalised(keyRefusal()), {agent});
     if (m_credentials.password && wantsPassword)
         return withNotes(QStringLiteral("Permission denied: wrong user name or password"), {agent});
     if (!hasOwnCredential()) {
@@ -157,6 +197,15 @@ QString SshAuthenticator::agentNote() const
     return QString();
 }
 
+// The certificate's fate says more than the bare key's: with a certificate, the bare key is
+// usually not authorised on its own at all.
+QString SshAuthenticator::keyRefusal() const
+{
+    if (!m_certificateProblem.isEmpty())
+        return m_certificateProblem;
+    return QStringLiteral("the server did not accept the private key");
+}
+
 int SshAuthenticator::refreshMethods()
 {
     m_methods = ssh_userauth_list(m_session, nullptr);
@@ -169,18 +218,16 @@ bool SshAuthenticator::tryKey()
     if (!text || text->isEmpty())
         return false;
     ssh_key raw = nullptr;
-    const auto &passphrase = m_credentials.passphrase;
-    if (ssh_pki_import_privkey_base64(text->constData(),
-                                      passphrase ? passphrase->constData() : nullptr,
-                                      &refusePassphrasePrompt,
-                                      nullptr,
-                                      &raw)
-        != SSH_OK) {
+    if (importPrivateKey(m_credentials, *text, &raw) != SSH_OK) {
         qCInfo(lcSsh) << "private key could not be parsed; going on without it";
         m_keyUnreadable = true;
         return false;
     }
     const KeyHandle key(raw);
+    if (!(m_methods & SSH_AUTH_METHOD_PUBLICKEY))
+        return false;
+    if (tryCertificate(*text))
+        return true;
     if (!(m_methods & SSH_AUTH_METHOD_PUBLICKEY))
         return false;
     const int rc = ssh_userauth_publickey(m_session, nullptr, key.get());
@@ -193,6 +240,57 @@ bool SshAuthenticator::tryKey()
     else
         m_keyRejected = true;
     qCInfo(lcSsh) << "public key not accepted" << (rc == SSH_AUTH_PARTIAL ? "(partial)" : "");
+    return false;
+}
+
+// Offers the key with its certificate attached; the key is read once more for it, so that the
+// bare key can still be offered afterwards.
+bool SshAuthenticator::tryCertificate(const QByteArray &keyText)
+{
+    const auto &text = m_credentials.certificate;
+    if (!text || text->trimmed().isEmpty())
+        return false;
+    const std::optional<SshCertificate> certificate
+        = SshCertificate::parse(QString::fromUtf8(*text));
+    ssh_key rawCertificate = nullptr;
+    if (!certificate
+        || ssh_pki_import_cert_base64(certificate->base64().constData(),
+                                      ssh_key_type_from_name(certificate->type.toLatin1()),
+                                      &rawCertificate)
+               != SSH_OK) {
+        qCInfo(lcSsh) << "certificate could not be read; going on without it";
+        m_certificateProblem = QStringLiteral("the certificate could not be read");
+        return false;
+    }
+    const KeyHandle certificateKey(rawCertificate);
+    ssh_key rawKey = nullptr;
+    if (importPrivateKey(m_credentials, keyText, &rawKey) != SSH_OK)
+        return false;
+    const KeyHandle key(rawKey);
+    // libssh attaches any certificate to any key; the server would only refuse the pair.
+    char *keyBase64 = nullptr;
+    if (ssh_pki_export_pubkey_base64(key.get(), &keyBase64) != SSH_OK)
+        return false;
+    const LibsshString ownKey(keyBase64);
+    if (QByteArray::fromBase64(QByteArray(ownKey.get())) != certificate->publicKey
+        || ssh_pki_copy_cert_to_privkey(certificateKey.get(), key.get()) != SSH_OK) {
+        qCInfo(lcSsh) << "certificate does not match the private key";
+        m_certificateProblem = QStringLiteral("the certificate does not belong to the private key");
+        return false;
+    }
+    const int rc = ssh_userauth_publickey(m_session, nullptr, key.get());
+    if (rc == SSH_AUTH_ERROR)
+        throw Failure(QString::fromUtf8(ssh_get_error(m_session)));
+    if (rc == SSH_AUTH_SUCCESS) {
+        qCInfo(lcSsh) << "logged in with the certificate" << certificate->keyId;
+        return true;
+    }
+    if (rc == SSH_AUTH_PARTIAL) {
+        refreshMethods();
+        return false;
+    }
+    m_certificateProblem = certificateRefusal(*certificate);
+    qCInfo(lcSsh) << "certificate not accepted:" << m_certificateProblem;
     return false;
 }
 

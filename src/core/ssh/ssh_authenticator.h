@@ -8,7 +8,8 @@ namespace corvane::core::ssh {
 
 struct SshCredentials;
 
-// Logs a connected session in: the key pair first when one is given and parses, then the
+// Logs a connected session in: the key pair first when one is given and parses (with its
+// certificate first when it has one, then as a bare key, as OpenSSH offers them), then the
 // password, by the "password" method or by answering keyboard-interactive prompts, and last
 // the keys of the SSH agent when one runs: the only means of a server that stores neither
 // secret, and the fallback when the server refused the stored ones. Throws Failure with the
@@ -22,6 +23,8 @@ public:
 
 private:
     bool tryKey();
+    bool tryCertificate(const QByteArray &keyText);
+    QString keyRefusal() const;
     bool tryPassword();
     bool tryKeyboardInteractive();
     bool tryAgent();
@@ -39,6 +42,9 @@ private:
     int m_methods = 0;
     bool m_keyUnreadable = false;
     bool m_keyRejected = false;
+    // Why the certificate did not log in: unreadable, not of this key, or refused (with its
+    // validity when that explains it); empty when there is none or it was not tried.
+    QString m_certificateProblem;
     Agent m_agent = Agent::absent;
 };
 

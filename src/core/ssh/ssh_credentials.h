@@ -15,6 +15,8 @@ struct SshCredentials
     std::optional<QByteArray> password;
     std::optional<QByteArray> privateKey;
     std::optional<QByteArray> passphrase;
+    // The OpenSSH certificate of the private key, offered before the bare key.
+    std::optional<QByteArray> certificate;
     // The SSH agent's socket (what SSH_AUTH_SOCK named when the login began), or empty when
     // no agent runs. Taken on the caller's thread: the worker must not read the environment
     // while something else may change it.

@@ -128,6 +128,7 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
     credentials->password = utf8(params.password);
     credentials->privateKey = utf8(params.privateKey);
     credentials->passphrase = utf8(params.passphrase);
+    credentials->certificate = utf8(params.certificate);
     credentials->agentSocket = qgetenv("SSH_AUTH_SOCK");
     auto connection = std::make_shared<SshConnection>(m_settings);
     m_pending = connection;
@@ -152,7 +153,10 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
             co_await trusting;
         }
         QFuture<void> login = connection->call<void>(
-            [credentials](SshWorker &worker) { worker.authenticate(*credentials); });
+            [credentials, keepalive = params.keepalive](SshWorker &worker) {
+                worker.setKeepalive(keepalive);
+                worker.authenticate(*credentials);
+            });
         co_await login;
     } catch (const std::exception &error) {
         failure = messageOf(error);

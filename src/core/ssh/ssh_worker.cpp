@@ -4,6 +4,7 @@
 #include "core/ssh/connect_failure.h"
 #include "core/ssh/exec_channel.h"
 #include "core/ssh/host_key_check.h"
+#include "core/ssh/server_alive_monitor.h"
 #include "core/ssh/sftp_connection.h"
 #include "core/ssh/shell_channel.h"
 #include "core/ssh/socket_guard.h"
@@ -51,8 +52,7 @@ std::optional<HostKeyPrompt> SshWorker::open(const QString &host, int port, cons
         throw Failure(closedText);
     m_host = host;
     m_port = port;
-    const int fd = openTcpSocket(
-        host, port, m_settings.connectTimeout, m_settings.deadPeerTimeout, *m_socketGuard);
+    const int fd = openTcpSocket(host, port, m_settings.connectTimeout, *m_socketGuard);
     m_socketGuard->attach(fd);
     configure(host, port, username, fd);
     qCInfo(lcSsh) << "connecting to" << host << port;
@@ -100,6 +100,11 @@ void SshWorker::trustHostKey()
     ssh::trustHostKey(session(), m_settings);
 }
 
+void SshWorker::setKeepalive(KeepaliveSettings keepalive)
+{
+    m_keepaliveSettings = keepalive;
+}
+
 void SshWorker::authenticate(const SshCredentials &credentials)
 {
     requireUsable();
@@ -126,8 +131,11 @@ void SshWorker::startWatching()
     const int fd = m_socketGuard->attach(ssh_get_fd(session()));
     m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &SshWorker::pump);
+    if (!m_keepaliveSettings.isEnabled())
+        return;
+    m_alive = std::make_unique<ServerAliveMonitor>(session(), m_keepaliveSettings.countMax);
     m_keepalive = new QTimer(this);
-    m_keepalive->setInterval(m_settings.keepaliveInterval);
+    m_keepalive->setInterval(m_keepaliveSettings.interval);
     QObject::connect(m_keepalive, &QTimer::timeout, this, &SshWorker::sendKeepalive);
     m_keepalive->start();
 }
@@ -339,8 +347,15 @@ void SshWorker::settle()
 
 void SshWorker::sendKeepalive()
 {
-    if (m_session && m_lostReason.isEmpty())
-        ssh_send_ignore(session(), "");
+    if (m_session && m_lostReason.isEmpty() && m_alive && !m_alive->tick()) {
+        const int count = m_keepaliveSettings.countMax;
+        markLost(QStringLiteral("The server stopped answering: %1 keep-alive %2 in %3 s went "
+                                "unanswered")
+                     .arg(count)
+                     .arg(count == 1 ? QStringLiteral("request") : QStringLiteral("requests"))
+                     .arg(qint64(m_keepaliveSettings.interval.count()) * count));
+        return;
+    }
     pump();
 }
 
@@ -375,6 +390,7 @@ void SshWorker::close()
     m_sftp.clear();
     delete std::exchange(m_notifier, nullptr);
     delete std::exchange(m_keepalive, nullptr);
+    m_alive.reset();
     if (m_session) {
         if (m_event)
             ssh_event_remove_session(m_event.get(), session());

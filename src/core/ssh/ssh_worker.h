@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/ssh/command_options.h"
 #include "core/ssh/exec_result.h"
+#include "core/ssh/keepalive_settings.h"
 #include "core/ssh/sftp_transfer.h"
 #include "core/ssh/ssh_handles.h"
 #include "core/ssh/ssh_settings.h"
@@ -24,6 +25,7 @@ namespace corvane::core::ssh {
 
 class ExecChannel;
 class ShellChannel;
+class ServerAliveMonitor;
 class SftpConnection;
 class SocketGuard;
 struct SshCredentials;
@@ -45,6 +47,8 @@ public:
     // is not known yet. Throws Failure.
     std::optional<HostKeyPrompt> open(const QString &host, int port, const QString &username);
     void trustHostKey();
+    // Watching the server starts with a successful login; set before that.
+    void setKeepalive(KeepaliveSettings keepalive);
     void authenticate(const SshCredentials &credentials);
 
     // Starts the command; the promise is settled when its channel closes, or fails when the
@@ -110,6 +114,8 @@ private:
     int m_port = 0;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_keepalive = nullptr;
+    KeepaliveSettings m_keepaliveSettings;
+    std::unique_ptr<ServerAliveMonitor> m_alive;
     // Keyed by a number of their own, so that a time-out can never hit a later command.
     std::map<quint64, std::unique_ptr<ExecChannel>> m_commands;
     quint64 m_nextCommandId = 0;

@@ -31,16 +31,11 @@ void setOption(int fd, int level, int name, int value)
     ::setsockopt(fd, level, name, &value, sizeof value);
 }
 
-void tune(int fd, std::chrono::seconds deadPeerTimeout)
+// A server that stops answering is told apart by the connection's keep-alive requests, which
+// also see a stopped server whose kernel still acknowledges every segment.
+void tune(int fd)
 {
-    const int total = int(std::max<std::chrono::seconds::rep>(deadPeerTimeout.count(), 3));
-    const int probes = 3;
     setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
-    setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
-    setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, total / 2);
-    setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, std::max(1, total / 2 / probes));
-    setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, probes);
-    setOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, total * 1000);
 }
 
 // Waits for a non-blocking connect to finish; returns 0 or the errno it failed with. Short
@@ -86,7 +81,6 @@ AddressList resolve(const QString &host, int port)
 int openTcpSocket(const QString &host,
                   int port,
                   std::chrono::milliseconds timeout,
-                  std::chrono::seconds deadPeerTimeout,
                   const SocketGuard &guard)
 {
     const AddressList addresses = resolve(host, port);
@@ -104,7 +98,7 @@ int openTcpSocket(const QString &host,
         if (error == EINPROGRESS)
             error = awaitConnect(fd, deadline, guard);
         if (error == 0) {
-            tune(fd, deadPeerTimeout);
+            tune(fd);
             return fd;
         }
         ::close(fd);

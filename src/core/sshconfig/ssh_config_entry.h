@@ -20,6 +20,14 @@ struct SshConfigEntry
     std::optional<QString> keyProblem;
     // The key is usable but opens only with its passphrase.
     bool keyNeedsPassphrase = false;
+    // The key's certificate: CertificateFile, else the "<key>-cert.pub" beside an IdentityFile
+    // when one is there; empty when there is none.
+    QString certificateFile;
+    // Why the certificate cannot be used; the key is imported without it.
+    std::optional<QString> certificateProblem;
+    // ServerAliveInterval in seconds and ServerAliveCountMax, when set.
+    std::optional<int> serverAliveInterval;
+    std::optional<int> serverAliveCountMax;
     // How ssh reaches the host when not directly, e.g. "ProxyJump bastion"; the import
     // connects directly, so the user is told.
     std::optional<QString> proxy;

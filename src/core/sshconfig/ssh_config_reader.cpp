@@ -1,6 +1,7 @@
 #include "core/sshconfig/ssh_config_reader.h"
 
 #include "core/sshconfig/regular_file.h"
+#include "core/sshconfig/ssh_certificate_file.h"
 #include "core/sshconfig/ssh_config_line.h"
 #include "core/sshconfig/ssh_key_file.h"
 #include "core/sshconfig/ssh_pattern.h"
@@ -13,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 
 namespace corvane::core {
 
@@ -54,8 +56,42 @@ QString sshKeywordName(const QString &keyword)
         {QStringLiteral("include"), QStringLiteral("Include")},
         {QStringLiteral("proxyjump"), QStringLiteral("ProxyJump")},
         {QStringLiteral("proxycommand"), QStringLiteral("ProxyCommand")},
+        {QStringLiteral("certificatefile"), QStringLiteral("CertificateFile")},
+        {QStringLiteral("serveraliveinterval"), QStringLiteral("ServerAliveInterval")},
+        {QStringLiteral("serveralivecountmax"), QStringLiteral("ServerAliveCountMax")},
     };
     return names.value(keyword, keyword);
+}
+
+// An OpenSSH time value in seconds: a number, or numbers each with a unit (s, m, h, d, w),
+// as in "90" or "1m30s".
+std::optional<int> sshSeconds(const QString &value)
+{
+    static const QHash<QChar, qint64> units{{QLatin1Char('s'), 1},
+                                            {QLatin1Char('m'), 60},
+                                            {QLatin1Char('h'), 3600},
+                                            {QLatin1Char('d'), 86400},
+                                            {QLatin1Char('w'), 604800}};
+    qint64 total = 0;
+    QString digits;
+    for (const QChar c : value.toLower()) {
+        if (c.isDigit()) {
+            digits += c;
+            if (digits.size() > 9)
+                return std::nullopt;
+            continue;
+        }
+        if (digits.isEmpty() || !units.contains(c))
+            return std::nullopt;
+        total += digits.toLongLong() * units.value(c);
+        digits.clear();
+    }
+    if (value.isEmpty())
+        return std::nullopt;
+    total += digits.toLongLong();
+    if (total > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(total);
 }
 
 // Walks the configuration file by file in the order ssh reads it, collecting the values it
@@ -140,9 +176,12 @@ private:
                                         QStringLiteral("user"),
                                         QStringLiteral("identityfile"),
                                         QStringLiteral("proxyjump"),
-                                        QStringLiteral("proxycommand")};
+                                        QStringLiteral("proxycommand"),
+                                        QStringLiteral("certificatefile"),
+                                        QStringLiteral("serveraliveinterval"),
+                                        QStringLiteral("serveralivecountmax")};
         if (!read.contains(line.keyword))
-            return; // ssh's other settings say nothing about where and as whom to log in
+            return; // ssh's other settings say nothing about how to reach and log in
         const QString name = sshKeywordName(line.keyword);
         if (line.arguments.isEmpty()) {
             note(at, name + QStringLiteral(" has no value"));
@@ -164,6 +203,17 @@ private:
             const int port = value.toInt(&ok);
             if (!ok || port < 1 || port > 65535) {
                 note(at, QStringLiteral("bad port \"%1\"").arg(value));
+                return;
+            }
+        }
+        if (line.keyword == QLatin1String("serveraliveinterval") && !sshSeconds(value)) {
+            note(at, QStringLiteral("bad ServerAliveInterval \"%1\"").arg(value));
+            return;
+        }
+        if (line.keyword == QLatin1String("serveralivecountmax")) {
+            bool ok = false;
+            if (const int count = value.toInt(&ok); !ok || count < 1) {
+                note(at, QStringLiteral("bad ServerAliveCountMax \"%1\"").arg(value));
                 return;
             }
         }
@@ -349,6 +399,11 @@ SshConfigEntry sshResolve(const QString &alias,
         }
     }
 
+    if (first.contains(QStringLiteral("serveraliveinterval")))
+        entry.serverAliveInterval = sshSeconds(first.value(QStringLiteral("serveraliveinterval")));
+    if (first.contains(QStringLiteral("serveralivecountmax")))
+        entry.serverAliveCountMax = first.value(QStringLiteral("serveralivecountmax")).toInt();
+
     const QString identity = first.value(QStringLiteral("identityfile"));
     if (identity.isEmpty() || identity.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return entry;
@@ -372,6 +427,26 @@ SshConfigEntry sshResolve(const QString &alias,
     const SshKeyFile key = SshKeyFile::load(*path);
     entry.keyProblem = key.problem;
     entry.keyNeedsPassphrase = key.needsPassphrase;
+    if (key.problem)
+        return entry;
+
+    // As ssh does, a key without a CertificateFile is offered with the certificate beside it.
+    const QString certificate = first.value(QStringLiteral("certificatefile"));
+    if (certificate.isEmpty()) {
+        const QString beside = SshCertificateFile::besideKey(*path);
+        if (QFileInfo::exists(beside))
+            entry.certificateFile = beside;
+    } else {
+        const std::optional<QString> certificatePath
+            = sshExpandPath(certificate, tokens, options.homeDir, &why);
+        entry.certificateFile = certificatePath.value_or(certificate);
+        if (!certificatePath) {
+            entry.certificateProblem = why;
+            return entry;
+        }
+    }
+    if (!entry.certificateFile.isEmpty())
+        entry.certificateProblem = SshCertificateFile::load(entry.certificateFile).problem;
     return entry;
 }
 

@@ -22,6 +22,12 @@ inline QString passphrase(const QString &serverId)
     return QStringLiteral("passphrase_") + serverId;
 }
 
+// The OpenSSH certificate of the private key, kept as the key is; an entry of our own.
+inline QString certificate(const QString &serverId)
+{
+    return QStringLiteral("certificate_") + serverId;
+}
+
 inline QString mysqlPassword(const QString &serverId)
 {
     return QStringLiteral("mysql_%1_password").arg(serverId);
@@ -30,8 +36,11 @@ inline QString mysqlPassword(const QString &serverId)
 // The login secrets first, then the database password the database page saves.
 inline QStringList ofServer(const QString &serverId)
 {
-    return {
-        password(serverId), privateKey(serverId), passphrase(serverId), mysqlPassword(serverId)};
+    return {password(serverId),
+            privateKey(serverId),
+            passphrase(serverId),
+            certificate(serverId),
+            mysqlPassword(serverId)};
 }
 
 } // namespace corvane::core::secretkeys

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void dateTimeRejectsGarbage();
     void minimalObjectGetsDefaults();
     void fullRoundTripKeepsKeyOrder();
+    void ownFieldsRoundTripAfterTheSharedOnes();
     void invalidRecordsFail_data();
     void invalidRecordsFail();
     void copyWithKeepsAbsentFields();
@@ -107,6 +108,28 @@ void TestServerModel::fullRoundTripKeepsKeyOrder()
                     R"("username":"deploy","password":null,"privateKey":"aw==",)"
                     R"("privateKeyPassphrase":"cA==","createdAt":"2024-01-02T03:04:05.006007",)"
                     R"("lastConnected":"2024-05-01T10:00:00.000Z","isActive":false})"));
+}
+
+// Fields of our own come after the shared ones, only when set; other clients' readers skip
+// them and a record without them reads as before.
+void TestServerModel::ownFieldsRoundTripAfterTheSharedOnes()
+{
+    const json input = json::parse(R"({"id":"7","name":"w","host":"h","username":"u",
+        "createdAt":"2024-01-02T03:04:05.006","privateKey":"@vault","certificate":"@vault",
+        "serverAliveCountMax":5,"serverAliveInterval":0,"privateKeyPath":"/k",
+        "certificatePath":"/k-cert.pub"})");
+    const ServerModel server = ServerModel::fromJson(input);
+    QCOMPARE(server.certificate, ServerModel::secretMarker);
+    QCOMPARE(server.certificatePath, QStringLiteral("/k-cert.pub"));
+    QCOMPARE(server.serverAliveInterval, 0);
+    QCOMPARE(server.serverAliveCountMax, 5);
+    QCOMPARE(server.toJson().dump(),
+             std::string(R"({"id":"7","name":"w","host":"h","port":22,"username":"u",)"
+                         R"("password":null,"privateKey":"@vault","privateKeyPassphrase":null,)"
+                         R"("createdAt":"2024-01-02T03:04:05.006","lastConnected":null,)"
+                         R"("isActive":true,"privateKeyPath":"/k","certificate":"@vault",)"
+                         R"("certificatePath":"/k-cert.pub","serverAliveInterval":0,)"
+                         R"("serverAliveCountMax":5})"));
 }
 
 void TestServerModel::invalidRecordsFail_data()

@@ -35,6 +35,27 @@ QString sshConfigTestKey(const QByteArray &cipher)
         .arg(QString::fromLatin1(body.toBase64()));
 }
 
+// A certificate line of the OpenSSH layout up to its validity window; the signature that
+// would follow is not read here.
+QString sshConfigTestCertificate()
+{
+    const auto string = [](const QByteArray &value) {
+        char length[4];
+        qToBigEndian<quint32>(quint32(value.size()), length);
+        return QByteArray(length, 4) + value;
+    };
+    const auto uint64 = [](quint64 value) {
+        char bytes[8];
+        qToBigEndian<quint64>(value, bytes);
+        return QByteArray(bytes, 8);
+    };
+    const QByteArray type("ssh-ed25519-cert-v01@openssh.com");
+    const QByteArray blob = string(type) + string(QByteArray(32, 'n')) + string(QByteArray(32, 'k'))
+                            + uint64(1) + QByteArray("\0\0\0\1", 4) + string("me@desk")
+                            + string(string("me")) + uint64(0) + uint64(~quint64(0));
+    return QString::fromLatin1(type + ' ' + blob.toBase64() + " me@desk\n");
+}
+
 // A home folder with the files given as path, text, path, text, ...
 struct SshConfigHome
 {
@@ -73,6 +94,14 @@ struct SshConfigHome
                 line += QStringLiteral(" (unusable)");
             if (entry.keyNeedsPassphrase)
                 line += QStringLiteral(" (passphrase)");
+            if (!entry.certificateFile.isEmpty())
+                line += QStringLiteral(" cert ") + shown(entry.certificateFile);
+            if (entry.certificateProblem)
+                line += QStringLiteral(" (unusable)");
+            if (entry.serverAliveInterval || entry.serverAliveCountMax)
+                line += QStringLiteral(" alive %1x%2")
+                            .arg(entry.serverAliveInterval.value_or(-1))
+                            .arg(entry.serverAliveCountMax.value_or(-1));
             if (entry.proxy)
                 line += QStringLiteral(" via ") + *entry.proxy;
             shownEntries << line;
@@ -319,6 +348,39 @@ void TestSshConfigReader::hostsAndValues_data()
                        "cmd me@cmd:22 via ProxyCommand ssh -W %h:%p gw",
                        "direct me@direct:22",
                        "nas.lan me@nas.lan:22 via ProxyJump lan-gw"}
+        << QStringList();
+
+    QTest::newRow("keep-alive: seconds with units, count; bad values noted")
+        << QStringList{config,
+                       "Host slow\n  ServerAliveInterval 1m30s\n  ServerAliveCountMax 5\n"
+                       "Host odd\n  ServerAliveInterval soon\n  ServerAliveCountMax 0\n"
+                       "Host off\n  ServerAliveInterval 0\n"
+                       "Host *\n  ServerAliveInterval 15\n"}
+        << QStringList{"slow me@slow:22 alive 90x5",
+                       "odd me@odd:22 alive 15x-1",
+                       "off me@off:22 alive 0x-1"}
+        << QStringList{"line 5: bad ServerAliveInterval \"soon\"",
+                       "line 6: bad ServerAliveCountMax \"0\""};
+
+    const QString certificate = sshConfigTestCertificate();
+    QTest::newRow("certificate beside the key, or as CertificateFile names it")
+        << QStringList{config,
+                       "Host beside\n  IdentityFile ~/.ssh/id\n"
+                       "Host named\n  IdentityFile ~/.ssh/id\n"
+                       "  CertificateFile ~/.ssh/%h-cert\n"
+                       "Host missing\n  IdentityFile ~/.ssh/id\n"
+                       "  CertificateFile ~/.ssh/absent-cert.pub\n"
+                       "Host notcert\n  IdentityFile ~/.ssh/id\n  CertificateFile ~/.ssh/id\n",
+                       ".ssh/id",
+                       key,
+                       ".ssh/id-cert.pub",
+                       certificate,
+                       ".ssh/named-cert",
+                       certificate}
+        << QStringList{"beside me@beside:22 ~/.ssh/id cert ~/.ssh/id-cert.pub",
+                       "named me@named:22 ~/.ssh/id cert ~/.ssh/named-cert",
+                       "missing me@missing:22 ~/.ssh/id cert ~/.ssh/absent-cert.pub (unusable)",
+                       "notcert me@notcert:22 ~/.ssh/id cert ~/.ssh/id (unusable)"}
         << QStringList();
 
     QTest::newRow("an alias named twice is offered once, where it first stands")
