@@ -3,6 +3,7 @@
 #include "core/app/iso_date_time.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -35,6 +36,10 @@ public:
     // leaves it), read from there on each connect. The path means nothing on another computer
     // and is never mirrored; readers that do not know the field ignore it.
     std::optional<QString> privateKeyPath;
+    // The saved servers (by id) the connection jumps through, the first one reached directly.
+    // Ids mean the same on every computer, so the chain travels with the record; readers that
+    // do not know the field ignore it.
+    QStringList jumpChain;
     IsoDateTime createdAt;
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
@@ -60,6 +65,8 @@ public:
 
     // The JSON field of `privateKeyPath`, written only when set.
     static constexpr const char *keyPathField = "privateKeyPath";
+    // The JSON field of `jumpChain`, written only when the chain is not empty.
+    static constexpr const char *jumpChainField = "jumpChain";
 
     nlohmann::ordered_json toJson() const;
     // Fails on a missing required key or a value of the wrong type.

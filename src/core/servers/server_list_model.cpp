@@ -13,8 +13,9 @@ bool sameRecord(const ServerModel &a, const ServerModel &b)
     return a.name == b.name && a.host == b.host && a.port == b.port && a.username == b.username
            && a.password == b.password && a.privateKey == b.privateKey
            && a.privateKeyPassphrase == b.privateKeyPassphrase
-           && a.privateKeyPath == b.privateKeyPath && a.createdAt == b.createdAt
-           && a.lastConnected == b.lastConnected && a.isActive == b.isActive;
+           && a.privateKeyPath == b.privateKeyPath && a.jumpChain == b.jumpChain
+           && a.createdAt == b.createdAt && a.lastConnected == b.lastConnected
+           && a.isActive == b.isActive;
 }
 
 } // namespace

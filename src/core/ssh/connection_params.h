@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace corvane::core {
 
@@ -16,6 +17,11 @@ struct ConnectionParams
     std::optional<QString> password;
     std::optional<QString> privateKey;
     std::optional<QString> passphrase;
+    // The jump servers the connection passes through, the first one reached directly; each
+    // hop's host key is checked and each logs in with its own credentials.
+    std::vector<ConnectionParams> jumpHosts;
+    // How messages name this server when it serves as a jump host.
+    QString name;
 };
 
 } // namespace corvane::core
