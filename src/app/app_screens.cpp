@@ -372,8 +372,8 @@ void AppScreens::bindScripts(const RouteContext &context)
                 secureStore,
                 backendUrl.isEmpty() ? nullptr
                                      : std::make_unique<BackendClient>(secureStore, backendUrl));
-            auto uploader = std::make_unique<SshScriptUploader>(find<EncryptionService>(),
-                                                                [this] { return newSsh(); });
+            auto uploader = std::make_unique<SshScriptUploader>(
+                find<EncryptionService>(), [this] { return newSsh(); }, &find<StorageService>());
             return std::make_unique<ScriptController>(
                 ScriptController::Ports{
                     m_sources.window.toaster(), find<ui::WidgetScriptDialogs>(), find<Clipboard>()},

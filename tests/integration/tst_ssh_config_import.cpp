@@ -2,6 +2,7 @@
 // points at the key named by IdentityFile and the connect sequence reads it from there; copied
 // on request, the key goes to the vault and is found there. A key with a passphrase works with
 // the passphrase typed at import. A referenced key whose file is gone fails the connect plainly.
+// A ProxyJump chain becomes saved jump hosts that the imported host connects through.
 #include "core/servers/server_connector.h"
 #include "core/servers/server_controller.h"
 #include "core/ssh/ssh_service.h"
@@ -133,6 +134,79 @@ private Q_SLOTS:
                                     "exist")
                          .arg(keyPath));
         }
+    }
+
+    // ProxyJump turns into a chain of saved servers: a hop that is saved already is reused,
+    // one that is not ("user@host:port") is added, and the imported host logs in through both.
+    void proxyJumpBecomesAChain()
+    {
+        QTemporaryDir home;
+        QDir().mkpath(home.filePath(QStringLiteral(".ssh")));
+        const QString keyPath = home.filePath(QStringLiteral(".ssh/id_ed25519"));
+        QVERIFY(QFile::copy(m_servers->keyPath(QStringLiteral("id_ed25519")), keyPath));
+        const QString port = QString::number(m_servers->sshPort());
+        const QString user = m_servers->sshUser();
+        QFile config(home.filePath(QStringLiteral(".ssh/config")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        // Three names of this machine, so that each server of the route is a login of its own.
+        config.write(QStringLiteral("Host *\n  IdentityFile \"%1\"\n"
+                                    "Host gate\n  HostName %2\n  Port %3\n  User %4\n"
+                                    "Host inside\n  HostName 127.1\n  Port %3\n  User %4\n"
+                                    "  ProxyJump gate,%4@localhost:%3\n")
+                         .arg(keyPath, m_servers->sshHost(), port, user)
+                         .toUtf8());
+        config.close();
+        SshConfigReader::Options options;
+        options.homeDir = home.path();
+        options.sshDir = home.filePath(QStringLiteral(".ssh"));
+        options.configPath = config.fileName();
+        options.localUser = QStringLiteral("nobody");
+        const auto scan = SshConfigReader::read(options);
+        QCOMPARE(scan.notes, QStringList());
+
+        LocalData data;
+        ServerModel gate = ServerModel::create(
+            QStringLiteral("saved gate"), m_servers->sshHost(), m_servers->sshPort(), user);
+        gate.privateKeyPath = keyPath;
+        run(data.storage->saveServer(gate));
+        RecordingNavigator navigator;
+        RecordingToaster toaster;
+        ServerController controller(
+            *data.storage, *data.vault, navigator, toaster, m_dialogs, [](core::Dialogs &) {
+                return std::unique_ptr<SSHService>();
+            });
+        controller.loadServers();
+        QCOMPARE(run(controller.importServers(scan.entries, {}, {})), 2);
+
+        const auto named = [&](const QString &name) {
+            const QList<ServerModel> all = controller.servers();
+            const auto found = std::find_if(
+                all.cbegin(), all.cend(), [&](const auto &server) { return server.name == name; });
+            return found == all.cend() ? ServerModel() : *found;
+        };
+        const ServerModel hop = named(QStringLiteral("localhost"));
+        const ServerModel inside = named(QStringLiteral("inside"));
+        QCOMPARE(hop.host, QStringLiteral("localhost"));
+        QCOMPARE(hop.port, int(m_servers->sshPort()));
+        QCOMPARE(hop.username, user);
+        QCOMPARE(hop.privateKeyPath, std::optional(keyPath));
+        QCOMPARE(inside.jumpChain, (QStringList{gate.id, hop.id}));
+        QCOMPARE(named(QStringLiteral("saved gate")).jumpChain, QStringList());
+
+        QTemporaryDir settingsDir;
+        ScriptedDialogs dialogs;
+        dialogs.hostKeyAnswers = {true, true};
+        SSHService service(dialogs, privateSettings(settingsDir, m_servers->knownHostsFile()));
+        const QString failure
+            = failureOf(connectToServer(service, *data.storage, *data.vault, inside.id));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(run(service.executeCommand(QStringLiteral("whoami"))).trimmed(), user);
+        // The second hop and the host itself were new to this machine; the hop was named.
+        QCOMPARE(dialogs.hostKeyPrompts.size(), 2);
+        QCOMPARE(dialogs.hostKeyPrompts[0].host, QStringLiteral("localhost"));
+        QCOMPARE(dialogs.hostKeyPrompts[0].jumpHost, QStringLiteral("localhost:%1").arg(port));
+        QCOMPARE(dialogs.hostKeyPrompts[1].host, QStringLiteral("127.1"));
+        QCOMPARE(dialogs.hostKeyPrompts[1].jumpHost, QString());
     }
 };
 

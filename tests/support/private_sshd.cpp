@@ -1,6 +1,7 @@
 #include "support/private_sshd.h"
 
 #include "core/app/failure.h"
+#include "support/network_namespace.h"
 #include "support/test_servers.h"
 
 #include <QDir>
@@ -104,14 +105,24 @@ bool exists(qint64 pid)
 } // namespace
 
 PrivateSshd::PrivateSshd(const TestServers &servers)
-    : m_port(freeLoopbackPort())
+    : PrivateSshd(servers, {})
+{}
+
+PrivateSshd::PrivateSshd(const TestServers &servers,
+                         const QByteArray &extraConfig,
+                         const NetworkNamespace *inside)
+    : m_inside(inside)
+    , m_port(freeLoopbackPort())
 {
     if (!m_dir.isValid())
         throw Failure(QStringLiteral("cannot create a folder for the private sshd"));
     m_config = m_dir.filePath(QStringLiteral("sshd_config"));
     const QByteArray shared
         = readAll(QDir(servers.directory()).filePath(QStringLiteral("ssh/sshd_config")));
-    writeAll(m_config, privateConfig(shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid"))));
+    // sshd takes the first value of a setting, so the extra ones go first.
+    writeAll(m_config,
+             extraConfig + '\n'
+                 + privateConfig(shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid"))));
 
     const QList<QByteArray> hostKey = readAll(servers.hostKeyFile()).trimmed().split(' ');
     if (hostKey.size() < 2)
@@ -119,9 +130,17 @@ PrivateSshd::PrivateSshd(const TestServers &servers)
     writeAll(knownHostsFile(),
              QStringLiteral("[%1]:%2 ").arg(host()).arg(m_port).toUtf8() + hostKey[0] + ' '
                  + hostKey[1] + '\n');
-    m_process.setProgram(sshdProgram);
-    m_process.setArguments(
-        {QStringLiteral("-D"), QStringLiteral("-f"), m_config, QStringLiteral("-E"), logPath()});
+    const QStringList arguments{
+        QStringLiteral("-D"), QStringLiteral("-f"), m_config, QStringLiteral("-E"), logPath()};
+    if (m_inside) {
+        // nsenter replaces itself with sshd, so the process started is the listener.
+        m_process.setProgram(m_inside->launcher());
+        m_process.setArguments(m_inside->launcherArguments() + QStringList{sshdProgram}
+                               + arguments);
+    } else {
+        m_process.setProgram(sshdProgram);
+        m_process.setArguments(arguments);
+    }
 }
 
 PrivateSshd::~PrivateSshd()
@@ -221,9 +240,15 @@ void PrivateSshd::stop()
 bool PrivateSshd::greets() const
 {
     QTcpSocket socket;
-    socket.connectToHost(host(), m_port);
-    if (!socket.waitForConnected(1000))
-        return false;
+    if (m_inside) {
+        const int fd = m_inside->connectInside(m_port);
+        if (fd < 0 || !socket.setSocketDescriptor(fd))
+            return false;
+    } else {
+        socket.connectToHost(host(), m_port);
+        if (!socket.waitForConnected(1000))
+            return false;
+    }
     return socket.waitForReadyRead(2000) && socket.readLine().startsWith("SSH-2.0-");
 }
 

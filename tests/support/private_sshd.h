@@ -6,6 +6,7 @@
 
 namespace corvane::test {
 
+class NetworkNamespace;
 class TestServers;
 
 // An OpenSSH server of one test's own, for what must not happen to the shared one: it can be
@@ -20,6 +21,11 @@ class PrivateSshd final
 public:
     // Picks a free loopback port; nothing runs until start().
     explicit PrivateSshd(const TestServers &servers);
+    // One with more settings (they take precedence over the shared ones), serving inside the
+    // given network namespace when one is given: then only what runs there can reach it.
+    PrivateSshd(const TestServers &servers,
+                const QByteArray &extraConfig,
+                const NetworkNamespace *inside = nullptr);
     ~PrivateSshd();
     PrivateSshd(const PrivateSshd &) = delete;
     PrivateSshd &operator=(const PrivateSshd &) = delete;
@@ -47,6 +53,7 @@ public:
 private:
     bool greets() const;
 
+    const NetworkNamespace *m_inside = nullptr;
     QTemporaryDir m_dir;
     QString m_config;
     quint16 m_port = 0;

@@ -15,6 +15,8 @@ struct HostKeyPrompt
     int port = 22;
     QString keyType;     // e.g. "ssh-ed25519"
     QString fingerprint; // "SHA256:..."
+    // The jump host the key belongs to, as messages name it; empty for the server itself.
+    QString jumpHost;
 };
 
 // What the user is asked for before the vault file of saved passwords can be used.

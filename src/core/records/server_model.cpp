@@ -69,6 +69,12 @@ json ServerModel::toJson() const
         record[aliveIntervalField] = *serverAliveInterval;
     if (serverAliveCountMax)
         record[aliveCountMaxField] = *serverAliveCountMax;
+    if (!jumpChain.isEmpty()) {
+        json chain = json::array();
+        for (const QString &hop : jumpChain)
+            chain.push_back(hop.toStdString());
+        record[jumpChainField] = std::move(chain);
+    }
     return record;
 }
 
@@ -89,6 +95,14 @@ ServerModel ServerModel::fromJson(const json &object)
     server.certificatePath = in.optionalString(certificatePathField);
     server.serverAliveInterval = in.optionalInt(aliveIntervalField);
     server.serverAliveCountMax = in.optionalInt(aliveCountMaxField);
+    // A chain this reader cannot make sense of is dropped rather than failing the record.
+    if (const auto chain = object.find(jumpChainField);
+        chain != object.end() && chain->is_array()) {
+        for (const json &hop : *chain) {
+            if (hop.is_string())
+                server.jumpChain.append(QString::fromStdString(hop.get<std::string>()));
+        }
+    }
     server.createdAt = in.requiredDateTime("createdAt");
     server.lastConnected = in.optionalDateTime("lastConnected");
     server.isActive = in.optionalBool("isActive").value_or(true);

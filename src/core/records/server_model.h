@@ -3,6 +3,7 @@
 #include "core/app/iso_date_time.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,6 +44,10 @@ public:
     // and ServerAliveCountMax; unset means the defaults of KeepaliveSettings.
     std::optional<int> serverAliveInterval;
     std::optional<int> serverAliveCountMax;
+    // The saved servers (by id) the connection jumps through, the first one reached directly.
+    // Ids mean the same on every computer, so the chain travels with the record; readers that
+    // do not know the field ignore it.
+    QStringList jumpChain;
     IsoDateTime createdAt;
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
@@ -73,6 +78,8 @@ public:
     static constexpr const char *certificatePathField = "certificatePath";
     static constexpr const char *aliveIntervalField = "serverAliveInterval";
     static constexpr const char *aliveCountMaxField = "serverAliveCountMax";
+    // The JSON field of `jumpChain`, written only when the chain is not empty.
+    static constexpr const char *jumpChainField = "jumpChain";
 
     nlohmann::ordered_json toJson() const;
     // Fails on a missing required key or a value of the wrong type.

@@ -25,9 +25,12 @@ QString shellWord(const QString &path)
 }
 } // namespace
 
-SshScriptUploader::SshScriptUploader(EncryptionService &vault, ServiceFactory makeService)
+SshScriptUploader::SshScriptUploader(EncryptionService &vault,
+                                     ServiceFactory makeService,
+                                     const StorageService *servers)
     : m_vault(vault)
     , m_makeService(std::move(makeService))
+    , m_servers(servers)
 {}
 
 QCoro::Task<> SshScriptUploader::upload(ServerModel server,
@@ -38,9 +41,10 @@ QCoro::Task<> SshScriptUploader::upload(ServerModel server,
     // Everything the upload needs lives in this frame: the uploader may go while it runs.
     std::unique_ptr<SSHService> ssh = m_makeService();
     EncryptionService &vault = m_vault;
+    const StorageService *servers = m_servers;
     std::exception_ptr failure;
     try {
-        auto connecting = connectToServer(*ssh, std::move(server), vault);
+        auto connecting = connectToServer(*ssh, std::move(server), vault, servers);
         co_await connecting;
         if (connected)
             connected();

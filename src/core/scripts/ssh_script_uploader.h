@@ -10,6 +10,7 @@ namespace corvane::core {
 class EncryptionService;
 class SSHService;
 class SftpClient;
+class StorageService;
 
 // Uploads over a connection of its own for each upload, so that no other feature's connection
 // is replaced, and closes it afterwards whatever happened.
@@ -25,7 +26,10 @@ class SshScriptUploader final : public ScriptUploader
 public:
     using ServiceFactory = std::function<std::unique_ptr<SSHService>()>;
 
-    SshScriptUploader(EncryptionService &vault, ServiceFactory makeService);
+    // The store, when given, supplies the jump hosts of servers reached through them.
+    SshScriptUploader(EncryptionService &vault,
+                      ServiceFactory makeService,
+                      const StorageService *servers = nullptr);
 
     QCoro::Task<> upload(ServerModel server,
                          QString path,
@@ -41,6 +45,7 @@ private:
 
     EncryptionService &m_vault;
     ServiceFactory m_makeService;
+    const StorageService *m_servers = nullptr;
 };
 
 } // namespace corvane::core

@@ -64,13 +64,52 @@ QCoro::Task<ConnectionParams> paramsOf(ServerModel server, EncryptionService &va
     co_return params;
 }
 
+// The saved jump hosts of the record, in order. Only the record's own chain counts: a jump
+// host's chain of its own is for reaching that server by itself.
+QList<ServerModel> jumpHostsOf(const ServerModel &server, const StorageService *storage)
+{
+    QList<ServerModel> hops;
+    if (server.jumpChain.isEmpty())
+        return hops;
+    if (!storage)
+        throw Failure(
+            QStringLiteral("The jump hosts of %1 are not available here").arg(server.name));
+    for (const QString &id : server.jumpChain) {
+        if (id == server.id)
+            throw Failure(QStringLiteral("%1 cannot be its own jump host").arg(server.name));
+        try {
+            hops.append(storage->getServer(id));
+        } catch (const std::exception &) {
+            throw Failure(QStringLiteral("A jump host of %1 is no longer among the saved servers")
+                              .arg(server.name));
+        }
+    }
+    return hops;
+}
+
 } // namespace
 
 QCoro::Task<void> connectToServer(SSHService &ssh, ServerModel server, EncryptionService &vault)
 {
+    auto connecting = connectToServer(ssh, std::move(server), vault, nullptr);
+    co_await connecting;
+}
+
+QCoro::Task<void> connectToServer(SSHService &ssh,
+                                  ServerModel server,
+                                  EncryptionService &vault,
+                                  const StorageService *storage)
+{
     QPointer<SSHService> service(&ssh);
+    const QList<ServerModel> hops = jumpHostsOf(server, storage);
     auto reading = paramsOf(std::move(server), vault);
     ConnectionParams params = co_await reading;
+    for (const ServerModel &hop : hops) {
+        auto readingHop = paramsOf(hop, vault);
+        ConnectionParams hopParams = co_await readingHop;
+        hopParams.name = hop.name;
+        params.jumpHosts.push_back(std::move(hopParams));
+    }
     if (!service)
         throw Failure(QStringLiteral("Failed to connect: The connection was closed"));
     auto connecting = service->connect(std::move(params));
@@ -82,7 +121,7 @@ QCoro::Task<void> connectToServer(SSHService &ssh,
                                   EncryptionService &vault,
                                   QString serverId)
 {
-    auto connecting = connectToServer(ssh, storage.getServer(serverId), vault);
+    auto connecting = connectToServer(ssh, storage.getServer(serverId), vault, &storage);
     co_await connecting;
 }
 

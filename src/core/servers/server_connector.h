@@ -16,6 +16,13 @@ class StorageService;
 // for the calling controller to report in its own words.
 QCoro::Task<void> connectToServer(SSHService &ssh, ServerModel server, EncryptionService &vault);
 
+// The same for a server whose chain of jump hosts (saved servers, each with its own
+// credentials) is looked up in the store; without a store such a server cannot be reached.
+QCoro::Task<void> connectToServer(SSHService &ssh,
+                                  ServerModel server,
+                                  EncryptionService &vault,
+                                  const StorageService *storage);
+
 // The same for a server looked up in the local store by its identifier.
 QCoro::Task<void> connectToServer(SSHService &ssh,
                                   const StorageService &storage,

@@ -42,6 +42,11 @@ QString unusedServerId(const QString &proposed, const QSet<QString> &taken)
     return id;
 }
 
+QString loginKey(const QString &host, int port, const QString &user)
+{
+    return QStringLiteral("%1@%2:%3").arg(user, host.toLower()).arg(port);
+}
+
 bool sameSshLogin(const SshConfigEntry &a, const SshConfigEntry &b)
 {
     return a.port == b.port && a.user == b.user
@@ -189,6 +194,11 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
         if (!pickedTwice && !hasServer(entry.hostName, entry.port, entry.user))
             fresh << entry;
     }
+    fresh = withJumpHosts(fresh);
+    // The saved server of each login, for the chains of the servers added below.
+    QHash<QString, QString> idOfLogin;
+    for (const ServerModel &server : std::as_const(m_servers))
+        idOfLogin.insert(loginKey(server.host, server.port, server.username), server.id);
     QSet<QString> takenIds;
     for (const ServerModel &server : std::as_const(m_servers))
         takenIds << server.id;
@@ -249,6 +259,9 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
             takenIds << record.id;
             record.serverAliveInterval = entry.serverAliveInterval;
             record.serverAliveCountMax = entry.serverAliveCountMax;
+            for (const SshConfigEntry &hop : entry.jumpHosts)
+                record.jumpChain << idOfLogin.value(loginKey(hop.hostName, hop.port, hop.user));
+            idOfLogin.insert(loginKey(entry.hostName, entry.port, entry.user), record.id);
             auto building = draft.build(record, vault);
             const ServerDraft::Built built = co_await building;
             auto storing = storage.saveServer(built.server);
@@ -277,6 +290,26 @@ QCoro::Task<int> ServerController::importServers(QList<SshConfigEntry> entries,
         m_toaster.showFailure(QStringLiteral("import servers"), failure, Toast::Role::Error);
     }
     co_return added;
+}
+
+// The entries with the jump hosts they need that are not saved yet, each hop before the
+// first entry that goes through it, so that its id is known when that entry is added.
+QList<SshConfigEntry> ServerController::withJumpHosts(const QList<SshConfigEntry> &entries) const
+{
+    QList<SshConfigEntry> ordered;
+    const auto add = [&](const SshConfigEntry &entry) {
+        const bool listed = std::any_of(ordered.cbegin(), ordered.cend(), [&](const auto &other) {
+            return sameSshLogin(entry, other);
+        });
+        if (!listed && !hasServer(entry.hostName, entry.port, entry.user))
+            ordered << entry;
+    };
+    for (const SshConfigEntry &entry : entries) {
+        for (const SshConfigEntry &hop : entry.jumpHosts)
+            add(hop);
+        add(entry);
+    }
+    return ordered;
 }
 
 bool ServerController::hasServer(const QString &host, int port, const QString &username) const

@@ -84,6 +84,7 @@ public:
                                    QSet<QString> copyKeys = {});
     // Whether a listed server logs in at this host (whatever its case), port and user name.
     bool hasServer(const QString &host, int port, const QString &username) const;
+    QList<SshConfigEntry> withJumpHosts(const QList<SshConfigEntry> &entries) const;
 
     void selectServer(const QString &id);
     // The selected record while it is in the list.

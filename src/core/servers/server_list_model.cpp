@@ -16,8 +16,9 @@ bool sameRecord(const ServerModel &a, const ServerModel &b)
            && a.privateKeyPath == b.privateKeyPath && a.certificate == b.certificate
            && a.certificatePath == b.certificatePath
            && a.serverAliveInterval == b.serverAliveInterval
-           && a.serverAliveCountMax == b.serverAliveCountMax && a.createdAt == b.createdAt
-           && a.lastConnected == b.lastConnected && a.isActive == b.isActive;
+           && a.serverAliveCountMax == b.serverAliveCountMax && a.jumpChain == b.jumpChain
+           && a.createdAt == b.createdAt && a.lastConnected == b.lastConnected
+           && a.isActive == b.isActive;
 }
 
 } // namespace

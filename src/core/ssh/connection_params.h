@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace corvane::core {
 
@@ -21,6 +22,11 @@ struct ConnectionParams
     // The OpenSSH certificate ("*-cert.pub" text) offered with the private key.
     std::optional<QString> certificate;
     KeepaliveSettings keepalive;
+    // The jump servers the connection passes through, the first one reached directly; each
+    // hop's host key is checked and each logs in with its own credentials.
+    std::vector<ConnectionParams> jumpHosts;
+    // How messages name this server when it serves as a jump host.
+    QString name;
 };
 
 } // namespace corvane::core

@@ -26,6 +26,8 @@ SshConnection::~SshConnection()
 void SshConnection::abort()
 {
     m_socketGuard->abort();
+    if (m_jumpHost)
+        m_jumpHost->abort();
 }
 
 } // namespace corvane::core::ssh

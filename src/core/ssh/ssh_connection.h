@@ -84,9 +84,17 @@ public:
     }
 
     // Breaks every blocking call of the worker at once; the connection is unusable afterwards.
+    // The jump host it runs through is broken too.
     void abort();
 
+    // Keeps the connection to the jump host this one runs through for as long as this one
+    // lives, so that whoever holds the connection holds its whole route.
+    void runThrough(std::shared_ptr<SshConnection> jumpHost) { m_jumpHost = std::move(jumpHost); }
+    const std::shared_ptr<SshConnection> &jumpHost() const { return m_jumpHost; }
+
 private:
+    // Declared first, so it goes last: the session over it ends before it.
+    std::shared_ptr<SshConnection> m_jumpHost;
     std::shared_ptr<SocketGuard> m_socketGuard;
     QThread m_thread;
     SshWorker *m_worker = nullptr;

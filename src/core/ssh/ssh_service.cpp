@@ -14,6 +14,8 @@
 #include <QFutureWatcher>
 #include <QPointer>
 
+#include <unistd.h>
+
 // Every awaited value below is named first: GCC 12 destroys the temporaries of an expression
 // that contains co_await twice.
 
@@ -74,6 +76,16 @@ QCoro::Task<void> closeConnection(std::shared_ptr<SshConnection> connection)
     // Whatever is still running on the worker ends with the connection's last owner.
 }
 
+// Ends the connection, then the jump hosts it ran through, each politely.
+QCoro::Task<void> closeRoute(std::shared_ptr<SshConnection> connection)
+{
+    for (std::shared_ptr<SshConnection> hop = std::move(connection); hop;) {
+        auto closing = closeConnection(hop);
+        co_await closing;
+        hop = hop->jumpHost();
+    }
+}
+
 QCoro::Task<ssh::ExecResult>
 execute(std::shared_ptr<SshConnection> connection, QByteArray command, CommandOptions options)
 {
@@ -84,6 +96,79 @@ execute(std::shared_ptr<SshConnection> connection, QByteArray command, CommandOp
         });
     ssh::ExecResult result = co_await running;
     co_return result;
+}
+
+// How messages name a jump host: by its name and where it is.
+QString jumpHostLabel(const ConnectionParams &hop)
+{
+    const QString endpoint = QStringLiteral("%1:%2").arg(hop.host).arg(hop.port);
+    if (hop.name.isEmpty() || hop.name == hop.host)
+        return endpoint;
+    return QStringLiteral("%1 (%2)").arg(hop.name, endpoint);
+}
+
+QString jumpHostFailure(const ConnectionParams &hop, const QString &message)
+{
+    return QStringLiteral("Jump host %1: %2").arg(jumpHostLabel(hop), message);
+}
+
+std::shared_ptr<ssh::SshCredentials> credentialsOf(const ConnectionParams &params)
+{
+    auto credentials = std::make_shared<ssh::SshCredentials>();
+    credentials->username = params.username;
+    credentials->password = utf8(params.password);
+    credentials->privateKey = utf8(params.privateKey);
+    credentials->passphrase = utf8(params.passphrase);
+    credentials->certificate = utf8(params.certificate);
+    credentials->agentSocket = qgetenv("SSH_AUTH_SOCK");
+    return credentials;
+}
+
+// Opens one session of the route (over the tunnel when the server lies behind a jump host),
+// checks its host key like any other and logs in. A jump host's failures name it; they keep
+// their stage, so a refused key is never retried on a timer.
+QCoro::Task<void> logIn(std::shared_ptr<SshConnection> connection,
+                        ConnectionParams params,
+                        std::optional<int> tunnel,
+                        QPointer<SSHService> owner,
+                        Dialogs &dialogs,
+                        bool isJumpHost)
+{
+    const auto named = [&](const QString &message) {
+        return isJumpHost ? jumpHostFailure(params, message) : message;
+    };
+    try {
+        QFuture<std::optional<HostKeyPrompt>> opening
+            = connection->call<std::optional<HostKeyPrompt>>(
+                [tunnel, host = params.host, port = params.port, username = params.username](
+                    SshWorker &worker) {
+                    return tunnel ? worker.openOver(*tunnel, host, port, username)
+                                  : worker.open(host, port, username);
+                });
+        std::optional<HostKeyPrompt> unknownKey = co_await opening;
+        if (unknownKey) {
+            if (!owner)
+                throw Failure(QStringLiteral("The connection was closed"));
+            if (isJumpHost)
+                unknownKey->jumpHost = jumpHostLabel(params);
+            auto asking = dialogs.confirmHostKey(*unknownKey);
+            const bool accepted = co_await asking;
+            if (!accepted)
+                throw ConnectFailure(ConnectFailure::Stage::hostKey,
+                                     QStringLiteral("Host key not accepted"));
+            QFuture<void> trusting
+                = connection->call<void>([](SshWorker &worker) { worker.trustHostKey(); });
+            co_await trusting;
+        }
+        QFuture<void> login = connection->call<void>(
+            [credentials = credentialsOf(params), keepalive = params.keepalive](SshWorker &worker) {
+                worker.setKeepalive(keepalive);
+                worker.authenticate(*credentials);
+            });
+        co_await login;
+    } catch (const std::exception &error) {
+        throw ConnectFailure(ConnectFailure::stageOf(error), named(messageOf(error)));
+    }
 }
 
 } // namespace
@@ -118,49 +203,53 @@ QCoro::Task<void> SSHService::connect(ConnectionParams params)
     const quint64 attempt = ++m_connectAttempt;
     if (m_connection) {
         QObject::disconnect(m_connection->worker(), nullptr, this, nullptr);
-        closeConnection(std::exchange(m_connection, nullptr));
+        closeRoute(std::exchange(m_connection, nullptr));
     }
     release();
     setStatus(ConnectionStatus::connecting);
 
-    auto credentials = std::make_shared<ssh::SshCredentials>();
-    credentials->username = params.username;
-    credentials->password = utf8(params.password);
-    credentials->privateKey = utf8(params.privateKey);
-    credentials->passphrase = utf8(params.passphrase);
-    credentials->certificate = utf8(params.certificate);
-    credentials->agentSocket = qgetenv("SSH_AUTH_SOCK");
-    auto connection = std::make_shared<SshConnection>(m_settings);
-    m_pending = connection;
+    // Each server of the route, jump hosts first, is reached through the one before it.
+    std::vector<ConnectionParams> route = std::move(params.jumpHosts);
+    route.push_back(std::move(params));
+    const SshSettings settings = m_settings;
+    std::shared_ptr<SshConnection> connection;
     QString failure;
     ConnectFailure::Stage stage = ConnectFailure::Stage::transport;
-    try {
-        QFuture<std::optional<HostKeyPrompt>> opening
-            = connection->call<std::optional<HostKeyPrompt>>(
-                [host = params.host, port = params.port, username = params.username](
-                    SshWorker &worker) { return worker.open(host, port, username); });
-        const std::optional<HostKeyPrompt> unknownKey = co_await opening;
-        if (unknownKey) {
-            if (!self)
-                throw Failure(QStringLiteral("The connection was closed"));
-            auto asking = m_dialogs.confirmHostKey(*unknownKey);
-            const bool accepted = co_await asking;
-            if (!accepted)
-                throw ConnectFailure(ConnectFailure::Stage::hostKey,
-                                     QStringLiteral("Host key not accepted"));
-            QFuture<void> trusting
-                = connection->call<void>([](SshWorker &worker) { worker.trustHostKey(); });
-            co_await trusting;
+    for (std::size_t index = 0; index < route.size() && failure.isEmpty(); ++index) {
+        const ConnectionParams &step = route[index];
+        const bool isJumpHost = index + 1 < route.size();
+        try {
+            std::optional<int> tunnel;
+            if (connection) {
+                try {
+                    QFuture<int> opening = connection->call<int>(
+                        [host = step.host, port = step.port](SshWorker &worker) {
+                            return worker.openTunnel(host, port);
+                        });
+                    tunnel = co_await opening;
+                } catch (const std::exception &error) {
+                    throw ConnectFailure(ConnectFailure::Stage::transport,
+                                         jumpHostFailure(route[index - 1], messageOf(error)));
+                }
+            }
+            if (!self || self->m_closed || attempt != m_connectAttempt) {
+                if (tunnel)
+                    ::close(*tunnel);
+                break;
+            }
+            auto next = std::make_shared<SshConnection>(settings);
+            if (connection)
+                next->runThrough(std::move(connection));
+            connection = std::move(next);
+            m_pending = connection;
+            auto loggingIn = logIn(connection, step, tunnel, self, m_dialogs, isJumpHost);
+            co_await loggingIn;
+        } catch (const std::exception &error) {
+            failure = messageOf(error);
+            stage = ConnectFailure::stageOf(error);
+            if (isJumpHost && !dynamic_cast<const ConnectFailure *>(&error))
+                failure = jumpHostFailure(step, failure);
         }
-        QFuture<void> login = connection->call<void>(
-            [credentials, keepalive = params.keepalive](SshWorker &worker) {
-                worker.setKeepalive(keepalive);
-                worker.authenticate(*credentials);
-            });
-        co_await login;
-    } catch (const std::exception &error) {
-        failure = messageOf(error);
-        stage = ConnectFailure::stageOf(error);
     }
     if (failure.isEmpty() && (!self || self->m_closed))
         failure = QStringLiteral("The connection was closed");
@@ -426,7 +515,7 @@ QCoro::Task<void> SSHService::disconnect()
         co_return;
     QObject::disconnect(connection->worker(), nullptr, this, nullptr);
     // The worker ends the shell before the connection.
-    auto closing = closeConnection(std::move(connection));
+    auto closing = closeRoute(std::move(connection));
     co_await closing;
 }
 

@@ -11,6 +11,7 @@
 #include "core/ssh/ssh_authenticator.h"
 #include "core/ssh/ssh_log.h"
 #include "core/ssh/tcp_socket.h"
+#include "core/ssh/tunnel_channel.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -50,9 +51,15 @@ std::optional<HostKeyPrompt> SshWorker::open(const QString &host, int port, cons
 {
     if (m_socketGuard->isAborted())
         throw Failure(closedText);
+    const int fd = openTcpSocket(host, port, m_settings.connectTimeout, *m_socketGuard);
+    return openOver(fd, host, port, username);
+}
+
+std::optional<HostKeyPrompt>
+SshWorker::openOver(int fd, const QString &host, int port, const QString &username)
+{
     m_host = host;
     m_port = port;
-    const int fd = openTcpSocket(host, port, m_settings.connectTimeout, *m_socketGuard);
     m_socketGuard->attach(fd);
     configure(host, port, username, fd);
     qCInfo(lcSsh) << "connecting to" << host << port;
@@ -92,6 +99,16 @@ void SshWorker::configure(const QString &host, int port, const QString &username
     ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, userKnownHosts.constData());
     ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
     ssh_options_set(s, SSH_OPTIONS_NODELAY, &on);
+}
+
+int SshWorker::openTunnel(const QString &host, int port)
+{
+    requireUsable();
+    auto tunnel = std::make_unique<TunnelChannel>(session(), host, port, [this] { pump(); });
+    const int fd = tunnel->takePeerSocket();
+    m_tunnels.push_back(std::move(tunnel));
+    qCInfo(lcSsh) << "tunnel from" << m_host << m_port << "to" << host << port;
+    return fd;
 }
 
 void SshWorker::trustHostKey()
@@ -323,6 +340,9 @@ void SshWorker::pump()
         m_shell->flush();
     settle();
     continueTransfers();
+    for (const auto &tunnel : m_tunnels)
+        tunnel->flush();
+    std::erase_if(m_tunnels, [](const auto &tunnel) { return tunnel->isFinished(); });
     m_pumping = false;
 }
 
@@ -370,6 +390,8 @@ void SshWorker::markLost(const QString &reason)
     delete std::exchange(m_keepalive, nullptr);
     failPending(reason);
     closeShell();
+    // The sessions that ran through this one end with it.
+    m_tunnels.clear();
     Q_EMIT connectionLost(reason);
 }
 
@@ -388,6 +410,7 @@ void SshWorker::close()
     failPending(closedText);
     closeShell();
     m_sftp.clear();
+    m_tunnels.clear();
     delete std::exchange(m_notifier, nullptr);
     delete std::exchange(m_keepalive, nullptr);
     m_alive.reset();

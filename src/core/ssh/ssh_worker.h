@@ -26,6 +26,7 @@ namespace corvane::core::ssh {
 class ExecChannel;
 class ShellChannel;
 class ServerAliveMonitor;
+class TunnelChannel;
 class SftpConnection;
 class SocketGuard;
 struct SshCredentials;
@@ -46,6 +47,13 @@ public:
     // Opens the socket and the SSH transport; returns the question to ask when the host key
     // is not known yet. Throws Failure.
     std::optional<HostKeyPrompt> open(const QString &host, int port, const QString &username);
+    // The same over a socket that already leads to the server (through a jump host); the
+    // session owns fd from now on.
+    std::optional<HostKeyPrompt>
+    openOver(int fd, const QString &host, int port, const QString &username);
+    // Opens a `direct-tcpip` channel from the server to host:port and returns a local socket
+    // that stands for it, for the next session of a chain of jump hosts. Throws Failure.
+    int openTunnel(const QString &host, int port);
     void trustHostKey();
     // Watching the server starts with a successful login; set before that.
     void setKeepalive(KeepaliveSettings keepalive);
@@ -127,6 +135,8 @@ private:
     std::map<std::pair<quint64, quint64>, std::unique_ptr<SftpTransfer>> m_transfers;
     // Transfers with a turn already queued, so that none is queued twice.
     std::set<std::pair<quint64, quint64>> m_scheduled;
+    // Channels that carry the sessions of the next hops of a chain of jump hosts.
+    std::vector<std::unique_ptr<TunnelChannel>> m_tunnels;
     QString m_lostReason;
     bool m_pumping = false;
 };

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace corvane::core {
 
@@ -28,9 +29,13 @@ struct SshConfigEntry
     // ServerAliveInterval in seconds and ServerAliveCountMax, when set.
     std::optional<int> serverAliveInterval;
     std::optional<int> serverAliveCountMax;
-    // How ssh reaches the host when not directly, e.g. "ProxyJump bastion"; the import
-    // connects directly, so the user is told.
+    // How ssh reaches the host when not directly, e.g. "ProxyCommand nc %h %p", which the
+    // import cannot follow (it connects directly), so the user is told.
     std::optional<QString> proxy;
+    // The jump hosts of ProxyJump, first hop first, each resolved as ssh would connect to it
+    // (its own Host block, then the user and port written in the ProxyJump value). A hop's own
+    // ProxyJump comes before it.
+    std::vector<SshConfigEntry> jumpHosts;
     // Where its Host line stands, e.g. "line 4" or "config.d/work line 2".
     QString origin;
 };

@@ -371,10 +371,97 @@ QString sshExpandHostName(const QString &value, const QString &alias)
     return expanded;
 }
 
+// ssh gives up on longer chains of jump hosts as well; a loop in the config ends here too.
+constexpr int maxJumpDepth = 8;
+
+struct SshJumpTarget
+{
+    QString user;
+    QString host;
+    std::optional<int> port;
+};
+
+// One hop of ProxyJump: "[user@]host[:port]" or "ssh://[user@]host[:port]", the host in
+// brackets when it is an IPv6 address.
+std::optional<SshJumpTarget> sshParseJump(QString text)
+{
+    if (text.startsWith(QLatin1String("ssh://")))
+        text = text.mid(6);
+    SshJumpTarget target;
+    if (const qsizetype at = text.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        target.user = text.left(at);
+        text = text.mid(at + 1);
+    }
+    QString portText;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return std::nullopt;
+        target.host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))
+            return std::nullopt;
+        portText = rest.mid(1);
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        target.host = text.section(QLatin1Char(':'), 0, 0);
+        portText = text.section(QLatin1Char(':'), 1);
+    } else {
+        target.host = text;
+    }
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return std::nullopt;
+        target.port = port;
+    }
+    if (target.host.isEmpty())
+        return std::nullopt;
+    return target;
+}
+
 SshConfigEntry sshResolve(const QString &alias,
                           const QString &origin,
                           const QList<SshConfigDirective> &directives,
-                          const SshConfigReader::Options &options)
+                          const SshConfigReader::Options &options,
+                          int depth = 0);
+
+// The chain a ProxyJump value names, or nothing when a hop cannot be understood.
+std::optional<std::vector<SshConfigEntry>>
+sshResolveJumps(const QString &value,
+                const QString &origin,
+                const QList<SshConfigDirective> &directives,
+                const SshConfigReader::Options &options,
+                int depth)
+{
+    if (depth >= maxJumpDepth)
+        return std::nullopt;
+    std::vector<SshConfigEntry> chain;
+    for (const QString &hop : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<SshJumpTarget> target = sshParseJump(hop.trimmed());
+        if (!target)
+            return std::nullopt;
+        SshConfigEntry entry = sshResolve(target->host, origin, directives, options, depth + 1);
+        if (entry.proxy)
+            return std::nullopt;
+        if (!target->user.isEmpty())
+            entry.user = target->user;
+        if (target->port)
+            entry.port = *target->port;
+        // The hop's own jump hosts lead to it, so they come first.
+        chain.insert(chain.end(), entry.jumpHosts.begin(), entry.jumpHosts.end());
+        chain.push_back(std::move(entry));
+    }
+    if (chain.empty())
+        return std::nullopt;
+    return chain;
+}
+
+SshConfigEntry sshResolve(const QString &alias,
+                          const QString &origin,
+                          const QList<SshConfigDirective> &directives,
+                          const SshConfigReader::Options &options,
+                          int depth)
 {
     QHash<QString, QString> first;
     for (const SshConfigDirective &directive : directives) {
@@ -394,6 +481,13 @@ SshConfigEntry sshResolve(const QString &alias,
     for (const QString &keyword : {QStringLiteral("proxyjump"), QStringLiteral("proxycommand")}) {
         const QString proxy = first.value(keyword);
         if (!proxy.isEmpty() && proxy.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
+            if (keyword == QLatin1String("proxyjump")) {
+                auto chain = sshResolveJumps(proxy, origin, directives, options, depth);
+                if (chain) {
+                    entry.jumpHosts = std::move(*chain);
+                    break;
+                }
+            }
             entry.proxy = sshKeywordName(keyword) + QLatin1Char(' ') + proxy;
             break;
         }

@@ -80,7 +80,7 @@ struct SshConfigHome
     QString shown(QString text) const { return text.replace(dir.path(), QStringLiteral("~")); }
 
     // "alias user@host:port key", the key marked "(unusable)" or "(passphrase)", then any
-    // proxy ssh would go through.
+    // proxy ssh would go through and the jump hosts ("alias=user@host:port") of ProxyJump.
     QStringList entries(const SshConfigScan &scan) const
     {
         QStringList shownEntries;
@@ -104,6 +104,13 @@ struct SshConfigHome
                             .arg(entry.serverAliveCountMax.value_or(-1));
             if (entry.proxy)
                 line += QStringLiteral(" via ") + *entry.proxy;
+            QStringList hops;
+            for (const SshConfigEntry &hop : entry.jumpHosts)
+                hops << QStringLiteral("%1=%2@%3:%4")
+                            .arg(hop.alias, hop.user, hop.hostName)
+                            .arg(hop.port);
+            if (!hops.isEmpty())
+                line += QStringLiteral(" through ") + hops.join(QLatin1Char(','));
             shownEntries << line;
         }
         return shownEntries;
@@ -344,10 +351,33 @@ void TestSshConfigReader::hostsAndValues_data()
                        "Host direct\n  ProxyJump none\n"
                        "Host *.lan\n  ProxyJump lan-gw\n"
                        "Host nas.lan\n"}
-        << QStringList{"inner me@inner:22 via ProxyJump bastion",
+        << QStringList{"inner me@inner:22 through bastion=me@bastion:22",
                        "cmd me@cmd:22 via ProxyCommand ssh -W %h:%p gw",
                        "direct me@direct:22",
-                       "nas.lan me@nas.lan:22 via ProxyJump lan-gw"}
+                       "nas.lan me@nas.lan:22 through lan-gw=me@lan-gw:22"}
+        << QStringList();
+
+    QTest::newRow("ProxyJump chains resolve each hop as ssh connects to it")
+        << QStringList{config,
+                       "Host edge\n  HostName edge.example.com\n  User gate\n  Port 2201\n"
+                       "Host core\n  HostName 10.0.0.2\n  ProxyJump edge\n"
+                       "Host app\n  ProxyJump edge,ops@10.0.0.9:2222\n"
+                       "Host deep\n  ProxyJump core\n"
+                       "Host uri\n  ProxyJump ssh://root@[fd00::1]:2022,edge:22\n"
+                       "Host broken\n  ProxyJump edge:notaport\n"
+                       "Host viacmd\n  ProxyJump cmdgw\n"
+                       "Host cmdgw\n  ProxyCommand nc gw 22\n"}
+        << QStringList{"edge gate@edge.example.com:2201",
+                       "core me@10.0.0.2:22 through edge=gate@edge.example.com:2201",
+                       "app me@app:22 through edge=gate@edge.example.com:2201,"
+                       "10.0.0.9=ops@10.0.0.9:2222",
+                       "deep me@deep:22 through edge=gate@edge.example.com:2201,"
+                       "core=me@10.0.0.2:22",
+                       "uri me@uri:22 through fd00::1=root@fd00::1:2022,"
+                       "edge=gate@edge.example.com:22",
+                       "broken me@broken:22 via ProxyJump edge:notaport",
+                       "viacmd me@viacmd:22 via ProxyJump cmdgw",
+                       "cmdgw me@cmdgw:22 via ProxyCommand nc gw 22"}
         << QStringList();
 
     QTest::newRow("keep-alive: seconds with units, count; bad values noted")
