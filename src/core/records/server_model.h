@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/app/iso_date_time.h"
+#include "core/records/port_forward.h"
 
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace corvane::core {
 
@@ -35,6 +37,9 @@ public:
     // leaves it), read from there on each connect. The path means nothing on another computer
     // and is never mirrored; readers that do not know the field ignore it.
     std::optional<QString> privateKeyPath;
+    // The port forwards kept with this server; a field of our own that other readers ignore,
+    // written only when there are any.
+    std::vector<PortForward> forwards;
     IsoDateTime createdAt;
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
@@ -60,6 +65,7 @@ public:
 
     // The JSON field of `privateKeyPath`, written only when set.
     static constexpr const char *keyPathField = "privateKeyPath";
+    static constexpr const char *forwardsField = "forwards";
 
     nlohmann::ordered_json toJson() const;
     // Fails on a missing required key or a value of the wrong type.

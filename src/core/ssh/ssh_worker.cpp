@@ -4,6 +4,7 @@
 #include "core/ssh/connect_failure.h"
 #include "core/ssh/exec_channel.h"
 #include "core/ssh/host_key_check.h"
+#include "core/ssh/session_tenant.h"
 #include "core/ssh/sftp_connection.h"
 #include "core/ssh/shell_channel.h"
 #include "core/ssh/socket_guard.h"
@@ -301,6 +302,8 @@ void SshWorker::pump()
         m_shell->flush();
     settle();
     continueTransfers();
+    for (const auto &tenant : m_tenants)
+        tenant->pumped();
     m_pumping = false;
 }
 
@@ -341,6 +344,8 @@ void SshWorker::markLost(const QString &reason)
     delete std::exchange(m_keepalive, nullptr);
     failPending(reason);
     closeShell();
+    for (const auto &tenant : m_tenants)
+        tenant->lost(reason);
     Q_EMIT connectionLost(reason);
 }
 
@@ -354,8 +359,18 @@ void SshWorker::failPending(const QString &reason)
     m_commands.clear();
 }
 
+SessionTenant &
+SshWorker::addTenant(const std::function<std::unique_ptr<SessionTenant>(ssh_session)> &make)
+{
+    requireUsable();
+    m_tenants.push_back(make(session()));
+    return *m_tenants.back();
+}
+
 void SshWorker::close()
 {
+    // Their channels belong to the session, so they go first.
+    m_tenants.clear();
     failPending(closedText);
     closeShell();
     m_sftp.clear();

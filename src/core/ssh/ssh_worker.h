@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +25,7 @@ class QTimer;
 namespace corvane::core::ssh {
 
 class ExecChannel;
+class SessionTenant;
 class ShellChannel;
 class SftpConnection;
 class SocketGuard;
@@ -72,6 +75,10 @@ public:
                        std::stop_token stop,
                        SharedPromise<void> promise);
 
+    // Adds work that runs channels of its own on this session; make receives the session.
+    // The tenant stays until the connection closes. Throws Failure when it is not usable.
+    SessionTenant &addTenant(const std::function<std::unique_ptr<SessionTenant>(ssh_session)> &make);
+
     // Ends the connection; every pending request fails.
     void close();
 
@@ -119,6 +126,7 @@ private:
     std::map<std::pair<quint64, quint64>, std::unique_ptr<SftpTransfer>> m_transfers;
     // Transfers with a turn already queued, so that none is queued twice.
     std::set<std::pair<quint64, quint64>> m_scheduled;
+    std::vector<std::unique_ptr<SessionTenant>> m_tenants;
     QString m_lostReason;
     bool m_pumping = false;
 };
