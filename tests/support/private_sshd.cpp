@@ -46,14 +46,25 @@ void writeAll(const QString &path, const QByteArray &content)
 
 // The shared sshd's configuration with this server's port and pid file; everything else (host
 // key, account, login methods) stays as it is.
-QByteArray privateConfig(const QByteArray &shared, quint16 port, const QString &pidFile)
+QByteArray privateConfig(const QByteArray &shared,
+                         quint16 port,
+                         const QString &pidFile,
+                         const QByteArrayList &settings)
 {
+    QByteArrayList replaced{"Port ", "PidFile "};
+    for (const QByteArray &setting : settings)
+        replaced.append(setting.left(setting.indexOf(' ') + 1));
     QByteArrayList lines;
     for (const QByteArray &line : shared.split('\n')) {
-        if (line.startsWith("Port ") || line.startsWith("PidFile "))
+        if (std::any_of(replaced.cbegin(), replaced.cend(), [&line](const QByteArray &keyword) {
+                return line.startsWith(keyword);
+            }))
             continue;
         lines.append(line);
     }
+    // Before any Match block, where global keywords must stand.
+    for (const QByteArray &setting : settings)
+        lines.prepend(setting);
     lines.prepend("PidFile " + pidFile.toUtf8());
     lines.prepend("Port " + QByteArray::number(port));
     return lines.join('\n');
@@ -103,7 +114,7 @@ bool exists(qint64 pid)
 
 } // namespace
 
-PrivateSshd::PrivateSshd(const TestServers &servers)
+PrivateSshd::PrivateSshd(const TestServers &servers, const QByteArrayList &settings)
     : m_port(freeLoopbackPort())
 {
     if (!m_dir.isValid())
@@ -111,7 +122,8 @@ PrivateSshd::PrivateSshd(const TestServers &servers)
     m_config = m_dir.filePath(QStringLiteral("sshd_config"));
     const QByteArray shared
         = readAll(QDir(servers.directory()).filePath(QStringLiteral("ssh/sshd_config")));
-    writeAll(m_config, privateConfig(shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid"))));
+    writeAll(m_config,
+             privateConfig(shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid")), settings));
 
     const QList<QByteArray> hostKey = readAll(servers.hostKeyFile()).trimmed().split(' ');
     if (hostKey.size() < 2)

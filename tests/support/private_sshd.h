@@ -18,8 +18,9 @@ class TestServers;
 class PrivateSshd final
 {
 public:
-    // Picks a free loopback port; nothing runs until start().
-    explicit PrivateSshd(const TestServers &servers);
+    // Picks a free loopback port; nothing runs until start(). Each of settings ("keyword
+    // value") replaces the shared configuration's line of that keyword.
+    explicit PrivateSshd(const TestServers &servers, const QByteArrayList &settings = {});
     ~PrivateSshd();
     PrivateSshd(const PrivateSshd &) = delete;
     PrivateSshd &operator=(const PrivateSshd &) = delete;

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 
 // Every awaited value below is named first: GCC 12 destroys the temporaries of an expression
 // that contains co_await twice.
@@ -121,7 +122,7 @@ QCoro::Task<void> ForwardingService::remove(int index)
     Q_EMIT forwardsChanged();
 }
 
-QCoro::Task<QPointer<ForwardHub>> ForwardingService::ensureHub()
+QCoro::Task<ForwardHub *> ForwardingService::ensureHub()
 {
     QPointer<ForwardingService> self(this);
     while (m_connecting) {
@@ -135,7 +136,7 @@ QCoro::Task<QPointer<ForwardHub>> ForwardingService::ensureHub()
 
     m_connecting = true;
     const quint64 generation = ++m_generation;
-    m_hub.clear();
+    m_hub = nullptr;
     m_ssh = std::make_unique<SSHService>(m_dialogs, m_settings);
     SSHService *ssh = m_ssh.get();
     connect(ssh, &SSHService::connectionLost, this, [this, generation](const QString &reason) {
@@ -143,7 +144,7 @@ QCoro::Task<QPointer<ForwardHub>> ForwardingService::ensureHub()
             onLost(reason);
     });
     QString failure;
-    QPointer<ForwardHub> hub;
+    ForwardHub *hub = nullptr;
     try {
         auto connecting = m_connector(*ssh);
         co_await connecting;
@@ -156,8 +157,7 @@ QCoro::Task<QPointer<ForwardHub>> ForwardingService::ensureHub()
             return static_cast<ForwardHub *>(&worker.addTenant(
                 [](ssh_session session) { return std::make_unique<ForwardHub>(session); }));
         });
-        ForwardHub *added = co_await adding;
-        hub = added;
+        hub = co_await adding;
     } catch (const std::exception &error) {
         failure = messageOf(error);
     }
@@ -189,16 +189,14 @@ void ForwardingService::watch(ForwardHub *hub, quint64 generation)
                     status.bytesReceived = received;
                 });
             });
-    connect(hub,
-            &ForwardHub::problem,
-            this,
-            [this, generation](quint64 id, const QString &message) {
-                const int index = indexOf(id);
-                if (generation != m_generation || index < 0)
-                    return;
-                update(id, [&](ForwardStatus &status) { status.message = message; });
-                Q_EMIT problemOccurred(index, message);
-            });
+    connect(
+        hub, &ForwardHub::problem, this, [this, generation](quint64 id, const QString &message) {
+            const int index = indexOf(id);
+            if (generation != m_generation || index < 0)
+                return;
+            update(id, [&](ForwardStatus &status) { status.message = message; });
+            Q_EMIT problemOccurred(index, message);
+        });
     connect(hub, &ForwardHub::ended, this, [this, generation](quint64 id, const QString &reason) {
         if (generation != m_generation)
             return;
@@ -212,7 +210,7 @@ void ForwardingService::watch(ForwardHub *hub, quint64 generation)
 
 void ForwardingService::onLost(const QString &reason)
 {
-    m_hub.clear();
+    m_hub = nullptr;
     for (const Entry &entry : m_entries) {
         if (entry.status.state != State::running && entry.status.state != State::starting)
             continue;
@@ -247,17 +245,18 @@ QCoro::Task<quint16> ForwardingService::start(int index)
     quint16 port = 0;
     try {
         auto connecting = ensureHub();
-        QPointer<ForwardHub> hub = co_await connecting;
+        ForwardHub *hub = co_await connecting;
         if (!self)
             throw Failure(closedText);
         std::shared_ptr<ssh::SshConnection> connection = m_ssh ? m_ssh->connection() : nullptr;
         if (!connection)
             throw Failure(closedText);
-        QFuture<quint16> starting = connection->call<quint16>([hub, id, forward](SshWorker &) {
-            if (!hub)
-                throw Failure(closedText);
-            return hub->start(id, forward);
-        });
+        // The hub lives as long as the worker's session: a usable worker still holds it.
+        QFuture<quint16> starting
+            = connection->call<quint16>([hub, id, forward](SshWorker &worker) {
+                  worker.requireUsable();
+                  return hub->start(id, forward);
+              });
         port = co_await starting;
     } catch (const std::exception &error) {
         failure = messageOf(error);
@@ -298,10 +297,10 @@ QCoro::Task<void> ForwardingService::stop(int index)
     });
     std::shared_ptr<ssh::SshConnection> connection = m_ssh ? m_ssh->connection() : nullptr;
     if (wasActive && connection && m_hub) {
-        QPointer<ForwardHub> hub = m_hub;
-        QFuture<void> stopping = connection->call<void>([hub, id](SshWorker &) {
-            if (hub)
-                hub->stop(id);
+        ForwardHub *hub = m_hub;
+        QFuture<void> stopping = connection->call<void>([hub, id](SshWorker &worker) {
+            worker.requireUsable();
+            hub->stop(id);
         });
         try {
             co_await stopping;
@@ -332,7 +331,7 @@ QCoro::Task<void> ForwardingService::closeWhenIdle()
     if (isAnyRunning() || m_connecting || !m_ssh)
         co_return;
     ++m_generation;
-    m_hub.clear();
+    m_hub = nullptr;
     std::unique_ptr<SSHService> ssh = std::move(m_ssh);
     auto closing = ssh->disconnect();
     co_await closing;

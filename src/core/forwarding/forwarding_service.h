@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -76,7 +75,7 @@ private:
         ForwardStatus status;
     };
 
-    QCoro::Task<QPointer<ssh::ForwardHub>> ensureHub();
+    QCoro::Task<ssh::ForwardHub *> ensureHub();
     void watch(ssh::ForwardHub *hub, quint64 generation);
     int indexOf(quint64 id) const;
     void update(quint64 id, const std::function<void(ForwardStatus &)> &change);
@@ -87,7 +86,9 @@ private:
     SshSettings m_settings;
     Connector m_connector;
     std::unique_ptr<SSHService> m_ssh;
-    QPointer<ssh::ForwardHub> m_hub;
+    // Lives on the connection's worker thread; only touched there, through calls that first
+    // check that the worker still holds its session (and with it the hub).
+    ssh::ForwardHub *m_hub = nullptr;
     // Which connection a hub signal comes from; signals of an older one are dropped.
     quint64 m_generation = 0;
     bool m_connecting = false;

@@ -231,10 +231,11 @@ void ForwardHub::link(quint64 id, QTcpSocket *socket, ChannelHandle channel, QBy
             if (!owner || !owner->links.erase(linkId))
                 return;
             if (!failure.isEmpty()) {
-                Q_EMIT problem(id,
-                               QStringLiteral("Could not connect to %1 on this computer: %2")
-                                   .arg(PortForward::endpoint(owner->spec.targetHost, owner->spec.targetPort),
-                                        failure));
+                Q_EMIT problem(
+                    id,
+                    QStringLiteral("Could not connect to %1 on this computer: %2")
+                        .arg(PortForward::endpoint(owner->spec.targetHost, owner->spec.targetPort),
+                             failure));
             }
             report(id, true);
         },
@@ -253,9 +254,10 @@ void ForwardHub::pumped()
 // for a port no forward listens on any more (one just stopped) is closed.
 void ForwardHub::acceptForwarded()
 {
-    const bool anyRemote = std::any_of(m_forwards.cbegin(), m_forwards.cend(), [](const auto &entry) {
-        return entry.second->spec.kind == PortForward::Kind::remote;
-    });
+    const bool anyRemote
+        = std::any_of(m_forwards.cbegin(), m_forwards.cend(), [](const auto &entry) {
+              return entry.second->spec.kind == PortForward::Kind::remote;
+          });
     if (!anyRemote)
         return;
     for (;;) {
@@ -267,10 +269,11 @@ void ForwardHub::acceptForwarded()
         ssh_string_free_char(originator);
         if (!channel)
             return;
-        const auto it = std::find_if(m_forwards.begin(), m_forwards.end(), [port](const auto &entry) {
-            return entry.second->spec.kind == PortForward::Kind::remote
-                   && entry.second->boundPort == port;
-        });
+        const auto it
+            = std::find_if(m_forwards.begin(), m_forwards.end(), [port](const auto &entry) {
+                  return entry.second->spec.kind == PortForward::Kind::remote
+                         && entry.second->boundPort == port;
+              });
         if (it == m_forwards.end())
             continue;
         const PortForward &spec = it->second->spec;

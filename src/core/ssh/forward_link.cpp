@@ -126,7 +126,8 @@ void ForwardLink::toChannel()
         if (window == 0)
             return;
         const qsizetype size = std::min<qsizetype>(m_toChannel.size(), qsizetype(window));
-        const int written = ssh_channel_write(m_channel.get(), m_toChannel.constData(), uint32_t(size));
+        const int written
+            = ssh_channel_write(m_channel.get(), m_toChannel.constData(), uint32_t(size));
         if (written == SSH_ERROR) {
             qCInfo(lcSsh) << "forwarded connection ended:"
                           << ssh_get_error(ssh_channel_get_session(m_channel.get()));

@@ -60,7 +60,7 @@ private:
     QTcpSocket *m_socket;
     ForwardTraffic &m_traffic;
     QByteArray m_toChannel; // read from the socket, not yet written to the channel
-    QByteArray m_toSocket; // from the channel while the socket is still connecting
+    QByteArray m_toSocket;  // from the channel while the socket is still connecting
     bool m_scheduled = false;
     bool m_remoteEof = false;
     bool m_remoteClosed = false;

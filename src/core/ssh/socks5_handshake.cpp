@@ -76,9 +76,8 @@ Socks5Handshake::Step Socks5Handshake::feed(QByteArray &input, QByteArray &reply
         addressStart = 5;
         break;
     default:
-        return fail(reply,
-                    connectReply(addressTypeNotSupported),
-                    QStringLiteral("unknown address type"));
+        return fail(
+            reply, connectReply(addressTypeNotSupported), QStringLiteral("unknown address type"));
     }
     const qsizetype total = addressStart + addressLength + 2;
     if (input.size() < total)
@@ -90,9 +89,8 @@ Socks5Handshake::Step Socks5Handshake::feed(QByteArray &input, QByteArray &reply
     const char type = input.at(3);
     input.remove(0, total);
     if (command != connectCommand) {
-        return fail(reply,
-                    connectReply(commandNotSupported),
-                    QStringLiteral("only CONNECT is supported"));
+        return fail(
+            reply, connectReply(commandNotSupported), QStringLiteral("only CONNECT is supported"));
     }
     if (type == ipv4) {
         m_host = QHostAddress(quint32(byteAt(address, 0)) << 24 | quint32(byteAt(address, 1)) << 16

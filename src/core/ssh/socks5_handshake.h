@@ -13,8 +13,8 @@ class Socks5Handshake final
 public:
     enum class Step {
         needMore, // wait for more bytes
-        connect, // the request is complete: open a connection to host():port()
-        failed, // send the reply, then close the connection
+        connect,  // the request is complete: open a connection to host():port()
+        failed,   // send the reply, then close the connection
     };
 
     // RFC 1928 reply codes used here.

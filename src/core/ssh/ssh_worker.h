@@ -77,7 +77,8 @@ public:
 
     // Adds work that runs channels of its own on this session; make receives the session.
     // The tenant stays until the connection closes. Throws Failure when it is not usable.
-    SessionTenant &addTenant(const std::function<std::unique_ptr<SessionTenant>(ssh_session)> &make);
+    SessionTenant &
+    addTenant(const std::function<std::unique_ptr<SessionTenant>(ssh_session)> &make);
 
     // Ends the connection; every pending request fails.
     void close();
