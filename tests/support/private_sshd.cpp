@@ -47,14 +47,25 @@ void writeAll(const QString &path, const QByteArray &content)
 
 // The shared sshd's configuration with this server's port and pid file; everything else (host
 // key, account, login methods) stays as it is.
-QByteArray privateConfig(const QByteArray &shared, quint16 port, const QString &pidFile)
+QByteArray privateConfig(const QByteArray &shared,
+                         quint16 port,
+                         const QString &pidFile,
+                         const QByteArrayList &settings)
 {
+    QByteArrayList replaced{"Port ", "PidFile "};
+    for (const QByteArray &setting : settings)
+        replaced.append(setting.left(setting.indexOf(' ') + 1));
     QByteArrayList lines;
     for (const QByteArray &line : shared.split('\n')) {
-        if (line.startsWith("Port ") || line.startsWith("PidFile "))
+        if (std::any_of(replaced.cbegin(), replaced.cend(), [&line](const QByteArray &keyword) {
+                return line.startsWith(keyword);
+            }))
             continue;
         lines.append(line);
     }
+    // Before any Match block, where global keywords must stand.
+    for (const QByteArray &setting : settings)
+        lines.prepend(setting);
     lines.prepend("PidFile " + pidFile.toUtf8());
     lines.prepend("Port " + QByteArray::number(port));
     return lines.join('\n');
@@ -104,13 +115,20 @@ bool exists(qint64 pid)
 
 } // namespace
 
-PrivateSshd::PrivateSshd(const TestServers &servers)
-    : PrivateSshd(servers, {})
+PrivateSshd::PrivateSshd(const TestServers &servers, const QByteArrayList &settings)
+    : PrivateSshd(servers, QByteArray(), nullptr, settings)
 {}
 
 PrivateSshd::PrivateSshd(const TestServers &servers,
                          const QByteArray &extraConfig,
                          const NetworkNamespace *inside)
+    : PrivateSshd(servers, extraConfig, inside, {})
+{}
+
+PrivateSshd::PrivateSshd(const TestServers &servers,
+                         const QByteArray &extraConfig,
+                         const NetworkNamespace *inside,
+                         const QByteArrayList &settings)
     : m_inside(inside)
     , m_port(freeLoopbackPort())
 {
@@ -122,7 +140,8 @@ PrivateSshd::PrivateSshd(const TestServers &servers,
     // sshd takes the first value of a setting, so the extra ones go first.
     writeAll(m_config,
              extraConfig + '\n'
-                 + privateConfig(shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid"))));
+                 + privateConfig(
+                     shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid")), settings));
 
     const QList<QByteArray> hostKey = readAll(servers.hostKeyFile()).trimmed().split(' ');
     if (hostKey.size() < 2)

@@ -19,8 +19,9 @@ class TestServers;
 class PrivateSshd final
 {
 public:
-    // Picks a free loopback port; nothing runs until start().
-    explicit PrivateSshd(const TestServers &servers);
+    // Picks a free loopback port; nothing runs until start(). Each of settings ("keyword
+    // value") replaces the shared configuration's line of that keyword.
+    explicit PrivateSshd(const TestServers &servers, const QByteArrayList &settings = {});
     // One with more settings (they take precedence over the shared ones), serving inside the
     // given network namespace when one is given: then only what runs there can reach it.
     PrivateSshd(const TestServers &servers,
@@ -51,6 +52,11 @@ public:
     QString logPath() const;
 
 private:
+    PrivateSshd(const TestServers &servers,
+                const QByteArray &extraConfig,
+                const NetworkNamespace *inside,
+                const QByteArrayList &settings);
+
     bool greets() const;
 
     const NetworkNamespace *m_inside = nullptr;

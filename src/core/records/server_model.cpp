@@ -9,6 +9,27 @@ namespace corvane::core {
 
 using json = nlohmann::ordered_json;
 
+namespace {
+
+// A forward another version wrote in a form this one does not know is left out rather than
+// making the whole server unreadable.
+std::vector<PortForward> forwardsFrom(const json &object)
+{
+    std::vector<PortForward> forwards;
+    const auto field = object.find(ServerModel::forwardsField);
+    if (field == object.end() || !field->is_array())
+        return forwards;
+    for (const json &entry : *field) {
+        try {
+            forwards.push_back(PortForward::fromJson(entry));
+        } catch (const std::exception &) {
+        }
+    }
+    return forwards;
+}
+
+} // namespace
+
 ServerModel ServerModel::create(QString name, QString host, int port, QString username)
 {
     return create(std::move(name), std::move(host), port, std::move(username), SystemClock());
@@ -75,6 +96,12 @@ json ServerModel::toJson() const
             chain.push_back(hop.toStdString());
         record[jumpChainField] = std::move(chain);
     }
+    if (!forwards.empty()) {
+        json list = json::array();
+        for (const PortForward &forward : forwards)
+            list.push_back(forward.toJson());
+        record[forwardsField] = std::move(list);
+    }
     return record;
 }
 
@@ -106,6 +133,7 @@ ServerModel ServerModel::fromJson(const json &object)
     server.createdAt = in.requiredDateTime("createdAt");
     server.lastConnected = in.optionalDateTime("lastConnected");
     server.isActive = in.optionalBool("isActive").value_or(true);
+    server.forwards = forwardsFrom(object);
     return server;
 }
 

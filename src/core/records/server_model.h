@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/iso_date_time.h"
+#include "core/records/port_forward.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace corvane::core {
 
@@ -48,6 +50,9 @@ public:
     // Ids mean the same on every computer, so the chain travels with the record; readers that
     // do not know the field ignore it.
     QStringList jumpChain;
+    // The port forwards kept with this server; a field of our own that other readers ignore,
+    // written only when there are any.
+    std::vector<PortForward> forwards;
     IsoDateTime createdAt;
     std::optional<IsoDateTime> lastConnected;
     bool isActive = true;
@@ -80,6 +85,7 @@ public:
     static constexpr const char *aliveCountMaxField = "serverAliveCountMax";
     // The JSON field of `jumpChain`, written only when the chain is not empty.
     static constexpr const char *jumpChainField = "jumpChain";
+    static constexpr const char *forwardsField = "forwards";
 
     nlohmann::ordered_json toJson() const;
     // Fails on a missing required key or a value of the wrong type.

@@ -96,6 +96,8 @@ public:
     QCoro::Task<void> disconnect();
 
     ConnectionStatus connectionStatus() const { return m_status; }
+    // The held connection, for services that run channels of their own on it; null when none.
+    std::shared_ptr<ssh::SshConnection> connection() const { return m_connection; }
 
     void onClose() override;
 

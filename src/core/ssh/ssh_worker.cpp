@@ -5,6 +5,7 @@
 #include "core/ssh/exec_channel.h"
 #include "core/ssh/host_key_check.h"
 #include "core/ssh/server_alive_monitor.h"
+#include "core/ssh/session_tenant.h"
 #include "core/ssh/sftp_connection.h"
 #include "core/ssh/shell_channel.h"
 #include "core/ssh/socket_guard.h"
@@ -343,6 +344,8 @@ void SshWorker::pump()
     for (const auto &tunnel : m_tunnels)
         tunnel->flush();
     std::erase_if(m_tunnels, [](const auto &tunnel) { return tunnel->isFinished(); });
+    for (const auto &tenant : m_tenants)
+        tenant->pumped();
     m_pumping = false;
 }
 
@@ -392,6 +395,8 @@ void SshWorker::markLost(const QString &reason)
     closeShell();
     // The sessions that ran through this one end with it.
     m_tunnels.clear();
+    for (const auto &tenant : m_tenants)
+        tenant->lost(reason);
     Q_EMIT connectionLost(reason);
 }
 
@@ -405,8 +410,18 @@ void SshWorker::failPending(const QString &reason)
     m_commands.clear();
 }
 
+SessionTenant &
+SshWorker::addTenant(const std::function<std::unique_ptr<SessionTenant>(ssh_session)> &make)
+{
+    requireUsable();
+    m_tenants.push_back(make(session()));
+    return *m_tenants.back();
+}
+
 void SshWorker::close()
 {
+    // Their channels belong to the session, so they go first.
+    m_tenants.clear();
     failPending(closedText);
     closeShell();
     m_sftp.clear();

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@ class QTimer;
 namespace corvane::core::ssh {
 
 class ExecChannel;
+class SessionTenant;
 class ShellChannel;
 class ServerAliveMonitor;
 class TunnelChannel;
@@ -86,6 +89,11 @@ public:
                        std::stop_token stop,
                        SharedPromise<void> promise);
 
+    // Adds work that runs channels of its own on this session; make receives the session.
+    // The tenant stays until the connection closes. Throws Failure when it is not usable.
+    SessionTenant &
+    addTenant(const std::function<std::unique_ptr<SessionTenant>(ssh_session)> &make);
+
     // Ends the connection; every pending request fails.
     void close();
 
@@ -137,6 +145,7 @@ private:
     std::set<std::pair<quint64, quint64>> m_scheduled;
     // Channels that carry the sessions of the next hops of a chain of jump hosts.
     std::vector<std::unique_ptr<TunnelChannel>> m_tunnels;
+    std::vector<std::unique_ptr<SessionTenant>> m_tenants;
     QString m_lostReason;
     bool m_pumping = false;
 };
