@@ -141,8 +141,9 @@ private:
             [params](SSHService &ssh) { return ssh.connect(params); });
     }
 
-    static PortForward forwardTo(Kind kind, quint16 targetPort, const QString &targetHost
-                                                                = QStringLiteral("127.0.0.1"))
+    static PortForward forwardTo(Kind kind,
+                                 quint16 targetPort,
+                                 const QString &targetHost = QStringLiteral("127.0.0.1"))
     {
         PortForward forward;
         forward.kind = kind;
@@ -155,9 +156,8 @@ private:
     }
 
     // A client connected through the forward to the echo server (by SOCKS for a dynamic one).
-    static std::unique_ptr<QTcpSocket> connectThrough(const PortForward &forward,
-                                                      quint16 port,
-                                                      quint16 echoPort)
+    static std::unique_ptr<QTcpSocket>
+    connectThrough(const PortForward &forward, quint16 port, quint16 echoPort)
     {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, port);
@@ -181,7 +181,8 @@ private Q_SLOTS:
         QTest::newRow("remote") << Kind::remote << QStringLiteral("127.0.0.1") << QByteArray();
         QTest::newRow("SOCKS to IPv4")
             << Kind::dynamic << QStringLiteral("127.0.0.1") << socksIpv4Loopback();
-        QTest::newRow("SOCKS to IPv6") << Kind::dynamic << QStringLiteral("::1") << socksIpv6Loopback();
+        QTest::newRow("SOCKS to IPv6")
+            << Kind::dynamic << QStringLiteral("::1") << socksIpv6Loopback();
         QTest::newRow("SOCKS to a name")
             << Kind::dynamic << QStringLiteral("127.0.0.1") << socksName("localhost");
     }

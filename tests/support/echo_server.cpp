@@ -42,7 +42,8 @@ EchoServer::EchoServer(const QHostAddress &address)
         Qt::QueuedConnection);
     m_port = port.get();
     if (m_port == 0)
-        throw core::Failure(QStringLiteral("the echo server cannot listen on ") + address.toString());
+        throw core::Failure(QStringLiteral("the echo server cannot listen on ")
+                            + address.toString());
 }
 
 EchoServer::~EchoServer()

@@ -138,10 +138,10 @@ PrivateSshd::PrivateSshd(const TestServers &servers,
     const QByteArray shared
         = readAll(QDir(servers.directory()).filePath(QStringLiteral("ssh/sshd_config")));
     // sshd takes the first value of a setting, so the extra ones go first.
-    writeAll(m_config,
-             extraConfig + '\n'
-                 + privateConfig(
-                     shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid")), settings));
+    writeAll(
+        m_config,
+        extraConfig + '\n'
+            + privateConfig(shared, m_port, m_dir.filePath(QStringLiteral("sshd.pid")), settings));
 
     const QList<QByteArray> hostKey = readAll(servers.hostKeyFile()).trimmed().split(' ');
     if (hostKey.size() < 2)
