@@ -284,9 +284,11 @@ QCoro::Task<std::optional<StorageService::json>> StorageService::withVaultSecret
     json &record = item["data"];
     const QString id = QString::fromStdString(stringField(record, "id"));
     for (const SecretField &field : secretFields) {
-        json &value = record[field.name];
-        if (value != marker())
+        // Only the fields the record holds: a missing one must not turn up as null.
+        const auto held = record.find(field.name);
+        if (held == record.end() || *held != marker())
             continue;
+        json &value = *held;
         // The vault holds the scrambled text the backend's other installations expect.
         try {
             auto reading = m_secureStore->read(vaultKey(field, id));

@@ -226,9 +226,17 @@ QWidget *SshImportDialog::buildRow(int index, bool listed)
     }
     QString description = login + QStringLiteral(". ") + keyLine;
     QLabel *proxyLabel = nullptr;
-    if (entry.proxy && !listed) {
-        const QString proxyLine
+    QString proxyLine;
+    if (entry.proxy) {
+        proxyLine
             = QStringLiteral("ssh goes through %1; Corvane connects directly.").arg(*entry.proxy);
+    } else if (!entry.jumpHosts.empty()) {
+        QStringList hops;
+        for (const core::SshConfigEntry &hop : entry.jumpHosts)
+            hops << hop.alias;
+        proxyLine = QStringLiteral("Reached through %1.").arg(hops.join(QStringLiteral(", then ")));
+    }
+    if (!proxyLine.isEmpty() && !listed) {
         proxyLabel = importLabel(proxyLine, "caption", row);
         proxyLabel->setObjectName(QStringLiteral("importProxy"));
         description += QLatin1Char(' ') + proxyLine;

@@ -249,7 +249,8 @@ void TestServerController::deleteRemovesTheRecordAndItsSecrets()
     awaitTask(m_controller->deleteServer(QStringLiteral("1")));
 
     QCOMPARE(namesOf(m_controller->servers()), QStringList({"db"}));
-    QCOMPARE(m_secrets->removals, QStringList({"password_1", "private_key_1", "passphrase_1"}));
+    QCOMPARE(m_secrets->removals,
+             QStringList({"password_1", "private_key_1", "passphrase_1", "certificate_1"}));
     QCOMPARE(
         m_secrets->entries.keys(),
         QStringList(

@@ -156,8 +156,7 @@ void TestHomeSshImport::importsPickedHostsFromEitherLayout()
                 .contains(QStringLiteral("Added without a key")));
     QVERIFY(app.check(*dialog, QStringLiteral("broken"))
                 ->accessibleDescription()
-                .endsWith(QStringLiteral("ssh goes through ProxyJump gateway; Corvane connects "
-                                         "directly.")));
+                .endsWith(QStringLiteral("Reached through gateway.")));
     QVERIFY(dialog->notesText().contains(QStringLiteral("line 12: bad port \"abc\"")));
     QVERIFY(!dialog->importButton()->isEnabled());
     QCOMPARE(unnamedButtons(*dialog), QStringList());
