@@ -1,5 +1,6 @@
 #include "core/settings/pin_verifier.h"
 #include "settings_screen_fixture.h"
+#include "support/accessible_action.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/unnamed_buttons.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void everyControlHasAName();
     void linksLeadToTheirScreens();
     void darkModeSwitchRestylesAndSaves();
+    void reopenSessionsSwitchSaves();
     void everyTileAndSwitchWorksThroughAssistiveTechnology_data();
     void everyTileAndSwitchWorksThroughAssistiveTechnology();
     void pinDialogRefusesWhatCannotBeStored_data();
@@ -170,6 +172,26 @@ void TestSettingsScreen::darkModeSwitchRestylesAndSaves()
     QVERIFY(!toggle->isChecked());
     QVERIFY(!ui::ThemeColors::of(*f.screen).dark);
     QTRY_COMPARE(f.data.storage->getAllPreferences().value("dark_mode", true), false);
+}
+
+void TestSettingsScreen::reopenSessionsSwitchSaves()
+{
+    SettingsScreenFixture f;
+    f.screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.screen.get()));
+    auto *toggle = f.screen->findChild<ui::ToggleSwitch *>(QStringLiteral("reopenSessionsSwitch"));
+    QVERIFY(toggle);
+    QCOMPARE(toggle->accessibleName(), QStringLiteral("Reopen sessions at start"));
+    QVERIFY(!toggle->isChecked());
+
+    // Toggled as assistive technology toggles it, then back by a tap on its row.
+    QVERIFY(test::accessibleToggle(toggle));
+    QVERIFY(f.settings->reopenSessions());
+    QTRY_COMPARE(f.data.storage->getAllPreferences().value("reopen_sessions", false), true);
+    QTest::mouseClick(f.screen->tile(QStringLiteral("Reopen sessions at start")), Qt::LeftButton);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!f.settings->reopenSessions());
+    QTRY_COMPARE(f.data.storage->getAllPreferences().value("reopen_sessions", true), false);
 }
 
 void TestSettingsScreen::everyTileAndSwitchWorksThroughAssistiveTechnology_data()
