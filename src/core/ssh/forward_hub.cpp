@@ -44,37 +44,37 @@ ForwardHub::Forward *ForwardHub::find(quint64 id)
     return it == m_forwards.end() ? nullptr : it->second.get();
 }
 
-quint16 ForwardHub::start(quint64 id, const PortForward &spec)
+quint16 ForwardHub::start(quint64 id, const PortForward &rule)
 {
-    if (const QString problem = spec.problem(); !problem.isEmpty())
+    if (const QString problem = rule.problem(); !problem.isEmpty())
         throw Failure(problem);
     stop(id);
     auto forward = std::make_unique<Forward>();
-    forward->spec = spec;
+    forward->rule = rule;
     listen(id, *forward);
     const quint16 port = forward->boundPort;
     m_forwards.emplace(id, std::move(forward));
-    qCInfo(lcSsh) << "forward started:" << spec.summary() << "on port" << port;
+    qCInfo(lcSsh) << "forward started:" << rule.summary() << "on port" << port;
     report(id, true);
     return port;
 }
 
 void ForwardHub::listen(quint64 id, Forward &forward)
 {
-    const PortForward &spec = forward.spec;
-    if (spec.kind == PortForward::Kind::remote) {
-        const QByteArray address = spec.bindAddress.toUtf8();
+    const PortForward &rule = forward.rule;
+    if (rule.kind == PortForward::Kind::remote) {
+        const QByteArray address = rule.bindAddress.toUtf8();
         int bound = 0;
-        if (ssh_channel_listen_forward(m_session, address.constData(), spec.bindPort, &bound)
+        if (ssh_channel_listen_forward(m_session, address.constData(), rule.bindPort, &bound)
             != SSH_OK) {
             throw Failure(QStringLiteral("The server refused to listen on %1 (%2)")
-                              .arg(PortForward::endpoint(spec.bindAddress, spec.bindPort),
+                              .arg(PortForward::endpoint(rule.bindAddress, rule.bindPort),
                                    forwardError(m_session)));
         }
-        forward.boundPort = quint16(spec.bindPort != 0 ? spec.bindPort : bound);
+        forward.boundPort = quint16(rule.bindPort != 0 ? rule.bindPort : bound);
         return;
     }
-    const QString typed = spec.bindAddress.trimmed();
+    const QString typed = rule.bindAddress.trimmed();
     const QHostAddress address
         = typed.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
               ? QHostAddress(QHostAddress::LocalHost)
@@ -82,14 +82,14 @@ void ForwardHub::listen(quint64 id, Forward &forward)
     if (address.isNull())
         throw Failure(QStringLiteral("\"%1\" is not an address of this computer").arg(typed));
     forward.server = std::make_unique<QTcpServer>();
-    if (!forward.server->listen(address, quint16(spec.bindPort))) {
+    if (!forward.server->listen(address, quint16(rule.bindPort))) {
         if (forward.server->serverError() == QAbstractSocket::AddressInUseError) {
             throw Failure(QStringLiteral("Port %1 on %2 is already in use")
-                              .arg(spec.bindPort)
+                              .arg(rule.bindPort)
                               .arg(address.toString()));
         }
         throw Failure(QStringLiteral("Cannot listen on %1: %2")
-                          .arg(PortForward::endpoint(address.toString(), spec.bindPort),
+                          .arg(PortForward::endpoint(address.toString(), rule.bindPort),
                                forward.server->errorString()));
     }
     forward.boundPort = forward.server->serverPort();
@@ -103,9 +103,9 @@ void ForwardHub::stop(quint64 id)
         return;
     std::unique_ptr<Forward> forward = std::move(it->second);
     m_forwards.erase(it);
-    const PortForward &spec = forward->spec;
-    if (spec.kind == PortForward::Kind::remote && ssh_is_connected(m_session)) {
-        const QByteArray address = spec.bindAddress.toUtf8();
+    const PortForward &rule = forward->rule;
+    if (rule.kind == PortForward::Kind::remote && ssh_is_connected(m_session)) {
+        const QByteArray address = rule.bindAddress.toUtf8();
         if (ssh_channel_cancel_forward(m_session, address.constData(), forward->boundPort)
             != SSH_OK)
             qCInfo(lcSsh) << "the server kept listening:" << forwardError(m_session);
@@ -113,7 +113,7 @@ void ForwardHub::stop(quint64 id)
     forward->links.clear();
     for (auto &[socket, state] : forward->handshakes)
         delete socket;
-    qCInfo(lcSsh) << "forward stopped:" << spec.summary();
+    qCInfo(lcSsh) << "forward stopped:" << rule.summary();
 }
 
 void ForwardHub::accept(quint64 id)
@@ -122,7 +122,7 @@ void ForwardHub::accept(quint64 id)
     while (forward && forward->server->hasPendingConnections()) {
         QTcpSocket *socket = forward->server->nextPendingConnection();
         socket->setParent(nullptr);
-        if (forward->spec.kind == PortForward::Kind::dynamic) {
+        if (forward->rule.kind == PortForward::Kind::dynamic) {
             forward->handshakes.emplace(socket, Socks5Handshake());
             connect(socket, &QTcpSocket::readyRead, this, [this, id, socket] {
                 handshake(id, socket);
@@ -136,7 +136,7 @@ void ForwardHub::accept(quint64 id)
         }
         try {
             ChannelHandle channel
-                = openChannel(forward->spec.targetHost, quint16(forward->spec.targetPort), *socket);
+                = openChannel(forward->rule.targetHost, quint16(forward->rule.targetPort), *socket);
             forward = find(id);
             if (!forward) {
                 delete socket;
@@ -234,7 +234,7 @@ void ForwardHub::link(quint64 id, QTcpSocket *socket, ChannelHandle channel, QBy
                 Q_EMIT problem(
                     id,
                     QStringLiteral("Could not connect to %1 on this computer: %2")
-                        .arg(PortForward::endpoint(owner->spec.targetHost, owner->spec.targetPort),
+                        .arg(PortForward::endpoint(owner->rule.targetHost, owner->rule.targetPort),
                              failure));
             }
             report(id, true);
@@ -256,7 +256,7 @@ void ForwardHub::acceptForwarded()
 {
     const bool anyRemote
         = std::any_of(m_forwards.cbegin(), m_forwards.cend(), [](const auto &entry) {
-              return entry.second->spec.kind == PortForward::Kind::remote;
+              return entry.second->rule.kind == PortForward::Kind::remote;
           });
     if (!anyRemote)
         return;
@@ -271,14 +271,14 @@ void ForwardHub::acceptForwarded()
             return;
         const auto it
             = std::find_if(m_forwards.begin(), m_forwards.end(), [port](const auto &entry) {
-                  return entry.second->spec.kind == PortForward::Kind::remote
+                  return entry.second->rule.kind == PortForward::Kind::remote
                          && entry.second->boundPort == port;
               });
         if (it == m_forwards.end())
             continue;
-        const PortForward &spec = it->second->spec;
+        const PortForward &rule = it->second->rule;
         auto *socket = new QTcpSocket();
-        socket->connectToHost(spec.targetHost, quint16(spec.targetPort));
+        socket->connectToHost(rule.targetHost, quint16(rule.targetPort));
         link(it->first, socket, std::move(channel));
     }
 }

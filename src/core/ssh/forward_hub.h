@@ -49,7 +49,7 @@ Q_SIGNALS:
 private:
     struct Forward
     {
-        PortForward spec;
+        PortForward rule;
         quint16 boundPort = 0;
         std::unique_ptr<QTcpServer> server;
         std::map<QTcpSocket *, Socks5Handshake> handshakes;

@@ -41,7 +41,7 @@ SessionPane *SessionTab::open(const QString &route, const QVariant &argument)
     return pane;
 }
 
-void SessionTab::build(const QVariantMap &tree, const QList<PaneSpec> &panes)
+void SessionTab::build(const QVariantMap &tree, const QList<PaneEntry> &panes)
 {
     if (panes.isEmpty())
         return;
@@ -57,7 +57,7 @@ void SessionTab::build(const QVariantMap &tree, const QList<PaneSpec> &panes)
 }
 
 QWidget *
-SessionTab::buildNode(QWidget *parent, const QVariantMap &node, const QList<PaneSpec> &panes)
+SessionTab::buildNode(QWidget *parent, const QVariantMap &node, const QList<PaneEntry> &panes)
 {
     if (node.contains(QStringLiteral("pane"))) {
         bool isIndex = false;

@@ -37,13 +37,13 @@ public:
     SessionTab(PaneFactory factory, QWidget *parent = nullptr);
     ~SessionTab() override;
 
-    using PaneSpec = QPair<QString, QVariant>; // route and argument
+    using PaneEntry = QPair<QString, QVariant>; // route and argument
 
     // The first pane.
     SessionPane *open(const QString &route, const QVariant &argument);
     // Builds the panes in the layout layoutTree() gave; panes the tree does not place are left
     // out, and a tree that places none opens the first pane alone.
-    void build(const QVariantMap &tree, const QList<PaneSpec> &panes);
+    void build(const QVariantMap &tree, const QList<PaneEntry> &panes);
     // Splits the current pane: Qt::Horizontal puts the new pane on its right, Qt::Vertical below.
     SessionPane *split(Qt::Orientation orientation, const QString &route, const QVariant &argument);
     // Closes the pane and ends its session; the tab empties with its last pane.
@@ -77,7 +77,7 @@ Q_SIGNALS:
     void broadcastingChanged(bool on);
 
 private:
-    QWidget *buildNode(QWidget *parent, const QVariantMap &node, const QList<PaneSpec> &panes);
+    QWidget *buildNode(QWidget *parent, const QVariantMap &node, const QList<PaneEntry> &panes);
     SessionPane *addPane(QWidget *parent, const QString &route, const QVariant &argument);
     void adopt(SessionPane *pane);
     void replaceInParent(QWidget *old, QWidget *replacement);
