@@ -25,6 +25,21 @@ using corvane::core::SSHService;
 
 namespace corvane::test {
 
+namespace {
+
+// The configuration file as the import reads it, for a user whose home is the folder.
+core::SshConfigScan scanConfig(const QTemporaryDir &home, const QString &configPath)
+{
+    SshConfigReader::Options options;
+    options.homeDir = home.path();
+    options.sshDir = home.filePath(QStringLiteral(".ssh"));
+    options.configPath = configPath;
+    options.localUser = QStringLiteral("nobody");
+    return SshConfigReader::read(options);
+}
+
+} // namespace
+
 class TestSshConfigImport final : public QObject
 {
     Q_OBJECT
@@ -72,12 +87,7 @@ private Q_SLOTS:
                          .toUtf8());
         config.close();
 
-        SshConfigReader::Options options;
-        options.homeDir = home.path();
-        options.sshDir = home.filePath(QStringLiteral(".ssh"));
-        options.configPath = config.fileName();
-        options.localUser = QStringLiteral("nobody");
-        const auto scan = SshConfigReader::read(options);
+        const auto scan = scanConfig(home, config.fileName());
         QCOMPARE(scan.notes, QStringList());
         QCOMPARE(scan.entries.size(), 1);
         const SshConfigEntry &entry = scan.entries.first();
@@ -156,12 +166,7 @@ private Q_SLOTS:
                          .arg(keyPath, m_servers->sshHost(), port, user)
                          .toUtf8());
         config.close();
-        SshConfigReader::Options options;
-        options.homeDir = home.path();
-        options.sshDir = home.filePath(QStringLiteral(".ssh"));
-        options.configPath = config.fileName();
-        options.localUser = QStringLiteral("nobody");
-        const auto scan = SshConfigReader::read(options);
+        const auto scan = scanConfig(home, config.fileName());
         QCOMPARE(scan.notes, QStringList());
 
         LocalData data;

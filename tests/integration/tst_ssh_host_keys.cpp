@@ -3,6 +3,7 @@
 // credential reaches the server.
 #include "core/ssh/ssh_service.h"
 #include "core/ssh/ssh_test_helpers.h"
+#include "support/fresh_key.h"
 #include "support/test_main.h"
 #include "support/test_servers.h"
 
@@ -62,17 +63,7 @@ private:
 
     QByteArray otherKey() const
     {
-        const QString path = m_dir->filePath(QStringLiteral("other_key"));
-        QProcess::execute(QStringLiteral("ssh-keygen"),
-                          {QStringLiteral("-q"),
-                           QStringLiteral("-t"),
-                           QStringLiteral("ed25519"),
-                           QStringLiteral("-N"),
-                           QString(),
-                           QStringLiteral("-f"),
-                           path});
-        const QList<QByteArray> fields = readFile(path + QStringLiteral(".pub")).split(' ');
-        return fields.value(0) + ' ' + fields.value(1);
+        return test::freshPublicKey(m_dir->filePath(QStringLiteral("other_key")));
     }
 
     static QString uniqueUser(const char *prefix)

@@ -12,6 +12,7 @@
 #include "core/ssh/ssh_test_helpers.h"
 #include "core/storage/encryption_service.h"
 #include "core/storage/preference_store.h"
+#include "support/fresh_key.h"
 #include "support/memory_secure_store.h"
 #include "support/namespace_relay.h"
 #include "support/network_namespace.h"
@@ -95,17 +96,7 @@ private:
 
     QByteArray otherKey() const
     {
-        const QString path = m_dir->filePath(QStringLiteral("other_key"));
-        QProcess::execute(QStringLiteral("ssh-keygen"),
-                          {QStringLiteral("-q"),
-                           QStringLiteral("-t"),
-                           QStringLiteral("ed25519"),
-                           QStringLiteral("-N"),
-                           QString(),
-                           QStringLiteral("-f"),
-                           path});
-        const QList<QByteArray> fields = readFile(path + QStringLiteral(".pub")).split(' ');
-        return fields.value(0) + ' ' + fields.value(1);
+        return test::freshPublicKey(m_dir->filePath(QStringLiteral("other_key")));
     }
 
 private Q_SLOTS:
