@@ -123,7 +123,7 @@ QWidget *Workspace::buildBar()
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index <= m_tabs.size() && m_deck->currentIndex() != index) {
             m_deck->setCurrentIndex(index);
-            syncCurrent();
+            syncStrip();
         }
     });
     row->addWidget(m_tabBar, 1);
@@ -294,10 +294,7 @@ void Workspace::addTab(SessionTab *tab)
         Q_EMIT tabsChanged();
     });
     connect(tab, &SessionTab::currentPaneChanged, this, &Workspace::syncStrip);
-    connect(tab, &SessionTab::broadcastingChanged, this, [this] {
-        syncStrip();
-        syncCurrent();
-    });
+    connect(tab, &SessionTab::broadcastingChanged, this, &Workspace::syncStrip);
     syncStrip();
     Q_EMIT tabsChanged();
 }
@@ -372,7 +369,6 @@ void Workspace::showHome()
 {
     m_deck->setCurrentWidget(&m_homePages);
     syncStrip();
-    syncCurrent();
     if (QWidget *page = m_home.currentPage())
         page->setFocus(Qt::OtherFocusReason);
 }
@@ -383,7 +379,6 @@ void Workspace::showTab(SessionTab *tab)
         return;
     m_deck->setCurrentWidget(tab);
     syncStrip();
-    syncCurrent();
     tab->focusPane(tab->currentPane());
 }
 
@@ -595,12 +590,6 @@ QToolButton *Workspace::closeButton(int index)
     });
     m_tabBar->setTabButton(index, QTabBar::RightSide, button);
     return button;
-}
-
-void Workspace::syncCurrent()
-{
-    syncStrip();
-    Q_EMIT tabsChanged();
 }
 
 void Workspace::fillSwitcher()

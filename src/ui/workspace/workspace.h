@@ -109,7 +109,6 @@ private:
     void addTab(SessionTab *tab);
     void removeTab(SessionTab *tab);
     void syncStrip();
-    void syncCurrent();
     void fillSwitcher();
     QToolButton *closeButton(int index);
     void restyle();
